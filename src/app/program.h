@@ -1,0 +1,30 @@
+#pragma once
+// The program of one run: owns every piece of application state and runs
+// start-up, the main menu and its dispatch.
+#include "platform/virtual_pc.h"
+#include "shell/keyboard.h"
+#include "shell/screen.h"
+
+namespace fincalc {
+
+inline constexpr const char* kVersion = "0.1.0";
+
+class Program {
+public:
+    explicit Program(VirtualPC& pc);
+    // Start-up, the calculator screen, and the end through DOS.
+    void run();
+
+private:
+    void run_calculator_screen();
+    void main_menu();
+    void draw_menu();
+    // Runs the function of a menu letter; false when the letter has none.
+    bool dispatch(std::uint8_t letter);
+
+    VirtualPC& pc_;
+    Screen screen_;
+    KeyRing keys_;
+};
+
+}  // namespace fincalc

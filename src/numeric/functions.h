@@ -1,0 +1,31 @@
+#pragma once
+// Elementary and power functions built from the Real40 operations.
+#include "numeric/real40.h"
+
+namespace fincalc {
+
+// Constants of the functions, as their bytes.
+namespace k {
+inline constexpr Real40 pi = Real40::from_bytes(0x0F, 0x49, 0xD4, 0xDA, 0x82);
+inline constexpr Real40 one_eighty = Real40::from_bytes(0x00, 0x34, 0x00, 0x00, 0x88);
+inline constexpr Real40 ln2_above = Real40::from_bytes(0x72, 0x31, 0xF9, 0x23, 0x80);
+inline constexpr Real40 minus_sixteen = Real40::from_bytes(0x00, 0x80, 0x00, 0x00, 0x85);
+inline constexpr Real40 two_pow_minus_17 = Real40::from_bytes(0x00, 0x00, 0x00, 0x00, 0x70);
+inline constexpr Real40 two_pow_minus_33 = Real40::from_bytes(0x00, 0x00, 0x00, 0x00, 0x60);
+}  // namespace k
+
+Real40 square_root(const Real40& x);   // Newton, at most 32 rounds; negative x gives zero
+Real40 exponential(const Real40& x);   // Taylor series
+// Bisection on the exponential. Zero or negative x: Status::underflow and
+// result left unchanged.
+Status natural_log(const Real40& x, Real40& result);
+Real40 sine(const Real40& degrees);
+Real40 cosine(const Real40& degrees);
+Real40 arctangent(const Real40& x);    // result in degrees
+// a := a^b, then b := 0. The caller marks b not valid.
+void power(Real40& a, Real40& b);
+Real40 reciprocal(const Real40& x);    // 1 / x by the Real40 division
+// Integer and fraction parts, both with the sign of x.
+void split(const Real40& x, Real40& integer_part, Real40& fraction_part);
+
+}  // namespace fincalc

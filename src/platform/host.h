@@ -1,0 +1,41 @@
+#pragma once
+// The Host interface: what the virtual PC needs from the world it runs in.
+// The terminal host and the headless host implement it.
+#include <cstdint>
+#include <string_view>
+
+namespace fincalc {
+
+class VirtualPC;
+
+// The four ports a PC may have, in BIOS-table order of the printer menu.
+enum class PortId : std::uint8_t { lpt1 = 0, lpt2 = 1, com1 = 2, com2 = 3 };
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Keys are PC key words: character code in the low byte, scan code in the high byte.
+    virtual std::uint16_t next_key() = 0;  // blocks until a key is there
+    virtual bool key_waiting() = 0;        // takes nothing
+
+    // Timer ticks (18.2 per second) since an arbitrary start.
+    virtual std::uint32_t tick_count() = 0;
+
+    virtual bool port_installed(PortId port) const = 0;
+    virtual bool port_ready(PortId port) = 0;
+    // false when the byte could not be written (the port's time-out).
+    virtual bool port_write(PortId port, std::uint8_t byte) = 0;
+
+    // Text printed through DOS, before (or instead of) taking the screen.
+    virtual void print_text(std::string_view text) = 0;
+
+    // Show the current text screen (called when the program waits for or polls
+    // the keyboard or the clock; a host may skip refreshes to limit the rate).
+    virtual void refresh(const VirtualPC& pc) = 0;
+
+    // The program has ended through DOS.
+    virtual void terminate() = 0;
+};
+
+}  // namespace fincalc

@@ -1,0 +1,94 @@
+#pragma once
+// The text screen: cell and text primitives over the adapter memory of the
+// virtual PC, the attribute rules, and the saving and restoring of the
+// user's screen.
+#include <array>
+#include <cstdint>
+
+#include "platform/virtual_pc.h"
+
+namespace fincalc {
+
+struct Position {
+    std::uint8_t row = 0;
+    std::uint8_t column = 0;
+};
+
+enum class DisplayKind : std::uint8_t { monochrome, colour, snow_free };
+
+// Attributes used by the screens.
+namespace attr {
+inline constexpr std::uint8_t cleared = 0x07;
+inline constexpr std::uint8_t label = 0x0B;
+inline constexpr std::uint8_t value = 0x0F;
+inline constexpr std::uint8_t keypad = 0x1F;   // mapped
+inline constexpr std::uint8_t tape = 0x4F;     // mapped
+inline constexpr std::uint8_t bar = 0x6F;      // mapped
+inline constexpr std::uint8_t warning = 0x7C;  // mapped
+}  // namespace attr
+
+// The 80-column line that print-line mode composes into (80 characters and a NUL).
+struct PrintLine {
+    std::array<char, 81> buffer{};
+    bool active = false;  // the print-line flag
+    PrintLine() { reset(); }
+    void reset() {
+        buffer.fill(' ');
+        buffer[80] = '\0';
+    }
+};
+
+class Screen {
+public:
+    // monochrome_option is the build-time monochrome attribute option.
+    Screen(VirtualPC& pc, std::uint8_t monochrome_option = 0);
+
+    VirtualPC& pc() { return pc_; }
+    DisplayKind display_kind() const { return kind_; }
+    // Decides the display kind from the ROM byte, then the mode byte.
+    void decide_display_kind();
+
+    void write_cell(Position p, std::uint8_t character, std::uint8_t attribute);
+    void write_character(Position p, std::uint8_t character);
+    void write_attribute(Position p, std::uint8_t attribute);
+    struct Cell {
+        std::uint8_t character, attribute;
+    };
+    Cell read_cell(Position p);
+
+    // NUL-terminated CP437 text; a carriage return starts the next row at the
+    // starting column. In print-line mode it fills the print-line buffer.
+    void write_text(Position p, const char* text, std::uint8_t attribute);
+    // As write_text, but with no background bits every capital A-Z is 0Fh. No print-line mode.
+    void write_block_text(Position p, const char* text, std::uint8_t attribute);
+    void clear_window(Position top_left, Position bottom_right, std::uint8_t attribute);
+    void scroll_window(Position top_left, Position bottom_right, std::uint8_t attribute);
+    void set_cursor(Position p);
+    void hide_cursor() { set_cursor({25, 0}); }
+    std::uint8_t monochrome_mapping(std::uint8_t attribute) const;
+
+    // Shared field geometry of highlight_field / unhighlight_field.
+    Position field_position{};
+    std::uint8_t field_width = 0;
+    void highlight_field();
+    void unhighlight_field();
+
+    PrintLine& print_line() { return print_line_; }
+
+    void save_screen();
+    void restore_screen();
+
+private:
+    VirtualPC& pc_;
+    std::uint8_t monochrome_option_;
+    DisplayKind kind_ = DisplayKind::colour;
+    PrintLine print_line_;
+    struct Saved {
+        std::uint16_t cursor = 0;
+        std::uint8_t mode_select = 0, palette = 0, mode = 3, columns = 80;
+        bool graphics = false;
+        std::array<std::uint8_t, 4000> cells{};
+    } saved_;
+};
+
+}  // namespace fincalc
