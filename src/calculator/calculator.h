@@ -1,0 +1,133 @@
+#pragma once
+// The keypad calculator: the four-function calculator (menu A), the
+// scientific calculator (menu G) and the number entry of every worksheet.
+#include <array>
+#include <cstdint>
+
+#include "numeric/real40.h"
+#include "shell/keyboard.h"
+#include "shell/printer.h"
+#include "shell/screen.h"
+
+namespace fincalc {
+
+namespace k {
+// What the ÷ key gives for a zero divisor: all mantissa bits set, exponent
+// byte B0h, that is (2^32 - 1) * 2^16 = 281,474,976,645,120.
+inline constexpr Real40 division_by_zero = Real40::from_bytes(0xFF, 0x7F, 0xFF, 0xFF, 0xB0);
+}  // namespace k
+
+// Values of the function number: which screen is using the calculator.
+namespace function {
+inline constexpr std::uint8_t scientific = 0, four_function = 1, loan = 2, percent = 3, savings = 4,
+                              simple_interest = 5, depreciation = 6, break_even = 7, bond = 8,
+                              investment = 9, leasing = 10, real_estate = 11, personal = 12;
+}  // namespace function
+
+// Key words the calculator key loop returns to its caller.
+namespace calculator_key {
+inline constexpr std::uint16_t escape = 0x001B, clear = 0x0003, enter = 0x000D;
+// Arrows come back as the key words read: character 0, scan 4Bh/4Dh/48h/50h.
+}  // namespace calculator_key
+
+// The pending operator's characters (÷ is CP437 F6h).
+namespace op {
+inline constexpr std::uint8_t add = '+', subtract = '-', multiply = '*', divide = 0xF6, power = '^';
+}  // namespace op
+
+struct ProgrammedKey {
+    std::uint16_t key_word = 0;
+    std::array<char, 22> text{};  // at most 21 characters and a NUL
+};
+
+class Calculator {
+public:
+    Calculator(Screen& screen, KeyRing& keys, Printer& printer);
+
+    Screen& screen() { return screen_; }
+    KeyRing& keys() { return keys_; }
+    Printer& printer() { return printer_; }
+
+    // --- State (one instance for the whole run) ---
+    std::array<char, 22> entry_text{};  // the number being typed, NUL-terminated
+    int entry_length = 0;               // 0: empty (the text then reads "0")
+    bool entry_in_progress = false;
+    Real40 result_register{};
+    bool result_valid = false;
+    Real40 operand{};
+    bool operand_valid = false;
+    std::uint8_t pending_operator = 0;   // 0 or one of op::*
+    std::uint8_t last_operation_key = 0; // an operator, '=', 0Dh (ENTER) or 03h (Ctrl+C)
+    bool on_tape = false;                // the value on the display is already on the tape
+    Real40 sum_register{};
+    bool sum_used = false;
+    std::array<Real40, 5> memories{};
+    std::array<bool, 5> memory_used{};
+    std::uint8_t number_base = 10;  // 10 or 16; governs typing and number display everywhere
+    std::uint8_t function_number = function::four_function;
+    Position keypad_origin{2, 41};
+    Position display_offset{1, 21};
+    std::uint8_t tape_top_row = 0;  // 25: no tape window
+    std::array<ProgrammedKey, 10> programmed_keys{};
+    int programmed_key_count = 0;
+
+    // --- Used by the worksheets ---
+    // Sets function number, keypad origin, display offset and tape top row.
+    void set_layout(std::uint8_t function_no, Position origin, Position offset, std::uint8_t tape_top);
+    // Empties the display and the registers, zeroes the SUM value. Memories,
+    // SUM used flag, number base, last operation key, programmed keys and the
+    // selected port stay.
+    void reset_entry();
+    // Clears the screen and draws the keypad (and memory box in the scientific
+    // calculator), the tape window or printer line and row 24; then reset_entry.
+    void draw_calculator();
+    // Handles keys until ESC/Q (returns 1Bh), Ctrl+C (03h, after clearing),
+    // ENTER (0Dh, after completing a pending operation) or an arrow (the key
+    // word itself).
+    std::uint16_t calculator_key_loop();
+    // The operand if valid, else the result register if valid; false for none.
+    bool calculator_value(Real40& value) const;
+    // result register := result register (pending operator) operand.
+    void complete_operation();
+    // The rightmost cell of the display line: keypad origin + display offset.
+    Position display_position() const {
+        return {static_cast<std::uint8_t>(keypad_origin.row + display_offset.row),
+                static_cast<std::uint8_t>(keypad_origin.column + display_offset.column)};
+    }
+    TapeGeometry tape_geometry() const { return {tape_top_row, keypad_origin.column, display_position()}; }
+
+    // --- Display ---
+    void show_entry();
+    void show_value(const Real40& value);  // a number on the display line
+    void show_current();                   // operand, else result, else entry text
+    void show_sum();
+    void show_memory(int k);  // k = 1..5
+    void show_base();
+    void draw_row_24();
+
+    // --- Keys ---
+    void take_entry();
+    // The scientific keys (function number 0): true when the key was taken.
+    bool scientific_key(std::uint16_t key_word);
+    // Key M: assigns the display text to a key of the user's choice.
+    void program_a_key();
+
+private:
+    bool scientific() const { return function_number == function::scientific; }
+    void clear_operand();
+    void operator_key(std::uint8_t op);
+    // "=" or ENTER; true when the key loop returns (ENTER).
+    bool equals_key(std::uint8_t key);
+    void tape(std::uint8_t character) { printer_.make_tape_line(character, tape_geometry()); }
+
+    Screen& screen_;
+    KeyRing& keys_;
+    Printer& printer_;
+};
+
+// Menu letter A: the four-function calculator, until ESC.
+void run_four_function_calculator(Calculator& calculator);
+// Menu letter G: the scientific calculator, until ESC.
+void run_scientific_calculator(Calculator& calculator);
+
+}  // namespace fincalc

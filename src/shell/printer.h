@@ -1,0 +1,107 @@
+#pragma once
+// Printer and serial output: the selected port, bytes and lines with page
+// feeds, print jobs with their busy message, and the calculator's tape
+// window with its tape lines.
+#include <cstdint>
+
+#include "shell/keyboard.h"
+#include "shell/screen.h"
+
+namespace fincalc {
+
+// The selected port: 0 LPT1, 1 LPT2, 2 COM1, 3 COM2, 4 Off.
+namespace port {
+inline constexpr std::uint8_t lpt1 = 0, lpt2 = 1, com1 = 2, com2 = 3, off = 4;
+}
+
+// Where the tape and the printer line stand on a calculator screen.
+struct TapeGeometry {
+    std::uint8_t top_row = 25;        // tape top row; 24 or more: no tape window
+    std::uint8_t keypad_column = 41;  // the printer line stands at (20, keypad_column) without a window
+    Position display{3, 62};          // display position: rightmost cell of the calculator display
+};
+
+// What a print job prints: they differ in the busy message column and in the
+// "Press ESC to cancel printing..." line.
+enum class PrintJob : std::uint8_t { schedule_table, depreciation_table };
+
+class Printer {
+public:
+    Printer(Screen& screen, KeyRing& keys);
+
+    Screen& screen() { return screen_; }
+
+    // Start-up: finds the installed ports in the BIOS data area, selects Off
+    // and zeroes the line counter.
+    void detect_ports();
+    bool ports_present() const { return ports_present_; }
+    // Whether the BIOS address word of a port (0-3) is nonzero.
+    bool port_installed(std::uint8_t p) const;
+    std::uint8_t selected_port() const { return selected_port_; }
+    void set_selected_port(std::uint8_t p) { selected_port_ = p; }
+    // The four-character name of a port ("LPT1" ... "Off ").
+    static const char* port_name(std::uint8_t p);
+
+    // Calculator key P: steps to the next installed port or Off and shows its
+    // name. Does nothing when no port is present.
+    void next_port(const TapeGeometry& g);
+    // Writes the selected port's name where the tape or printer line shows it.
+    void show_port_name(const TapeGeometry& g);
+
+    // Line accounting, then one byte to the selected port (a form feed first
+    // when this line feed is the 59th since the last form feed). false when
+    // the byte timed out. With the port Off nothing is sent and it reports ok.
+    bool send_byte(std::uint8_t b);
+    bool port_ready();
+    std::uint16_t line_counter() const { return line_counter_; }
+    void set_line_counter(std::uint16_t n) { line_counter_ = n; }
+
+    // Sends the print-line buffer up to its last non-blank character, then CR
+    // LF, polling the keyboard between characters (ESC stops, other keys are
+    // dropped). false when stopped by ESC or a failed byte. The buffer is
+    // blank afterwards in every case.
+    bool print_line();
+
+    // Starts a print job on the selected port (or on the first installed one
+    // when Off). true when the job runs: the line counter is 0 and print-line
+    // mode is on. false when nothing is to be printed: no port, or the port
+    // was not ready (after the busy message and a key); the selected port is
+    // then already restored and end_printing must not be called.
+    bool begin_printing(PrintJob job);
+    // Ends a started job: completed means the table was printed to its end
+    // (then a form feed follows when the line counter is not 0). When a byte
+    // failed during the job the busy message is shown and a key awaited.
+    // Print-line mode goes off and the remembered port comes back.
+    void end_printing(bool completed);
+    bool printing() const { return job_active_; }
+
+    // The tape window (or the printer line when there is none).
+    void draw_tape(const TapeGeometry& g);
+    // Scrolls the tape window up one line and sends CR LF to the port.
+    void advance_tape(const TapeGeometry& g);
+    // A new tape line: character (0 for none) in column 1 and the number read
+    // off the calculator display with its point in column 18; the line goes
+    // to the port too. A port found not ready becomes Off at once.
+    void make_tape_line(std::uint8_t character, const TapeGeometry& g);
+
+    // Reads the calculator display from g.display leftwards to the first
+    // blank into out (left to right, NUL-terminated, at most capacity - 1
+    // characters, the rightmost kept). Returns the length.
+    int read_display(const TapeGeometry& g, char* out, int capacity);
+
+private:
+    std::uint16_t bios_word(std::uint8_t p) const;
+
+    Screen& screen_;
+    KeyRing& keys_;
+    bool ports_present_ = false;
+    std::uint8_t selected_port_ = port::off;
+    std::uint16_t line_counter_ = 0;
+    // The print job in progress.
+    bool job_active_ = false;
+    bool job_failed_ = false;
+    PrintJob job_ = PrintJob::schedule_table;
+    std::uint8_t remembered_port_ = port::off;
+};
+
+}  // namespace fincalc
