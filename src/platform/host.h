@@ -19,6 +19,11 @@ public:
     virtual std::uint16_t next_key() = 0;  // blocks until a key is there
     virtual bool key_waiting() = 0;        // takes nothing
 
+    // The program has polled the keyboard many times in a row with nothing
+    // else to do: a host may wait here for a key (or, headless, for the
+    // script's next step) instead of letting it spin.
+    virtual void idle() {}
+
     // Timer ticks (18.2 per second) since an arbitrary start.
     virtual std::uint32_t tick_count() = 0;
 

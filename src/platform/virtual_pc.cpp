@@ -124,12 +124,14 @@ void VirtualPC::log_write(std::uint16_t port, std::uint8_t value) {
 }
 
 void VirtualPC::video_set_cursor(std::uint8_t row, std::uint8_t column) {
+    busy();
     poke(bda::segment, bda::cursor_page0, column);
     poke(bda::segment, bda::cursor_page0 + 1, row);
 }
 
 void VirtualPC::video_scroll_up(std::uint8_t lines, std::uint8_t attr, std::uint8_t top, std::uint8_t left,
                                 std::uint8_t bottom, std::uint8_t right) {
+    busy();
     const std::uint8_t mode = peek(bda::segment, bda::video_mode);
     std::uint8_t* mem = adapter_memory(mode == 7 ? kMonoSegment : kColourSegment);
     const unsigned page = peek(bda::segment, bda::active_page);
@@ -159,13 +161,23 @@ void VirtualPC::video_scroll_up(std::uint8_t lines, std::uint8_t attr, std::uint
 }
 
 std::uint16_t VirtualPC::keyboard_read() {
+    busy();
     host_.refresh(*this);
     return host_.next_key();
 }
 
 bool VirtualPC::keyboard_waiting() {
     host_.refresh(*this);
-    return host_.key_waiting();
+    if (host_.key_waiting()) {
+        idle_polls_ = 0;
+        return true;
+    }
+    if (++idle_polls_ >= idle_threshold) {
+        idle_polls_ = 0;
+        host_.idle();
+        return host_.key_waiting();
+    }
+    return false;
 }
 
 namespace {
@@ -175,24 +187,28 @@ std::uint8_t port_index(std::uint8_t service_port, bool serial) {
 }  // namespace
 
 std::uint8_t VirtualPC::printer_print(std::uint8_t port, std::uint8_t ch) {
+    busy();
     const auto id = static_cast<PortId>(port_index(port, false));
     if (peek_word(bda::segment, kPortWord[port & 1]) == 0 || !host_.port_installed(id)) return 0x01;
     return host_.port_write(id, ch) ? 0x90 : 0x01;
 }
 
 std::uint8_t VirtualPC::printer_status(std::uint8_t port) {
+    busy();
     const auto id = static_cast<PortId>(port_index(port, false));
     if (peek_word(bda::segment, kPortWord[port & 1]) == 0 || !host_.port_installed(id)) return 0x00;
     return host_.port_ready(id) ? 0x90 : 0x10;
 }
 
 std::uint8_t VirtualPC::serial_send(std::uint8_t port, std::uint8_t ch) {
+    busy();
     const auto id = static_cast<PortId>(port_index(port, true));
     if (peek_word(bda::segment, kPortWord[2 + (port & 1)]) == 0 || !host_.port_installed(id)) return 0x80;
     return host_.port_write(id, ch) ? 0x60 : 0x80;
 }
 
 std::uint8_t VirtualPC::serial_status(std::uint8_t port) {
+    busy();
     const auto id = static_cast<PortId>(port_index(port, true));
     if (peek_word(bda::segment, kPortWord[2 + (port & 1)]) == 0 || !host_.port_installed(id)) return 0x00;
     return host_.port_ready(id) ? 0x60 : 0x00;
@@ -211,6 +227,7 @@ void VirtualPC::dos_terminate() {
 }
 
 std::uint32_t VirtualPC::timer_ticks() {
+    busy();
     host_.refresh(*this);
     const std::uint32_t t = host_.tick_count();
     poke_word(bda::segment, bda::timer_ticks, static_cast<std::uint16_t>(t));

@@ -101,6 +101,11 @@ public:
 
 private:
     void log_write(std::uint16_t port, std::uint8_t value);
+    void busy() { idle_polls_ = 0; }
+
+    // Consecutive keyboard polls with no other service call between them.
+    static constexpr int idle_threshold = 64;
+    int idle_polls_ = 0;
 
     Host& host_;
     MachineConfig config_;

@@ -22,6 +22,12 @@ inline constexpr char32_t high[128] = {
     0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
+// What the PC shows for the control bytes 01h-1Fh and 7Fh.
+inline constexpr char32_t low[32] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
+    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+
 constexpr int from_unicode(char32_t u) {
     if (u < 0x80) return static_cast<int>(u);
     for (int i = 0; i < 128; ++i)
@@ -64,9 +70,28 @@ struct Cp437Text {
     static constexpr std::size_t size() { return Count; }
 };
 
-// Unicode code point of a CP437 byte (control bytes map to themselves).
+// The character a PC shows for a CP437 byte (NUL shows as a blank).
 constexpr char32_t cp437_to_unicode(std::uint8_t b) {
+    if (b < 0x20) return cp437_detail::low[b];
+    if (b == 0x7F) return 0x2302;
     return b < 0x80 ? static_cast<char32_t>(b) : cp437_detail::high[b - 0x80];
+}
+
+// Appends the UTF-8 form of a code point to a character buffer; returns the count.
+constexpr int utf8_encode(char32_t u, char* out) {
+    if (u < 0x80) {
+        out[0] = static_cast<char>(u);
+        return 1;
+    }
+    if (u < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (u >> 6));
+        out[1] = static_cast<char>(0x80 | (u & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | (u >> 12));
+    out[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (u & 0x3F));
+    return 3;
 }
 
 }  // namespace fincalc

@@ -1,0 +1,106 @@
+#include "app/program.h"
+
+#include "shell/cp437.h"
+
+namespace fincalc {
+
+namespace {
+
+// The main menu: a letter box per function, drawn with capitals highlighted.
+constexpr auto kMenuBlock = CP437_TEXT(
+    "┌ a ───────────┐   ┌ b ──────────┐   ┌ c ───────────┐   ┌ d ────┐\r"
+    "│     FOUR     │   │    METRIC   │   │      %       │   │ DATES │\r"
+    "│   FUNCTION   │   │  CONVERSION │   │ CALCULATIONS │   └───────┘\r"
+    "└──────────────┘   └─────────────┘   └──────────────┘\r"
+    "\r"
+    "┌ e ───────────┐   ┌ f ──────────┐   ┌ g ───────────┐   ┌ h ────┐\r"
+    "│  STATISTICS  │   │   LEASING   │   │  SCIENTIFIC  │   │  IRR  │\r"
+    "└──────────────┘   └─────────────┘   └──────────────┘   └───────┘\r"
+    "\r"
+    "┌ i ───────────┐   ┌ j ──────────┐   ┌ k ───────────┐   ┌ l ────┐\r"
+    "│    SIMPLE    │   │     LOAN    │   │  DISCOUNTED  │   │ BOND  │\r"
+    "│   INTEREST   │   │ AMORTIZATION│   │  CASH  FLOW  │   └───────┘\r"
+    "└──────────────┘   └─────────────┘   └──────────────┘\r"
+    "\r"
+    "┌ m ───────────┐   ┌ n ──────────┐   ┌ o ───────────┐   ┌ p ────┐\r"
+    "│ DEPRECIATION │   │   SAVINGS   │   │ REAL  ESTATE │   │  IRA  │\r"
+    "└──────────────┘   └─────────────┘   └──────────────┘   └───────┘\r"
+    "\r"
+    "┌ q ───────────┐   ┌ r ──────────┐   ┌ s ───────────┐\r"
+    "│ BUYING  vs   │   │  INVESTMENT │   │  BREAK EVEN  │        ┌ esc ──────────┐\r"
+    "│      LEASING │   │   ANALYSIS  │   │   ANALYSIS   │        │ Exit from     │\r"
+    "└──────────────┘   └─────────────┘   └──────────────┘        │    Calculator │\r"
+    "                                                             └───────────────┘");
+
+constexpr char kPrompt[] = "Press A-S to make a selection.";
+constexpr char kDosTooOld[] = "\n\rThis program requires DOS 2.0 or later.$";
+constexpr char kAlreadyRunning[] = "fincalc is already running on this terminal.\r\n$";
+
+constexpr std::uint16_t kActiveFlag = 0x8000;
+
+}  // namespace
+
+Program::Program(VirtualPC& pc) : pc_(pc), screen_(pc), keys_(pc) {}
+
+void Program::run() {
+    // The banner: "fincalc " and the version, CR LF, through DOS.
+    char banner[32] = "fincalc ";
+    std::size_t n = 8;
+    for (const char* v = kVersion; *v != '\0' && n + 4 < sizeof banner; ++v) banner[n++] = *v;
+    banner[n++] = '\r';
+    banner[n++] = '\n';
+    banner[n] = '$';
+    pc_.dos_print_string(banner);
+    if (pc_.dos_version().major < 2) {
+        pc_.dos_print_string(kDosTooOld);
+        pc_.dos_terminate();
+        return;
+    }
+    screen_.decide_display_kind();
+    run_calculator_screen();
+    pc_.dos_terminate();
+}
+
+void Program::run_calculator_screen() {
+    const std::uint16_t word = pc_.peek_word(bda::segment, bda::active_word);
+    if ((word & kActiveFlag) != 0) {
+        // Another calculator screen is up on this machine: leave it alone.
+        pc_.dos_print_string(kAlreadyRunning);
+        return;
+    }
+    pc_.poke_word(bda::segment, bda::active_word, static_cast<std::uint16_t>(word | kActiveFlag));
+    screen_.save_screen();
+    main_menu();
+    screen_.restore_screen();
+    pc_.poke_word(bda::segment, bda::active_word,
+                  static_cast<std::uint16_t>(pc_.peek_word(bda::segment, bda::active_word) & ~kActiveFlag));
+}
+
+void Program::draw_menu() {
+    screen_.hide_cursor();
+    screen_.clear_window({0, 0}, {24, 79}, attr::cleared);
+    screen_.clear_window({24, 0}, {24, 79}, screen_.monochrome_mapping(attr::bar));
+    screen_.write_block_text({0, 0}, kMenuBlock, attr::label);
+    screen_.write_block_text({24, 25}, kPrompt, screen_.monochrome_mapping(attr::bar));
+}
+
+void Program::main_menu() {
+    draw_menu();
+    for (;;) {
+        while (!keys_.key_waiting()) {
+        }
+        const std::uint8_t c = key::character(keys_.read_key());
+        if (c == 0x1B) return;
+        const std::uint8_t letter = upper_case(c);
+        if (letter >= 'A' && letter <= 'S' && dispatch(letter)) draw_menu();
+    }
+}
+
+bool Program::dispatch(std::uint8_t letter) {
+    switch (letter) {
+    default:
+        return false;
+    }
+}
+
+}  // namespace fincalc

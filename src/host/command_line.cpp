@@ -1,0 +1,111 @@
+#include "host/command_line.h"
+
+namespace fincalc::host {
+
+const char* usage_text() {
+    return "usage: fincalc [--mono] [--lpt1 PATH] [--lpt2 PATH] [--com1 PATH] [--com2 PATH]\n"
+           "       fincalc --headless (--keys SCRIPT | --keys-file FILE) [--attrs] [--mono]\n"
+           "               [--video-mode N] [--snow-free] [--dos-version X.Y] [--already-active]\n"
+           "               [port options]\n"
+           "       fincalc --help | --version\n"
+           "\n"
+           "A full-screen financial calculator. Choose a function on the main menu by its\n"
+           "letter (A-S); ESC leaves a screen, and ESC on the menu ends fincalc.\n"
+           "\n"
+           "  --mono            run on a monochrome adapter (video mode 7)\n"
+           "  --lpt1 PATH       install printer port LPT1; its bytes are appended to PATH\n"
+           "  --lpt2 PATH       likewise LPT2\n"
+           "  --com1 PATH       install serial port COM1; likewise\n"
+           "  --com2 PATH       likewise COM2\n"
+           "  --headless        run with keys from a script and print screen dumps\n"
+           "  --keys SCRIPT     the key script (each character a key; {ESC}, {ENTER}, {F1}, ...)\n"
+           "  --keys-file FILE  the key script from a file (line breaks are skipped)\n"
+           "  --attrs           add the attribute bytes to each dump\n"
+           "  --video-mode N    the video mode the machine starts in (0-7, default 3)\n"
+           "  --snow-free       a snow-free colour adapter\n"
+           "  --dos-version X.Y the DOS version reported (default 5.0)\n"
+           "  --already-active  another calculator screen is already shown\n";
+}
+
+ParsedOptions parse_command_line(const std::vector<std::string>& args) {
+    ParsedOptions out;
+    Options& o = out.options;
+    bool headless_only_used = false;
+    auto fail = [&](std::string message) {
+        out.error = std::move(message);
+        return out;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size()) return false;
+            into = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.mode = RunMode::help;
+            return out;
+        } else if (a == "--version") {
+            o.mode = RunMode::version;
+            return out;
+        } else if (a == "--headless") {
+            o.mode = RunMode::headless;
+        } else if (a == "--mono") {
+            o.machine.video_mode = 7;
+        } else if (a == "--attrs") {
+            o.attrs = true;
+            headless_only_used = true;
+        } else if (a == "--snow-free") {
+            o.machine.snow_free = true;
+            headless_only_used = true;
+        } else if (a == "--already-active") {
+            o.machine.already_active = true;
+            headless_only_used = true;
+        } else if (a == "--keys" || a == "--keys-file") {
+            if (!value(v)) return fail("option " + a + " needs a value");
+            (a == "--keys" ? o.keys : o.keys_file) = v;
+            headless_only_used = true;
+        } else if (a == "--video-mode") {
+            if (!value(v)) return fail("option --video-mode needs a value");
+            if (v.size() != 1 || v[0] < '0' || v[0] > '7')
+                return fail("--video-mode takes a mode from 0 to 7, not '" + v + "'");
+            o.machine.video_mode = static_cast<std::uint8_t>(v[0] - '0');
+            headless_only_used = true;
+        } else if (a == "--dos-version") {
+            if (!value(v)) return fail("option --dos-version needs a value");
+            const auto dot = v.find('.');
+            auto digits = [](const std::string& s) {
+                if (s.empty() || s.size() > 3) return -1;
+                int n = 0;
+                for (char c : s) {
+                    if (c < '0' || c > '9') return -1;
+                    n = n * 10 + (c - '0');
+                }
+                return n <= 255 ? n : -1;
+            };
+            const int major = digits(v.substr(0, dot));
+            const int minor = dot == std::string::npos ? -1 : digits(v.substr(dot + 1));
+            if (major < 0 || minor < 0) return fail("--dos-version takes X.Y (for example 3.30), not '" + v + "'");
+            o.machine.dos_major = static_cast<std::uint8_t>(major);
+            o.machine.dos_minor = static_cast<std::uint8_t>(minor);
+            headless_only_used = true;
+        } else if (a == "--lpt1" || a == "--lpt2" || a == "--com1" || a == "--com2") {
+            if (!value(v) || v.empty()) return fail("option " + a + " needs a path");
+            const int port = a == "--lpt1" ? 0 : a == "--lpt2" ? 1 : a == "--com1" ? 2 : 3;
+            o.ports[static_cast<std::size_t>(port)] = v;
+        } else {
+            return fail("unknown option '" + a + "'");
+        }
+    }
+    if (o.mode == RunMode::headless) {
+        if (o.keys.has_value() == o.keys_file.has_value())
+            return fail("--headless needs exactly one of --keys SCRIPT and --keys-file FILE");
+    } else if (headless_only_used) {
+        return fail("--keys, --keys-file, --attrs, --video-mode, --snow-free, --dos-version and "
+                    "--already-active go with --headless");
+    }
+    return out;
+}
+
+}  // namespace fincalc::host

@@ -1,0 +1,33 @@
+#pragma once
+// fincalc's command line.
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/virtual_pc.h"
+
+namespace fincalc::host {
+
+enum class RunMode { terminal, headless, help, version };
+
+struct Options {
+    RunMode mode = RunMode::terminal;
+    MachineConfig machine;
+    std::array<std::optional<std::string>, 4> ports;  // indexed by PortId
+    // Headless only.
+    std::optional<std::string> keys;
+    std::optional<std::string> keys_file;
+    bool attrs = false;
+};
+
+struct ParsedOptions {
+    Options options;
+    std::string error;  // empty when the command line is good
+};
+
+ParsedOptions parse_command_line(const std::vector<std::string>& args);
+
+const char* usage_text();
+
+}  // namespace fincalc::host

@@ -1,0 +1,84 @@
+#include "host/headless_host.h"
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "app/program.h"
+#include "host/screen_text.h"
+#include "platform/virtual_pc.h"
+
+namespace fincalc::host {
+
+HeadlessHost::HeadlessHost(std::vector<ScriptStep> steps, bool attrs, std::ostream& out)
+    : steps_(std::move(steps)), attrs_(attrs), out_(out) {}
+
+void HeadlessHost::dump() {
+    if (pc_ != nullptr) out_ << screen_dump(*pc_, attrs_);
+    out_.flush();
+}
+
+void HeadlessHost::run_dumps() {
+    while (next_ < steps_.size() && steps_[next_].dump) {
+        dump();
+        ++next_;
+    }
+}
+
+std::uint16_t HeadlessHost::next_key() {
+    run_dumps();
+    if (next_ >= steps_.size()) {
+        dump();
+        throw ScriptEnded{};
+    }
+    return steps_[next_++].key;
+}
+
+bool HeadlessHost::key_waiting() { return next_ < steps_.size() && !steps_[next_].dump; }
+
+void HeadlessHost::idle() {
+    // Nothing is happening: the program waits for the script's next step.
+    run_dumps();
+    if (next_ >= steps_.size()) {
+        dump();
+        throw ScriptEnded{};
+    }
+}
+
+void HeadlessHost::print_text(std::string_view text) {
+    out_ << text;
+    out_.flush();
+}
+
+int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
+    std::string script;
+    if (options.keys) {
+        script = *options.keys;
+    } else if (options.keys_file) {
+        std::ifstream in(*options.keys_file, std::ios::binary);
+        if (!in) {
+            err << "fincalc: cannot read the keys file " << *options.keys_file << "\n";
+            return 2;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        script = text.str();
+    }
+    ParsedScript parsed = parse_key_script(script);
+    if (!parsed.error.empty()) {
+        err << "fincalc: " << parsed.error << "\n";
+        return 2;
+    }
+    HeadlessHost host(std::move(parsed.steps), options.attrs, out);
+    install_ports(host.sinks(), options.ports, err);
+    // The machine and the program are large fixed-size objects: keep them off the stack.
+    auto pc = std::make_unique<VirtualPC>(host, options.machine);
+    auto program = std::make_unique<Program>(*pc);
+    try {
+        program->run();
+    } catch (const HeadlessHost::ScriptEnded&) {
+    }
+    return 0;
+}
+
+}  // namespace fincalc::host

@@ -1,0 +1,53 @@
+#pragma once
+// The headless host: keys from a script, screen dumps and DOS output to a
+// stream, virtual time.
+#include <array>
+#include <cstddef>
+#include <ostream>
+#include <vector>
+
+#include "host/command_line.h"
+#include "host/key_script.h"
+#include "host/port_sink.h"
+#include "platform/host.h"
+
+namespace fincalc::host {
+
+class HeadlessHost final : public Host {
+public:
+    HeadlessHost(std::vector<ScriptStep> steps, bool attrs, std::ostream& out);
+
+    std::array<PortSink, 4>& sinks() { return sinks_; }
+
+    std::uint16_t next_key() override;
+    bool key_waiting() override;
+    void idle() override;
+    std::uint32_t tick_count() override { return ++ticks_; }
+    bool port_installed(PortId port) const override { return sinks_[index(port)].installed(); }
+    bool port_ready(PortId port) override { return sinks_[index(port)].ready(); }
+    bool port_write(PortId port, std::uint8_t byte) override { return sinks_[index(port)].write(byte); }
+    void print_text(std::string_view text) override;
+    void refresh(const VirtualPC& pc) override { pc_ = &pc; }
+    void terminate() override {}
+
+    // Thrown when the program asks for a key and the script has none left.
+    struct ScriptEnded {};
+
+private:
+    static std::size_t index(PortId p) { return static_cast<std::size_t>(p); }
+    void run_dumps();  // dumps for every DUMP step now at the front
+    void dump();
+
+    std::vector<ScriptStep> steps_;
+    std::size_t next_ = 0;
+    bool attrs_;
+    std::ostream& out_;
+    const VirtualPC* pc_ = nullptr;
+    std::uint32_t ticks_ = 0;
+    std::array<PortSink, 4> sinks_;
+};
+
+// Runs fincalc headless with the given options; returns the exit status.
+int run_headless(const Options& options, std::ostream& out, std::ostream& err);
+
+}  // namespace fincalc::host

@@ -1,0 +1,23 @@
+#pragma once
+// The headless host's key scripts: every character is its own key, "{NAME}"
+// a named key or the DUMP step; line breaks are skipped.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fincalc::host {
+
+struct ScriptStep {
+    bool dump = false;     // dump the screen here
+    std::uint16_t key = 0; // otherwise the key word
+};
+
+struct ParsedScript {
+    std::vector<ScriptStep> steps;
+    std::string error;  // empty when the script is good
+};
+
+ParsedScript parse_key_script(std::string_view script);
+
+}  // namespace fincalc::host

@@ -1,0 +1,70 @@
+// fincalc: makes a host, the virtual PC on it and the program on the
+// virtual PC, and runs it.
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <unistd.h>
+
+#include "app/program.h"
+#include "host/command_line.h"
+#include "host/headless_host.h"
+#include "host/terminal_host.h"
+
+namespace {
+
+int run_terminal(const fincalc::host::Options& options) {
+    using fincalc::host::TerminalHost;
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+        std::cerr << "fincalc: needs a terminal; for scripts use --headless (see --help)\n";
+        return 2;
+    }
+    TerminalHost::install_signal_handlers();
+    TerminalHost host;
+    fincalc::host::install_ports(host.sinks(), options.ports, std::cerr);
+    fincalc::MachineConfig machine = options.machine;
+    std::string why;
+    if (!host.take_active_lock(why)) machine.already_active = true;
+    if (!why.empty()) std::cerr << "fincalc: cannot tell whether fincalc already runs here: " << why << "\n";
+    auto pc = std::make_unique<fincalc::VirtualPC>(host, machine);
+    auto program = std::make_unique<fincalc::Program>(*pc);
+    try {
+        program->run();
+    } catch (const TerminalHost::Interrupted& stop) {
+        host.end_screen();
+        if (stop.signal != 0) {
+            std::signal(stop.signal, SIG_DFL);
+            std::raise(stop.signal);
+        }
+        std::cerr << "fincalc: cannot start the terminal screen\n";
+        return 1;
+    }
+    host.end_screen();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const auto parsed = fincalc::host::parse_command_line(args);
+    if (!parsed.error.empty()) {
+        std::cerr << "fincalc: " << parsed.error << "\n" << fincalc::host::usage_text();
+        return 2;
+    }
+    const auto& options = parsed.options;
+    switch (options.mode) {
+    case fincalc::host::RunMode::help:
+        std::cout << fincalc::host::usage_text();
+        return 0;
+    case fincalc::host::RunMode::version:
+        std::cout << "fincalc " << fincalc::kVersion << "\n";
+        return 0;
+    case fincalc::host::RunMode::headless:
+        std::signal(SIGPIPE, SIG_IGN);
+        return fincalc::host::run_headless(options, std::cout, std::cerr);
+    case fincalc::host::RunMode::terminal:
+        break;
+    }
+    return run_terminal(options);
+}

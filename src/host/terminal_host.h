@@ -1,0 +1,74 @@
+#pragma once
+// The terminal host: the virtual PC's text screen shown on a real terminal
+// with ncursesw, keys read raw and turned into PC key words.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "host/port_sink.h"
+#include "platform/host.h"
+
+namespace fincalc::host {
+
+class TerminalHost final : public Host {
+public:
+    TerminalHost();
+    ~TerminalHost() override;
+    TerminalHost(const TerminalHost&) = delete;
+    TerminalHost& operator=(const TerminalHost&) = delete;
+
+    std::array<PortSink, 4>& sinks() { return sinks_; }
+
+    // Takes the per-user, per-terminal lock that stands for the calculator
+    // screen being up; false when another fincalc holds it.
+    bool take_active_lock(std::string& why);
+
+    // Gives the terminal back as it was (idempotent).
+    void end_screen();
+
+    std::uint16_t next_key() override;
+    bool key_waiting() override;
+    void idle() override;
+    std::uint32_t tick_count() override;
+    bool port_installed(PortId port) const override { return sinks_[index(port)].installed(); }
+    bool port_ready(PortId port) override { return sinks_[index(port)].ready(); }
+    bool port_write(PortId port, std::uint8_t byte) override { return sinks_[index(port)].write(byte); }
+    void print_text(std::string_view text) override;
+    void refresh(const VirtualPC& pc) override;
+    void terminate() override { end_screen(); }
+
+    // Thrown out of a wait when SIGTERM, SIGHUP or SIGINT arrived; carries the signal.
+    struct Interrupted {
+        int signal;
+    };
+
+    // Installs the handlers that give the terminal back on every way out.
+    static void install_signal_handlers();
+
+private:
+    static std::size_t index(PortId p) { return static_cast<std::size_t>(p); }
+    void start_screen();
+    void draw();
+    // Reads what the terminal has (waiting up to timeout_ms) into the queue.
+    void read_input(int timeout_ms);
+    void check_signal() const;
+    bool size_ok() const;
+    void wait_for_size();
+    short colour_pair(int foreground, int background);
+
+    std::array<PortSink, 4> sinks_;
+    std::deque<std::uint16_t> queue_;
+    const VirtualPC* pc_ = nullptr;
+    bool started_ = false;
+    bool ended_ = false;
+    std::chrono::steady_clock::time_point last_draw_{};
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::array<std::array<short, 8>, 16> pairs_{};
+    short next_pair_ = 1;
+    int lock_fd_ = -1;
+    std::string pending_text_;
+};
+
+}  // namespace fincalc::host

@@ -1,0 +1,69 @@
+#include "support/headless.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "host/command_line.h"
+#include "host/headless_host.h"
+
+namespace fincalc::test {
+
+HeadlessRun run_headless(const std::string& keys, const std::vector<std::string>& args) {
+    std::vector<std::string> words = {"--headless", "--keys", keys};
+    words.insert(words.end(), args.begin(), args.end());
+    HeadlessRun run;
+    const auto parsed = host::parse_command_line(words);
+    if (!parsed.error.empty()) {
+        run.status = 2;
+        run.err = parsed.error;
+        return run;
+    }
+    std::ostringstream out, err;
+    run.status = host::run_headless(parsed.options, out, err);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string compare_golden(const std::string& name, const std::string& text) {
+    const std::string path = std::string(FINCALC_GOLDEN_DIR) + "/" + name;
+    const char* update = std::getenv("FINCALC_UPDATE_GOLDEN");
+    if (update != nullptr && std::string(update) == "1") {
+        std::ofstream(path, std::ios::binary) << text;
+        return {};
+    }
+    if (!std::filesystem::exists(path)) return "golden file " + path + " is missing (FINCALC_UPDATE_GOLDEN=1 writes it)";
+    const std::string expected = read_file(path);
+    if (expected == text) return {};
+    std::istringstream a(expected), b(text);
+    std::string la, lb;
+    for (int line = 1;; ++line) {
+        const bool ga = static_cast<bool>(std::getline(a, la));
+        const bool gb = static_cast<bool>(std::getline(b, lb));
+        if (!ga && !gb) break;
+        if (!ga || !gb || la != lb)
+            return "golden " + name + " differs at line " + std::to_string(line) + "\n  expected: " + (ga ? la : "<end>") +
+                   "\n  actual:   " + (gb ? lb : "<end>") + "\n--- actual output ---\n" + text;
+    }
+    return "golden " + name + " differs\n" + text;
+}
+
+std::string temp_path(const std::string& name) {
+    const auto dir = std::filesystem::temp_directory_path() / ("fincalc-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto path = dir / name;
+    std::filesystem::remove(path);
+    return path.string();
+}
+
+}  // namespace fincalc::test
