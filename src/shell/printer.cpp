@@ -1,0 +1,247 @@
+#include "shell/printer.h"
+
+#include "shell/cp437.h"
+
+namespace fincalc {
+
+namespace {
+
+constexpr std::uint8_t carriage_return = 0x0D, line_feed = 0x0A, form_feed = 0x0C;
+constexpr std::uint8_t escape_character = 0x1B;
+
+inline constexpr auto tape_top = CP437_TEXT("┌──────── Tape ────────┐");
+inline constexpr auto tape_bottom = CP437_TEXT("└─── Printer is Off ───┘");
+inline constexpr auto tape_side = CP437_TEXT("│");
+inline constexpr auto printer_line = CP437_TEXT("     Printer is Off      ");
+inline constexpr auto busy_message = CP437_TEXT("Printer is busy. Press any key to continue.");
+inline constexpr auto cancel_message = CP437_TEXT("Press ESC to cancel printing...");
+inline constexpr auto divide_sign = CP437_TEXT("÷");
+inline constexpr auto root_sign = CP437_TEXT("√");
+
+constexpr const char* port_names[5] = {"LPT1", "LPT2", "COM1", "COM2", "Off "};
+
+constexpr bool is_blank(std::uint8_t c) { return c == ' ' || c == 0; }
+
+constexpr Position at(int row, int column) {
+    return {static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)};
+}
+
+}  // namespace
+
+Printer::Printer(Screen& screen, KeyRing& keys) : screen_(screen), keys_(keys) {}
+
+std::uint16_t Printer::bios_word(std::uint8_t p) const {
+    static constexpr std::uint16_t offsets[4] = {bda::lpt1, bda::lpt2, bda::com1, bda::com2};
+    if (p > port::com2) return 0;
+    return screen_.pc().peek_word(bda::segment, offsets[p]);
+}
+
+bool Printer::port_installed(std::uint8_t p) const { return bios_word(p) != 0; }
+
+const char* Printer::port_name(std::uint8_t p) { return port_names[p <= port::off ? p : port::off]; }
+
+void Printer::detect_ports() {
+    ports_present_ = false;
+    for (std::uint8_t p = port::lpt1; p <= port::com2; ++p)
+        if (port_installed(p)) ports_present_ = true;
+    selected_port_ = port::off;
+    line_counter_ = 0;
+}
+
+void Printer::show_port_name(const TapeGeometry& g) {
+    const Position p = g.top_row <= 23 ? at(22, 16) : at(20, g.keypad_column + 16);
+    screen_.write_text(p, port_name(selected_port_), screen_.monochrome_mapping(attr::tape));
+}
+
+void Printer::next_port(const TapeGeometry& g) {
+    if (!ports_present_) return;
+    do {
+        selected_port_ = selected_port_ >= port::off ? port::lpt1 : static_cast<std::uint8_t>(selected_port_ + 1);
+    } while (selected_port_ != port::off && !port_installed(selected_port_));
+    show_port_name(g);
+}
+
+bool Printer::send_byte(std::uint8_t b) {
+    if (b == form_feed) line_counter_ = 0;
+    if (b == line_feed) ++line_counter_;
+    if (line_counter_ >= 59 && !send_byte(form_feed)) return false;
+
+    bool ok = true;
+    VirtualPC& pc = screen_.pc();
+    switch (selected_port_) {
+        case port::lpt1:
+        case port::lpt2:
+            ok = (pc.printer_print(static_cast<std::uint8_t>(selected_port_ - port::lpt1), b) & 0x01) == 0;
+            break;
+        case port::com1:
+        case port::com2:
+            ok = (pc.serial_send(static_cast<std::uint8_t>(selected_port_ - port::com1), b) & 0x80) == 0;
+            break;
+        default:
+            break;
+    }
+    if (!ok && job_active_) job_failed_ = true;
+    return ok;
+}
+
+bool Printer::port_ready() {
+    VirtualPC& pc = screen_.pc();
+    switch (selected_port_) {
+        case port::lpt1:
+        case port::lpt2:
+            return (pc.printer_status(static_cast<std::uint8_t>(selected_port_ - port::lpt1)) & 0x80) != 0;
+        case port::com1:
+        case port::com2:
+            return (pc.serial_status(static_cast<std::uint8_t>(selected_port_ - port::com1)) & 0x20) != 0;
+        default:
+            return false;
+    }
+}
+
+bool Printer::print_line() {
+    PrintLine& line = screen_.print_line();
+    int last = 79;
+    while (last >= 0 && is_blank(static_cast<std::uint8_t>(line.buffer[static_cast<std::size_t>(last)]))) --last;
+
+    bool ok = true;
+    for (int i = 0; ok && i <= last; ++i) {
+        ok = send_byte(static_cast<std::uint8_t>(line.buffer[static_cast<std::size_t>(i)]));
+        if (ok && keys_.key_waiting() && key::character(keys_.read_key()) == escape_character) ok = false;
+    }
+    ok = ok && send_byte(carriage_return) && send_byte(line_feed);
+    line.reset();
+    return ok;
+}
+
+bool Printer::begin_printing(PrintJob job) {
+    remembered_port_ = selected_port_;
+    if (job == PrintJob::schedule_table) screen_.clear_window(at(23, 0), at(23, 79), attr::cleared);
+    if (selected_port_ == port::off) {
+        if (!ports_present_) return false;
+        std::uint8_t p = port::lpt1;
+        while (p < port::off && !port_installed(p)) ++p;
+        selected_port_ = p;
+    }
+    line_counter_ = 0;
+    job_ = job;
+    if (!port_ready()) {
+        screen_.write_text(at(23, job == PrintJob::schedule_table ? 32 : 20), busy_message, attr::value);
+        keys_.read_key();
+        selected_port_ = remembered_port_;
+        return false;
+    }
+    if (job == PrintJob::schedule_table) screen_.write_text(at(23, 40), cancel_message, attr::label);
+    job_active_ = true;
+    job_failed_ = false;
+    screen_.print_line().reset();
+    screen_.print_line().active = true;
+    return true;
+}
+
+void Printer::end_printing(bool completed) {
+    if (!job_active_) return;
+    if (completed && !job_failed_ && line_counter_ != 0) send_byte(form_feed);
+    screen_.print_line().active = false;
+    screen_.print_line().reset();
+    if (job_failed_) {
+        // A byte timed out midway: say so as a job that could not start does.
+        if (job_ == PrintJob::schedule_table) screen_.clear_window(at(23, 0), at(23, 79), attr::cleared);
+        screen_.write_text(at(23, job_ == PrintJob::schedule_table ? 32 : 20), busy_message, attr::value);
+        keys_.read_key();
+    }
+    job_active_ = false;
+    job_failed_ = false;
+    selected_port_ = remembered_port_;
+}
+
+void Printer::draw_tape(const TapeGeometry& g) {
+    const std::uint8_t a = screen_.monochrome_mapping(attr::tape);
+    const int t = g.top_row;
+    if (t >= 24) {
+        screen_.write_text(at(20, g.keypad_column), printer_line, a);
+    } else {
+        screen_.write_text(at(t, 0), tape_top, a);
+        for (int row = t + 1; row <= 21; ++row) {
+            screen_.write_cell(at(row, 0), static_cast<std::uint8_t>(tape_side[0]), a);
+            screen_.write_cell(at(row, 23), static_cast<std::uint8_t>(tape_side[0]), a);
+        }
+        screen_.write_text(at(22, 0), tape_bottom, a);
+        if (t + 1 <= 21) screen_.clear_window(at(t + 1, 1), at(21, 22), attr::cleared);
+    }
+    show_port_name(g);
+}
+
+void Printer::advance_tape(const TapeGeometry& g) {
+    if (g.top_row > 24) return;
+    if (g.top_row + 1 <= 21) screen_.scroll_window(at(g.top_row + 1, 1), at(21, 22), attr::cleared);
+    if (selected_port_ == port::off) return;
+    if (!send_byte(carriage_return) || !send_byte(line_feed)) {
+        // The tape cannot reach the port: stop sending to it, and say so.
+        selected_port_ = port::off;
+        show_port_name(g);
+    }
+}
+
+int Printer::read_display(const TapeGeometry& g, char* out, int capacity) {
+    char reversed[81];
+    int n = 0;
+    for (int column = g.display.column; column >= 0 && n < 80; --column) {
+        const std::uint8_t c = screen_.read_cell(at(g.display.row, column)).character;
+        if (is_blank(c)) break;
+        reversed[n++] = static_cast<char>(c);
+    }
+    const int kept = n < capacity - 1 ? n : capacity - 1;
+    for (int i = 0; i < kept; ++i) out[i] = reversed[kept - 1 - i];
+    out[kept] = '\0';
+    return kept;
+}
+
+void Printer::make_tape_line(std::uint8_t character, const TapeGeometry& g) {
+    if (g.top_row > 24) return;
+    if (selected_port_ != port::off && !port_ready()) {
+        selected_port_ = port::off;
+        show_port_name(g);
+    }
+    advance_tape(g);
+    if (character != 0) screen_.write_cell(at(21, 1), character, attr::cleared);
+
+    char text[81];
+    const int n = read_display(g, text, sizeof text);
+    int point = -1;  // the first point starts the fraction
+    for (int i = 0; i < n; ++i)
+        if (text[i] == '.') {
+            point = i;
+            break;
+        }
+    const int p = point < 0 ? 0 : n - 1 - point;
+    int column = 18 + p;
+    int i = n - 1;
+    if (column > 22) {
+        i -= column - 22;
+        column = 22;
+    }
+    for (; i >= 0 && column > 0; --i) {
+        if (column == 18 && text[i] != '.') {
+            screen_.write_cell(at(21, column), '.', attr::label);
+            if (--column == 0) break;
+        }
+        screen_.write_cell(at(21, column), static_cast<std::uint8_t>(text[i]), attr::label);
+        --column;
+    }
+
+    if (selected_port_ == port::off) return;
+    bool ok = true;
+    for (int c = 1; ok && c <= 22; ++c) {
+        std::uint8_t b = screen_.read_cell(at(21, c)).character;
+        if (b == static_cast<std::uint8_t>(divide_sign[0])) b = '/';
+        if (b == static_cast<std::uint8_t>(root_sign[0])) b = 'S';
+        ok = send_byte(b);
+    }
+    ok = ok && send_byte(carriage_return);
+    if (!ok) {
+        selected_port_ = port::off;
+        show_port_name(g);
+    }
+}
+
+}  // namespace fincalc
