@@ -79,13 +79,17 @@ public:
     void restore_screen();
 
 private:
+    template <typename Access>
+    void access_cell(Position p, Access access);
+    void write_cells(Position p, const char* text, std::uint8_t attribute, bool bright_capitals);
+
     VirtualPC& pc_;
     std::uint8_t monochrome_option_;
     DisplayKind kind_ = DisplayKind::colour;
     PrintLine print_line_;
     struct Saved {
         std::uint16_t cursor = 0;
-        std::uint8_t mode_select = 0, palette = 0, mode = 3, columns = 80;
+        std::uint8_t mode_select = 0, palette = 0, mode = 3, columns = 80, active_page = 0;
         bool graphics = false;
         std::array<std::uint8_t, 4000> cells{};
     } saved_;
