@@ -1,0 +1,175 @@
+#pragma once
+// The worksheet framework: what the calculator-driven worksheets share. A
+// worksheet is a screen of lettered lines on the left and the keypad
+// calculator on the right; ENTER stores the calculator's number in the line
+// under the bar, and as soon as exactly one line is empty the worksheet
+// solves for it. When every line is known the next ENTER asks which line to
+// recompute.
+//
+// A worksheet is a WorksheetForm (its constant data) and a Worksheet (its
+// hooks: working values, solutions, and the steps where it differs from the
+// others), run by run_worksheet on the state of a Worksheets object.
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "calculator/calculator.h"
+#include "worksheets/framework/power_registers.h"
+#include "worksheets/framework/worksheet_variables.h"
+
+namespace fincalc {
+
+class Worksheets;
+
+// One letter a recompute prompt takes and the line it empties.
+struct RecomputeChoice {
+    std::uint8_t letter = 0;      // upper case
+    std::uint8_t slot = 0;
+    bool shows_working = false;   // a slow solution: the letter and "Working..." are written first
+};
+
+// The constant data of one worksheet.
+struct WorksheetForm {
+    std::uint8_t function_number = 0;
+    Position keypad_origin{2, 41};
+    std::uint8_t tape_top_row = 7;
+    const char* labels = "";             // CP437; one row each from row 1 at column 0, rows separated by CR
+    std::uint8_t shown_lines = 6;        // lines 0..shown_lines-1 are shown when known
+    std::uint8_t key_boxes_when_known = 6;  // that many of them known draws the key boxes
+    std::uint8_t last_line = 5;          // the bar visits 0..last_line; the dispatch counts these lines
+    std::uint8_t start_line = 0;         // where the bar stands after the screen is drawn
+    std::uint8_t table_lines = 6;        // lines 0..table_lines-1 known: the arrows show / print the table
+    bool needs_periods_per_year = true;  // line 2 known and not zero before anything is solved
+    std::span<const std::uint8_t> rate_rows;  // rows with a "%" at column 39
+    const char* choices_text = "";       // CP437, e.g. "(A,B,D,E,F):"
+    std::span<const RecomputeChoice> choices;
+};
+
+// Where a line's value stands: show_number_in_field's row, right end and
+// left limit. The bar covers left_limit..right_end.
+struct LineField {
+    std::uint8_t row = 1;
+    std::uint8_t right_end = 38;
+    std::uint8_t left_limit = 20;
+};
+
+// The schedule tables plug in here: the right arrow shows the running
+// worksheet's table, the left arrow prints it (the table reads the worksheet
+// variables and the calculator's function number). Until they are set the
+// arrows do nothing.
+struct ScheduleTableHooks {
+    void (*show)(Worksheets&) = nullptr;
+    void (*print)(Worksheets&) = nullptr;
+};
+
+// A worksheet's hooks. The defaults are those of a worksheet that needs no
+// step of its own.
+class Worksheet {
+public:
+    explicit constexpr Worksheet(const WorksheetForm& form) : form_(form) {}
+    virtual ~Worksheet() = default;
+    Worksheet(const Worksheet&) = delete;
+    Worksheet& operator=(const Worksheet&) = delete;
+
+    const WorksheetForm& form() const { return form_; }
+
+    // The working values computed before and after every solve (the rate
+    // factors of the time-value-of-money worksheets).
+    virtual void compute_working_values(Worksheets&) {}
+    // Computes the empty line slot and sets its known flag.
+    virtual void solve_line(Worksheets&, int /*slot*/) {}
+
+    // After a value has been stored on the current line, before the dispatch.
+    virtual void before_dispatch(Worksheets&) {}
+    // After the dispatch and the reset of the calculator entry.
+    virtual void after_entry_reset(Worksheets&) {}
+    // After the labels, known lines and "%" signs have been drawn.
+    virtual void after_draw(Worksheets&) {}
+
+    // The arrows of a complete worksheet; by default the schedule table hooks.
+    virtual void show_table(Worksheets& ws);
+    virtual void print_table(Worksheets& ws);
+    // After the table, before the screen is drawn again.
+    virtual void after_table(Worksheets&) {}
+
+    // Where line's value is shown (and the bar drawn) ...
+    virtual LineField line_field(int line) const {
+        return {static_cast<std::uint8_t>(line + 1), 38, 20};
+    }
+    // ... and where store_calculator_value shows it.
+    virtual LineField entry_field(int line) const { return line_field(line); }
+
+private:
+    const WorksheetForm& form_;
+};
+
+// Every worksheet's saved state, kept for the whole run.
+struct SavedStates {
+    SavedState<7> loan{{5, k::zero}};        // lines A-F and the minimum payment; balloon preset
+    SavedState<6> savings{{0, k::zero}};     // amount on deposit preset
+    SavedState<6> leasing{};
+    SavedState<6> simple_interest{};
+    SavedState<6> break_even{{4, k::zero}};  // gross profit preset
+};
+
+// The state the worksheets work on during one run: the calculator, the
+// shared worksheet variables, the current line and every saved state.
+class Worksheets {
+public:
+    explicit Worksheets(Calculator& calc)
+        : calculator(calc), screen(calc.screen()), keys(calc.keys()) {}
+    Worksheets(const Worksheets&) = delete;
+    Worksheets& operator=(const Worksheets&) = delete;
+
+    Calculator& calculator;
+    Screen& screen;
+    KeyRing& keys;
+
+    WorksheetVariables variables;
+    std::uint8_t current_line = 0;  // the line under the highlight bar
+    SavedStates saved;
+    ScheduleTableHooks schedule_tables;
+
+    // The calculator's registers, for the power function of a solve.
+    PowerRegisters power_registers() { return {calculator.result_register, calculator.operand}; }
+};
+
+// --- The framework's routines ---
+
+// A whole worksheet, from its menu letter to ESC: loads saved into the
+// variables, draws the screen, runs the keys, and stores the variables back.
+void run_worksheet(Worksheets& ws, Worksheet& sheet, SavedStateRef saved);
+
+// Reset entry, tape window, calculator screen, labels, known lines, "%"
+// signs; the bar back on the start line.
+void draw_worksheet(Worksheets& ws, Worksheet& sheet);
+
+// The calculator value into the current line, shown at its entry field with
+// two decimals. false (nothing changed) when the calculator has no value.
+bool store_calculator_value(Worksheets& ws, const Worksheet& sheet);
+
+// One line's value at its line field, two decimals.
+void show_line(Worksheets& ws, const Worksheet& sheet, int line);
+
+// Every known line among the shown lines; then the key boxes when enough are
+// known.
+void show_all_known_lines(Worksheets& ws, const Worksheet& sheet);
+
+// The two boxes announcing the schedule table; the loan also writes the
+// minimum payment's label.
+void draw_key_boxes(Worksheets& ws);
+
+// Asks for the line to recompute and empties it. false after ESC (nothing
+// changed).
+bool recompute_prompt(Worksheets& ws, const WorksheetForm& form);
+
+// After every ENTER that stored a value: the recompute prompt when every line
+// is known; then, with exactly one line empty (and the periods per year
+// known), the working values, the solution and the known lines.
+void dispatch(Worksheets& ws, Worksheet& sheet);
+
+// Whether line holds a value the solutions can use: known, and for the
+// periods-per-year line of a worksheet that needs it, not zero.
+bool usable_line(const Worksheets& ws, const WorksheetForm& form, int line);
+
+}  // namespace fincalc

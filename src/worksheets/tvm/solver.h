@@ -1,0 +1,113 @@
+#pragma once
+// The time-value-of-money solver of the loan, savings and leasing worksheets,
+// and the simple-interest relation.
+//
+// The three worksheets are views of one equation between an amount A, an
+// annual rate B (percent), periods per year C, years D, a payment E and a
+// final amount F:
+//     A = E'' * (1 - v) / i + F * v
+// with i = B / 100 / C, v = (1 + i)^-(C * D), E' = E (savings: -E, deposits
+// are paid in) and E'' = E' times the timing factor (1 for the loan, whose
+// payments fall at the end of each period; 1 + i for savings and leasing).
+// Every formula is a fixed sequence of Real40 operations; results depend on
+// that order, so it is kept exactly.
+#include <cstdint>
+
+#include "numeric/real40.h"
+#include "worksheets/framework/power_registers.h"
+#include "worksheets/framework/worksheet_variables.h"
+
+namespace fincalc {
+
+enum class TvmKind : std::uint8_t { loan, savings, leasing };
+
+// Slots of the three worksheets: their lines, then the working values that
+// the rate factors leave for the solutions and the schedule tables.
+namespace tvm_slot {
+inline constexpr int amount = 0;            // A: loan amount, amount on deposit, purchase price
+inline constexpr int rate = 1;              // B: annual interest rate in percent
+inline constexpr int periods_per_year = 2;  // C: entered, never solved
+inline constexpr int years = 3;             // D
+inline constexpr int payment = 4;           // E
+inline constexpr int final_amount = 5;      // F: balloon, amount accrued, residual value
+inline constexpr int minimum_payment = 6;   // M = A * i, the interest of one period
+inline constexpr int periodic_rate = 7;     // i
+inline constexpr int one_plus_rate = 8;     // 1 + i
+inline constexpr int periods = 9;           // n = C * D
+inline constexpr int discount = 10;         // v = (1 + i)^-n
+inline constexpr int signed_payment = 11;   // E'
+}  // namespace tvm_slot
+
+class TvmSolver {
+public:
+    TvmSolver(WorksheetVariables& variables, TvmKind kind, PowerRegisters power)
+        : v_(variables), kind_(kind), power_(power) {}
+
+    // i, 1 + i, n, v and E', and M with its known flag set. A zero rate
+    // makes v exactly 1 (the solutions then use the zero-rate limits).
+    void compute_rate_factors();
+
+    // Each computes its line from the others and the rate factors and sets
+    // its known flag.
+    void solve_amount();        // A
+    void solve_rate();          // B, by bisection between 0 % and 100 %
+    void solve_years();         // D, by logarithms
+    void solve_payment();       // E
+    void solve_final_amount();  // F
+    // The solution of one line (slot 0, 1, 3, 4 or 5).
+    void solve(int slot);
+
+private:
+    bool paid_in_advance() const { return kind_ != TvmKind::loan; }
+    bool zero_rate() const { return v_[tvm_slot::periodic_rate].is_zero(); }
+    // Savings: with money paid in (E' negative) the accrued amount must
+    // exceed the amount on deposit; with money taken out it must not.
+    bool consistent() const;
+    // E' * (1 - v) / i, times 1 + i when paid in advance, plus F * v.
+    void amount_from_rate_factors(Real40& result);
+    // (A - E'' * (1 - v) / i) / v.
+    void final_amount_from_rate_factors(Real40& result);
+    // The amount the payments give at the annual rate m (a fraction), with
+    // the exponent -n of the search; the rate factors are not touched.
+    Real40 amount_at_rate(const Real40& m, const Real40& minus_n);
+    // The amount at a zero rate: E'' * n + F.
+    Real40 amount_at_zero_rate();
+
+    WorksheetVariables& v_;
+    TvmKind kind_;
+    PowerRegisters power_;
+};
+
+// Slots of the simple interest worksheet.
+namespace simple_slot {
+inline constexpr int beginning = 0;         // A
+inline constexpr int rate = 1;              // B, percent per year
+inline constexpr int periods_per_year = 2;  // used only by the effective rate
+inline constexpr int years = 3;             // D
+inline constexpr int accrued = 4;           // the line lettered F
+inline constexpr int effective_rate = 5;    // never visited by the bar
+inline constexpr int fraction_rate = 7;     // r = B / 100
+}  // namespace simple_slot
+
+// F = A * (1 + r * D), with r = B / 100, and the compound effective rate
+// ((1 + B / 100 / C)^C - 1) * 100.
+class SimpleInterestSolver {
+public:
+    SimpleInterestSolver(WorksheetVariables& variables, PowerRegisters power)
+        : v_(variables), power_(power) {}
+
+    // Stands in for the rate factors: r, and the effective rate when B and
+    // usable periods per year are known.
+    void compute_working_values();
+    // The effective rate from B and C, its flag set. When C is empty or zero
+    // there is none: the flag is cleared. Returns whether there is one.
+    bool compute_effective_rate();
+    // A, B (then the effective rate again), D or F (slot 4).
+    void solve(int slot);
+
+private:
+    WorksheetVariables& v_;
+    PowerRegisters power_;
+};
+
+}  // namespace fincalc
