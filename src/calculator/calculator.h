@@ -118,7 +118,13 @@ private:
     void operator_key(std::uint8_t op);
     // "=" or ENTER; true when the key loop returns (ENTER).
     bool equals_key(std::uint8_t key);
-    void tape(std::uint8_t character) { printer_.make_tape_line(character, tape_geometry()); }
+    // A tape line with the character (0 for none) and the display.
+    void tape(std::uint8_t character);
+    // The current value for a scientific key: the operand if valid, else the
+    // result register if valid, else nullptr.
+    Real40* target();
+    // The operand when it is empty and an operation waits for it, else the target.
+    Real40* destination(Real40* target);
 
     Screen& screen_;
     KeyRing& keys_;

@@ -1,0 +1,368 @@
+// The calculator's state, screens and key loop: digit entry, the operators,
+// equals and ENTER, clear and clear-entry, and the two menu calculators.
+#include "calculator/calculator.h"
+
+#include "numeric/convert.h"
+#include "numeric/functions.h"
+#include "shell/cp437.h"
+#include "shell/number_field.h"
+
+namespace fincalc {
+
+namespace {
+
+inline constexpr auto four_function_box = CP437_TEXT(
+    "┌───────────────────────┐\r"
+    "│                       │\r"
+    "├─────┬─────┬─────┬─────┤\r"
+    "│     │     │     │     │\r"
+    "│  7  │  8  │  9  │  /  │\r"
+    "├─────┼─────┼─────┼─────┤\r"
+    "│     │     │     │     │\r"
+    "│  4  │  5  │  6  │  *  │\r"
+    "├─────┼─────┼─────┼─────┤\r"
+    "│     │     │     │     │\r"
+    "│  1  │  2  │  3  │  -  │\r"
+    "├─────┼─────┼─────┼─────┤\r"
+    "│     │     │  _  │     │\r"
+    "│  0  │  .  │  -  │  +  │\r"
+    "├─────┴─────┼─────┴─────┤\r"
+    "│   ^C to   │   J to    │\r"
+    "│ clear all │clear entry│\r"
+    "└───────────┴───────────┘");
+
+inline constexpr auto scientific_box = CP437_TEXT(
+    "┌─────────────────────────────┐\r"
+    "│ SUM                         │\r"
+    "├─────────────────────────────┤\r"
+    "│                             │\r"
+    "├─────┬─────┬─────┬─────┬─────┤\r"
+    "│ sin │ exp │ log │ sqrt│ 1/x │\r"
+    "├─────┼─────┼─────┼─────┼─────┤\r"
+    "│ cos │  7  │  8  │  9  │  /  │\r"
+    "├─────┼─────┼─────┼─────┼─────┤\r"
+    "│ atn │  4  │  5  │  6  │  *  │\r"
+    "├─────┼─────┼─────┼─────┼─────┤\r"
+    "│  π  │  1  │  2  │  3  │  -  │\r"
+    "├─────┼─────┼─────┼─────┼─────┤\r"
+    "│  %  │  .  │  0  │  ^  │  +  │\r"
+    "├─────┼─────┼─────┼─────┼─────┤\r"
+    "│ A-F │  ±  │ CLR │ CE  │  =  │\r"
+    "└─────┴─────┴─────┴─────┴─────┘");
+
+inline constexpr auto memory_box = CP437_TEXT(
+    "┌─SAVE────── Memory ───RECALL─┐\r"
+    "│ F1                       F2 │\r"
+    "│ F3                       F4 │\r"
+    "│ F5                       F6 │\r"
+    "│ F7                       F8 │\r"
+    "│ F9                       F10│\r"
+    "└─────────────────────────────┘");
+
+inline constexpr auto scientific_legend =
+    CP437_TEXT("H=Hex│n=sin│o=cos│t=atn│g=π│I=1/x│ ^C=CLR │X=exp│l=log│U=sum│J=CE│S=√│M=asgn│Z=±");
+inline constexpr auto return_line = CP437_TEXT(
+    "                     Press ESC to return to previous menu.                      ");
+static_assert(scientific_legend.size() == 80 && return_line.size() == 80);
+
+constexpr std::uint8_t ctrl_c = 0x03, ctrl_s = 0x13, backspace_character = 0x08, delete_character = 0x7F;
+constexpr std::uint8_t escape_character = 0x1B, enter_character = 0x0D;
+
+constexpr bool is_operator(std::uint8_t c) {
+    return c == op::add || c == op::subtract || c == op::multiply || c == op::divide || c == op::power;
+}
+
+constexpr Position at(int row, int column) {
+    return {static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)};
+}
+
+}  // namespace
+
+Calculator::Calculator(Screen& screen, KeyRing& keys, Printer& printer)
+    : screen_(screen), keys_(keys), printer_(printer) {
+    entry_text[0] = '0';
+}
+
+void Calculator::set_layout(std::uint8_t function_no, Position origin, Position offset, std::uint8_t tape_top) {
+    function_number = function_no;
+    keypad_origin = origin;
+    display_offset = offset;
+    tape_top_row = tape_top;
+}
+
+void Calculator::clear_operand() {
+    operand_valid = false;
+    operand = k::zero;
+    entry_length = 0;
+    entry_text[0] = '0';
+    entry_text[1] = '\0';
+}
+
+void Calculator::reset_entry() {
+    pending_operator = 0;
+    result_register = k::zero;
+    result_valid = false;
+    sum_register = k::zero;
+    entry_in_progress = false;
+    clear_operand();
+}
+
+void Calculator::draw_row_24() {
+    screen_.write_text(at(24, 0), scientific() ? scientific_legend.c_str() : return_line.c_str(),
+                       screen_.monochrome_mapping(attr::keypad));
+}
+
+void Calculator::draw_calculator() {
+    screen_.clear_window(at(0, 0), at(24, 79), attr::cleared);
+    screen_.hide_cursor();
+    const std::uint8_t keypad = screen_.monochrome_mapping(attr::keypad);
+    if (scientific()) {
+        screen_.write_text(at(17, 35), memory_box, attr::label);
+        screen_.write_text(keypad_origin, scientific_box, keypad);
+    } else {
+        screen_.write_text(keypad_origin, four_function_box, keypad);
+    }
+    printer_.draw_tape(tape_geometry());
+    draw_row_24();
+    reset_entry();
+}
+
+bool Calculator::calculator_value(Real40& value) const {
+    if (operand_valid) {
+        value = operand;
+        return true;
+    }
+    if (result_valid) {
+        value = result_register;
+        return true;
+    }
+    return false;
+}
+
+void Calculator::complete_operation() {
+    switch (pending_operator) {
+        case op::add:
+            add(result_register, operand, result_register);
+            break;
+        case op::subtract:
+            subtract(result_register, operand, result_register);
+            break;
+        case op::multiply:
+            multiply(result_register, operand, result_register);
+            break;
+        case op::divide:
+        case '/':
+            if (operand.is_zero())
+                result_register = k::division_by_zero;
+            else
+                divide(result_register, operand, result_register);
+            break;
+        case op::power:
+            if (scientific()) {
+                power(result_register, operand);
+                operand_valid = false;
+            }
+            return;
+        default:
+            return;
+    }
+    operand = k::zero;
+    operand_valid = false;
+}
+
+void Calculator::show_entry() {
+    const Position d = display_position();
+    screen_.clear_window(at(d.row, d.column - (scientific() ? 21 : 18)), d, attr::cleared);
+    const char* text = entry_length == 0 ? "0" : entry_text.data();
+    const int length = entry_length == 0 ? 1 : entry_length;
+    screen_.write_text(at(d.row, d.column - length + 1), text, attr::value);
+}
+
+void Calculator::show_value(const Real40& value) {
+    // The display always ends at its right end, in every role, so that the
+    // tape and the programmed keys can read it off the screen.
+    const Position d = display_position();
+    show_number_in_field(screen_, value, d.row, d.column, d.column - (scientific() ? 21 : 18), 4, number_base,
+                         scientific() ? function::scientific : function::four_function);
+}
+
+void Calculator::show_current() {
+    if (operand_valid)
+        show_value(operand);
+    else if (result_valid)
+        show_value(result_register);
+    else
+        show_entry();
+}
+
+void Calculator::tape(std::uint8_t character) {
+    if (tape_top_row > 24) return;
+    printer_.make_tape_line(character, tape_geometry());
+    on_tape = true;
+}
+
+void Calculator::take_entry() {
+    operand = text_to_number(entry_length == 0 ? "0" : entry_text.data(), number_base);
+    operand_valid = true;
+    entry_in_progress = false;
+}
+
+void Calculator::operator_key(std::uint8_t new_operator) {
+    if (entry_in_progress) take_entry();
+    last_operation_key = new_operator;
+    if (!operand_valid) {
+        pending_operator = new_operator;
+        return;
+    }
+    if (result_valid) {
+        tape(pending_operator);
+        complete_operation();
+        show_value(result_register);
+        tape('=');
+        pending_operator = new_operator;
+    } else {
+        pending_operator = new_operator;
+        tape(0);
+        result_register = operand;
+        result_valid = true;
+    }
+    clear_operand();
+}
+
+bool Calculator::equals_key(std::uint8_t key) {
+    const bool enter = key == enter_character;
+    last_operation_key = key;
+    if (entry_in_progress) take_entry();
+    if (!operand_valid) return enter;
+    if (!result_valid) {
+        tape(0);
+        result_register = operand;
+        result_valid = true;
+    } else {
+        tape(pending_operator);
+        complete_operation();
+        show_value(result_register);
+        tape('=');
+        pending_operator = 0;
+    }
+    clear_operand();
+    return enter;
+}
+
+std::uint16_t Calculator::calculator_key_loop() {
+    if (scientific())
+        for (int m = 1; m <= 5; ++m)
+            if (memory_used[static_cast<std::size_t>(m - 1)]) show_memory(m);
+    show_current();
+
+    for (;;) {
+        if (pending_operator != 0) {
+            const Position d = display_position();
+            screen_.write_cell(at(d.row, d.column - (scientific() ? 20 : 18)), pending_operator, attr::value);
+        }
+        const std::uint16_t word = keys_.read_key();
+        const std::uint8_t c = upper_case(key::character(word));
+
+        if (c == escape_character || c == 'Q') return calculator_key::escape;
+
+        if (c == backspace_character || c == delete_character || (c == 0 && key::scan(word) == key::scan_del)) {
+            // Only a number still being typed is edited: a text already taken
+            // into the operand no longer stands for what the display shows.
+            if (entry_in_progress && entry_length > 0) {
+                entry_text[static_cast<std::size_t>(--entry_length)] = '\0';
+                show_entry();
+            }
+            continue;
+        }
+
+        if (scientific() && scientific_key(word)) continue;
+
+        if (c == 0) {
+            const std::uint8_t s = key::scan(word);
+            if (s == key::scan_left || s == key::scan_right || s == key::scan_up || s == key::scan_down) return word;
+            continue;
+        }
+
+        const bool digit = (c >= '0' && c <= '9') || (number_base == 16 && c >= 'A' && c <= 'F');
+        if (digit || c == '.' || c == ',') {
+            if (!entry_in_progress) {
+                entry_length = 0;
+                entry_text[0] = '\0';
+                on_tape = false;
+                if (!is_operator(last_operation_key)) result_valid = false;
+            }
+            entry_in_progress = true;
+            if (entry_length < 21) {
+                entry_text[static_cast<std::size_t>(entry_length++)] = static_cast<char>(c);
+                entry_text[static_cast<std::size_t>(entry_length)] = '\0';
+            }
+            show_entry();
+            continue;
+        }
+
+        switch (c) {
+            case '+':
+            case '-':
+            case '*':
+                operator_key(c);
+                continue;
+            case '/':
+                operator_key(op::divide);
+                continue;
+            case '^':
+            case 'Y':
+                if (scientific()) operator_key(op::power);
+                continue;
+            case '=':
+                equals_key('=');
+                continue;
+            case enter_character:
+                if (equals_key(enter_character)) return calculator_key::enter;
+                continue;
+            case ctrl_c:
+                last_operation_key = ctrl_c;
+                printer_.advance_tape(tape_geometry());
+                pending_operator = 0;
+                result_valid = false;
+                clear_operand();
+                return calculator_key::clear;
+            case 'J':
+                clear_operand();
+                show_entry();
+                continue;
+            case ctrl_s:
+                if (scientific()) {
+                    sum_used = false;
+                    sum_register = k::zero;
+                    show_sum();
+                }
+                continue;
+            case 'M':
+                program_a_key();
+                continue;
+            case 'P':
+                printer_.next_port(tape_geometry());
+                continue;
+            default:
+                continue;
+        }
+    }
+}
+
+void run_four_function_calculator(Calculator& calculator) {
+    calculator.set_layout(function::four_function, {2, 41}, {1, 21}, 0);
+    calculator.draw_calculator();
+    while (calculator.calculator_key_loop() != calculator_key::escape) {
+    }
+}
+
+void run_scientific_calculator(Calculator& calculator) {
+    calculator.set_layout(function::scientific, {0, 35}, {3, 27}, 0);
+    calculator.draw_calculator();
+    calculator.show_base();
+    calculator.show_sum();
+    while (calculator.calculator_key_loop() != calculator_key::escape) {
+    }
+}
+
+}  // namespace fincalc
