@@ -10,6 +10,7 @@
 #include <cstring>
 #include <curses.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -136,6 +137,9 @@ bool TerminalHost::take_active_lock(std::string& why) {
 void TerminalHost::start_screen() {
     if (started_ || ended_) return;
     std::setlocale(LC_ALL, "");
+    // The screen is drawn in Unicode; without a UTF-8 locale ncursesw could
+    // not show the box characters.
+    if (std::strcmp(::nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     ::set_escdelay(25);
     if (::initscr() == nullptr) throw Interrupted{0};
     started_ = true;
