@@ -1,0 +1,230 @@
+#include "worksheets/framework/worksheet.h"
+
+#include <cstring>
+
+#include "numeric/functions.h"
+#include "shell/cp437.h"
+#include "shell/number_field.h"
+
+namespace fincalc {
+
+namespace {
+
+constexpr auto kEnterPrompt = CP437_TEXT("Calculate the number, then press ENTER.");
+constexpr auto kRecomputePrompt = CP437_TEXT("Enter the line to recompute ");
+constexpr auto kWorking = CP437_TEXT("Working...");
+constexpr auto kMinimumPaymentLabel = CP437_TEXT("   Minimum payment..");
+
+constexpr auto kDisplayBox = CP437_TEXT(
+    "┌────────────┐\r"
+    "│ RIGHTARROW │\r"
+    "│ to Display │\r"
+    "│   Table    │\r"
+    "└────────────┘");
+constexpr auto kPrintBox = CP437_TEXT(
+    "┌────────────┐\r"
+    "│ LEFT ARROW │\r"
+    "│  to Print  │\r"
+    "│   Table    │\r"
+    "└────────────┘");
+
+constexpr Position kEnterPromptAt{23, 35};
+constexpr Position kRecomputePromptAt{23, 1};
+constexpr Position kDisplayBoxAt{9, 26};
+constexpr Position kPrintBoxAt{15, 26};
+constexpr Position kMinimumPaymentLabelAt{7, 0};
+constexpr std::uint8_t kRateSignColumn = 39;
+constexpr int kLinePlaces = 2;
+constexpr int kPeriodsPerYearLine = 2;
+
+// The order in which the dispatch looks for the empty line: B, A, C, D, E, F.
+constexpr int kSolveOrder[] = {1, 0, 2, 3, 4, 5};
+
+void clear_row_23(Screen& screen) { screen.clear_window({23, 0}, {23, 79}, attr::cleared); }
+
+void highlight_line(Worksheets& ws, const Worksheet& sheet) {
+    const LineField f = sheet.line_field(ws.current_line);
+    ws.screen.field_position = {f.row, f.left_limit};
+    ws.screen.field_width = static_cast<std::uint8_t>(f.right_end - f.left_limit + 1);
+    ws.screen.highlight_field();
+}
+
+void next_line(Worksheets& ws, const WorksheetForm& form) {
+    ws.current_line = ws.current_line >= form.last_line ? 0 : static_cast<std::uint8_t>(ws.current_line + 1);
+}
+
+void previous_line(Worksheets& ws, const WorksheetForm& form) {
+    ws.current_line = ws.current_line == 0 ? form.last_line : static_cast<std::uint8_t>(ws.current_line - 1);
+}
+
+bool is_arrow(std::uint16_t word, std::uint8_t scan) { return key::character(word) == 0 && key::scan(word) == scan; }
+
+}  // namespace
+
+Real40 PowerRegisters::raise(const Real40& b, const Real40& e) {
+    base = b;
+    exponent = e;
+    power(base, exponent);
+    return base;
+}
+
+void Worksheet::show_table(Worksheets& ws) {
+    if (ws.schedule_tables.show != nullptr) ws.schedule_tables.show(ws);
+}
+
+void Worksheet::print_table(Worksheets& ws) {
+    if (ws.schedule_tables.print != nullptr) ws.schedule_tables.print(ws);
+}
+
+void show_line(Worksheets& ws, const Worksheet& sheet, int line) {
+    const LineField f = sheet.line_field(line);
+    show_number_in_field(ws.screen, ws.variables[line], f.row, f.right_end, f.left_limit, kLinePlaces,
+                         ws.calculator.number_base, ws.calculator.function_number);
+}
+
+bool store_calculator_value(Worksheets& ws, const Worksheet& sheet) {
+    Real40 value;
+    if (!ws.calculator.calculator_value(value)) return false;
+    const int line = ws.current_line;
+    ws.variables.set(line, value);
+    const LineField f = sheet.entry_field(line);
+    show_number_in_field(ws.screen, value, f.row, f.right_end, f.left_limit, kLinePlaces, ws.calculator.number_base,
+                         ws.calculator.function_number);
+    return true;
+}
+
+void draw_key_boxes(Worksheets& ws) {
+    ws.screen.write_text(kDisplayBoxAt, kDisplayBox, attr::label);
+    ws.screen.write_text(kPrintBoxAt, kPrintBox, attr::label);
+    if (ws.calculator.function_number == function::loan)
+        ws.screen.write_text(kMinimumPaymentLabelAt, kMinimumPaymentLabel, attr::label);
+}
+
+void show_all_known_lines(Worksheets& ws, const Worksheet& sheet) {
+    const WorksheetForm& form = sheet.form();
+    for (int line = 0; line < form.shown_lines; ++line)
+        if (ws.variables.is_known(line)) show_line(ws, sheet, line);
+    if (ws.variables.count_known(0, form.shown_lines - 1) >= form.key_boxes_when_known) draw_key_boxes(ws);
+}
+
+void draw_worksheet(Worksheets& ws, Worksheet& sheet) {
+    const WorksheetForm& form = sheet.form();
+    Calculator& calc = ws.calculator;
+    calc.reset_entry();
+    calc.tape_top_row = form.tape_top_row;
+    calc.draw_calculator();
+    ws.screen.write_text({1, 0}, form.labels, attr::label);
+    show_all_known_lines(ws, sheet);
+    for (const std::uint8_t row : form.rate_rows) ws.screen.write_cell({row, kRateSignColumn}, '%', attr::value);
+    ws.current_line = form.start_line;
+    sheet.after_draw(ws);
+}
+
+bool recompute_prompt(Worksheets& ws, const WorksheetForm& form) {
+    Screen& screen = ws.screen;
+    clear_row_23(screen);
+    screen.write_text(kRecomputePromptAt, kRecomputePrompt, attr::label);
+    const auto choices_column = static_cast<std::uint8_t>(kRecomputePromptAt.column + kRecomputePrompt.size());
+    screen.write_text({23, choices_column}, form.choices_text, attr::label);
+    const Position cursor{23, static_cast<std::uint8_t>(choices_column + std::strlen(form.choices_text))};
+    screen.set_cursor(cursor);
+
+    bool chosen = false;
+    while (!chosen) {
+        const std::uint8_t c = upper_case(key::character(ws.keys.read_key()));
+        if (c == 0x1B) break;
+        for (const RecomputeChoice& choice : form.choices) {
+            if (c == 0 || choice.letter != c) continue;
+            ws.variables.set_known(choice.slot, false);
+            if (choice.shows_working) {
+                screen.write_cell(cursor, choice.letter, attr::value);
+                screen.write_text({23, static_cast<std::uint8_t>(cursor.column + 2)}, kWorking, attr::label);
+            }
+            chosen = true;
+            break;
+        }
+    }
+    screen.hide_cursor();
+    return chosen;
+}
+
+bool usable_line(const Worksheets& ws, const WorksheetForm& form, int line) {
+    if (!ws.variables.is_known(line)) return false;
+    // No periods per year: the worksheet solves nothing, as while the line is empty.
+    return !(form.needs_periods_per_year && line == kPeriodsPerYearLine && ws.variables[line].is_zero());
+}
+
+void dispatch(Worksheets& ws, Worksheet& sheet) {
+    const WorksheetForm& form = sheet.form();
+    const int lines = form.last_line + 1;
+    int known = 0;
+    for (int line = 0; line < lines; ++line) known += usable_line(ws, form, line) ? 1 : 0;
+
+    if (known == lines)
+        recompute_prompt(ws, form);
+    else if (known != lines - 1)
+        return;
+    if (form.needs_periods_per_year && !usable_line(ws, form, kPeriodsPerYearLine)) return;
+
+    sheet.compute_working_values(ws);
+    for (const int slot : kSolveOrder) {
+        if (slot < lines && !ws.variables.is_known(slot)) {
+            sheet.solve_line(ws, slot);
+            break;
+        }
+    }
+    sheet.compute_working_values(ws);
+    show_all_known_lines(ws, sheet);
+}
+
+void run_worksheet(Worksheets& ws, Worksheet& sheet, SavedStateRef saved) {
+    const WorksheetForm& form = sheet.form();
+    Calculator& calc = ws.calculator;
+    calc.set_layout(form.function_number, form.keypad_origin, {1, 21}, form.tape_top_row);
+    saved.load_into(ws.variables);
+
+    draw_worksheet(ws, sheet);
+    for (;;) {
+        clear_row_23(ws.screen);
+        ws.screen.write_text(kEnterPromptAt, kEnterPrompt, attr::label);
+        highlight_line(ws, sheet);
+
+        const std::uint16_t word = calc.calculator_key_loop();
+        const std::uint8_t c = key::character(word);
+        if (c == calculator_key::escape) {
+            saved.store_from(ws.variables);
+            return;
+        }
+        if (c == calculator_key::clear) {
+            ws.variables.clear();
+            saved.apply_presets(ws.variables);
+            draw_worksheet(ws, sheet);
+        } else if (c == calculator_key::enter) {
+            ws.screen.unhighlight_field();
+            if (store_calculator_value(ws, sheet)) {
+                sheet.before_dispatch(ws);
+                dispatch(ws, sheet);
+                calc.reset_entry();
+                sheet.after_entry_reset(ws);
+            }
+            next_line(ws, form);
+        } else if (is_arrow(word, key::scan_down)) {
+            ws.screen.unhighlight_field();
+            next_line(ws, form);
+        } else if (is_arrow(word, key::scan_up)) {
+            ws.screen.unhighlight_field();
+            previous_line(ws, form);
+        } else if (is_arrow(word, key::scan_right) || is_arrow(word, key::scan_left)) {
+            if (ws.variables.count_known(0, form.table_lines - 1) == form.table_lines) {
+                if (is_arrow(word, key::scan_right))
+                    sheet.show_table(ws);
+                else
+                    sheet.print_table(ws);
+                sheet.after_table(ws);
+                draw_worksheet(ws, sheet);
+            }
+        }
+    }
+}
+
+}  // namespace fincalc
