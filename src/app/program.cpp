@@ -40,7 +40,8 @@ constexpr std::uint16_t kActiveFlag = 0x8000;
 
 }  // namespace
 
-Program::Program(VirtualPC& pc) : pc_(pc), screen_(pc), keys_(pc) {}
+Program::Program(VirtualPC& pc)
+    : pc_(pc), screen_(pc), keys_(pc), printer_(screen_, keys_), calculator_(screen_, keys_, printer_) {}
 
 void Program::run() {
     // The banner: "fincalc " and the version, CR LF, through DOS.
@@ -57,6 +58,7 @@ void Program::run() {
         return;
     }
     screen_.decide_display_kind();
+    printer_.detect_ports();
     run_calculator_screen();
     pc_.dos_terminate();
 }
@@ -98,6 +100,12 @@ void Program::main_menu() {
 
 bool Program::dispatch(std::uint8_t letter) {
     switch (letter) {
+    case 'A':
+        run_four_function_calculator(calculator_);
+        return true;
+    case 'G':
+        run_scientific_calculator(calculator_);
+        return true;
     default:
         return false;
     }

@@ -1,8 +1,10 @@
 #pragma once
 // The program of one run: owns every piece of application state and runs
 // start-up, the main menu and its dispatch.
+#include "calculator/calculator.h"
 #include "platform/virtual_pc.h"
 #include "shell/keyboard.h"
+#include "shell/printer.h"
 #include "shell/screen.h"
 
 namespace fincalc {
@@ -25,6 +27,8 @@ private:
     VirtualPC& pc_;
     Screen screen_;
     KeyRing keys_;
+    Printer printer_;
+    Calculator calculator_;
 };
 
 }  // namespace fincalc
