@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "shell/cp437.h"
+#include "worksheets/tvm/tvm_worksheets.h"
 
 namespace fincalc {
 
@@ -41,7 +42,8 @@ constexpr std::uint16_t kActiveFlag = 0x8000;
 }  // namespace
 
 Program::Program(VirtualPC& pc)
-    : pc_(pc), screen_(pc), keys_(pc), printer_(screen_, keys_), calculator_(screen_, keys_, printer_) {}
+    : pc_(pc), screen_(pc), keys_(pc), printer_(screen_, keys_), calculator_(screen_, keys_, printer_),
+      worksheets_(calculator_) {}
 
 void Program::run() {
     // The banner: "fincalc " and the version, CR LF, through DOS.
@@ -105,6 +107,18 @@ bool Program::dispatch(std::uint8_t letter) {
         return true;
     case 'G':
         run_scientific_calculator(calculator_);
+        return true;
+    case 'F':
+        run_leasing_worksheet(worksheets_);
+        return true;
+    case 'I':
+        run_simple_interest_worksheet(worksheets_);
+        return true;
+    case 'J':
+        run_loan_worksheet(worksheets_);
+        return true;
+    case 'N':
+        run_savings_worksheet(worksheets_);
         return true;
     default:
         return false;

@@ -6,6 +6,7 @@
 #include "shell/keyboard.h"
 #include "shell/printer.h"
 #include "shell/screen.h"
+#include "worksheets/framework/worksheet.h"
 
 namespace fincalc {
 
@@ -29,6 +30,7 @@ private:
     KeyRing keys_;
     Printer printer_;
     Calculator calculator_;
+    Worksheets worksheets_;  // the worksheet variables and every saved state
 };
 
 }  // namespace fincalc
