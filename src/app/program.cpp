@@ -1,7 +1,10 @@
 #include "app/program.h"
 
 #include "shell/cp437.h"
+#include "worksheets/tvm/break_even.h"
+#include "worksheets/tvm/schedule.h"
 #include "worksheets/tvm/tvm_worksheets.h"
+#include "worksheets/utility/percent.h"
 
 namespace fincalc {
 
@@ -43,7 +46,9 @@ constexpr std::uint16_t kActiveFlag = 0x8000;
 
 Program::Program(VirtualPC& pc)
     : pc_(pc), screen_(pc), keys_(pc), printer_(screen_, keys_), calculator_(screen_, keys_, printer_),
-      worksheets_(calculator_) {}
+      worksheets_(calculator_) {
+    worksheets_.schedule_tables = {show_schedule_table, print_schedule_table};
+}
 
 void Program::run() {
     // The banner: "fincalc " and the version, CR LF, through DOS.
@@ -119,6 +124,12 @@ bool Program::dispatch(std::uint8_t letter) {
         return true;
     case 'N':
         run_savings_worksheet(worksheets_);
+        return true;
+    case 'C':
+        run_percent_worksheet(worksheets_);
+        return true;
+    case 'S':
+        run_break_even_worksheet(worksheets_);
         return true;
     default:
         return false;

@@ -110,6 +110,7 @@ struct SavedStates {
     SavedState<6> leasing{};
     SavedState<6> simple_interest{};
     SavedState<6> break_even{{4, k::zero}};  // gross profit preset
+    SavedState<21> percent{};                // the seven percent problems' 21 blanks
 };
 
 // The state the worksheets work on during one run: the calculator, the

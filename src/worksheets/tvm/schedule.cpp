@@ -1,0 +1,341 @@
+// The schedule tables: start values, one row at a time, the screen pages
+// with their paging keys, and the printed table.
+#include "worksheets/tvm/schedule.h"
+
+#include "shell/cp437.h"
+#include "shell/number_field.h"
+#include "shell/printer.h"
+
+namespace fincalc {
+
+namespace {
+
+constexpr auto kBorrowTitle = CP437_TEXT("Borrow $             at       % for      years, payment is");
+constexpr auto kLeaseTitle = CP437_TEXT("Lease  $             at       % for      years, payment is");
+constexpr auto kInvestTitle = CP437_TEXT("Invest $             at       % for      years, producing $");
+constexpr auto kVariableCost = CP437_TEXT("Variable cost:");
+
+constexpr auto kAmortizationHeading1 =
+    CP437_TEXT("Payment     Beginning    Principal        Interest     Cumulative ");
+constexpr auto kAmortizationHeading2 =
+    CP437_TEXT("Number       Balance      Amount           Amount       Interest");
+constexpr auto kDepositsHeading1 = CP437_TEXT("Deposit     Beginning    Interest     Cumulative ");
+constexpr auto kPeriodsHeading1 = CP437_TEXT("Period      Beginning    Interest     Cumulative ");
+constexpr auto kEarnedHeading2 = CP437_TEXT("Number       Balance      Earned       Interest");
+constexpr auto kBreakEvenHeading1 = CP437_TEXT("   Unit      Number to Sell");
+constexpr auto kBreakEvenHeading2 = CP437_TEXT("Sales Price  to Break Even");
+
+constexpr auto kHomeBox = CP437_TEXT(
+    "┌────────┐\r"
+    "│ HOME   │\r"
+    "│  = TOP │\r"
+    "└────────┘");
+constexpr auto kPgUpBox = CP437_TEXT(
+    "┌────────┐\r"
+    "│ PGUP   │\r"
+    "│  = UP  │\r"
+    "└────────┘");
+constexpr auto kPgDnBox = CP437_TEXT(
+    "┌────────┐\r"
+    "│ PGDN   │\r"
+    "│  = DOWN│\r"
+    "└────────┘");
+constexpr auto kEndBox = CP437_TEXT(
+    "┌────────┐\r"
+    "│ END =  │\r"
+    "│ BOTTOM │\r"
+    "└────────┘");
+
+constexpr std::uint8_t kBoxColumn = 70;
+constexpr int kFirstRowOnScreen = 3;
+constexpr std::uint8_t kFormFeed = 0x0C;
+constexpr std::uint8_t kEscape = 0x1B, kEnter = 0x0D;
+
+constexpr Real40 kTen = Real40::from_bytes(0x00, 0x20, 0x00, 0x00, 0x84);
+
+// x / 2 by lowering the exponent byte. A zero stays zero: lowering its
+// exponent byte would wrap to the largest magnitude.
+Real40 half(const Real40& x) {
+    Real40 h = x;
+    if (!h.is_zero()) h.set_exponent(static_cast<std::uint8_t>(h.exponent() - 1));
+    return h;
+}
+
+bool below_zero(const Real40& x) { return !x.is_zero() && x.is_negative(); }
+
+ScheduleKind kind_of(std::uint8_t function_number) {
+    switch (function_number) {
+    case function::savings: return ScheduleKind::deposits;
+    case function::simple_interest: return ScheduleKind::periods;
+    case function::break_even: return ScheduleKind::break_even;
+    default: return ScheduleKind::amortization;  // loan, leasing, real estate
+    }
+}
+
+bool is_paging_key(std::uint16_t word) {
+    const std::uint8_t c = key::character(word);
+    if (c != 0 && c != 0xE0) return false;
+    const std::uint8_t s = key::scan(word);
+    return s == key::scan_home || s == key::scan_pgup || s == key::scan_pgdn || s == key::scan_end;
+}
+
+bool leaves_table(std::uint16_t word) {
+    const std::uint8_t c = key::character(word);
+    return c == kEscape || c == kEnter;
+}
+
+}  // namespace
+
+ScheduleTable::ScheduleTable(Worksheets& ws)
+    : ws_(ws), v_(ws.variables), kind_(kind_of(ws.calculator.function_number)), lines_{0, 1, 2, 3, 4, 5} {
+    if (ws.calculator.function_number == function::real_estate) lines_ = {11, 12, 13, 14, 15, -1};
+    if (kind_ == ScheduleKind::periods) lines_.final_amount = 4;  // the amount accrued
+}
+
+void ScheduleTable::show_value(const Real40& value, int row, int right_end, int left_limit, int places) {
+    show_number_in_field(ws_.screen, value, row, right_end, left_limit, places, ws_.calculator.number_base,
+                         ws_.calculator.function_number);
+}
+
+void ScheduleTable::start() {
+    using namespace schedule_slot;
+    const Real40& a = v_[lines_.amount];
+    const Real40& b = v_[lines_.rate];
+    const Real40& c = v_[lines_.periods_per_year];
+    line_counter_ = 0;
+    ended_ = false;
+    v_[interest] = k::zero;
+    v_[principal] = k::zero;
+    v_[cumulative] = k::zero;
+    if (kind_ == ScheduleKind::break_even) {
+        divide(c, kTen, v_[periodic_rate]);            // the price step s = C / 10
+        add(b, v_[periodic_rate], v_[row_number]);    // the first price B + s
+        multiply(kTen, c, v_[end]);                   // up to 10 * C
+        v_[balance] = k::zero;
+        return;
+    }
+    divide_by_100(b, v_[periodic_rate]);
+    divide(v_[periodic_rate], c, v_[periodic_rate]);
+    // E' as the rate factors give it: the payment, paid in for savings.
+    signed_payment_ = v_[lines_.payment];
+    if (kind_ == ScheduleKind::deposits) negate(signed_payment_);
+    v_[balance] = a;
+    if (kind_ == ScheduleKind::deposits) add(a, v_[lines_.payment], v_[balance]);  // the first deposit
+    v_[row_number] = k::one;
+    multiply(c, v_[lines_.years], v_[end]);
+}
+
+void ScheduleTable::compute_row() {
+    using namespace schedule_slot;
+    switch (kind_) {
+    case ScheduleKind::amortization:
+    case ScheduleKind::deposits:
+        multiply(v_[balance], v_[periodic_rate], v_[interest]);
+        subtract(signed_payment_, v_[interest], v_[principal]);
+        subtract(v_[balance], v_[principal], v_[balance]);
+        add(v_[cumulative], v_[interest], v_[cumulative]);
+        break;
+    case ScheduleKind::periods:
+        multiply(v_[lines_.amount], v_[periodic_rate], v_[interest]);
+        add(v_[balance], v_[interest], v_[balance]);
+        add(v_[cumulative], v_[interest], v_[cumulative]);
+        break;
+    case ScheduleKind::break_even: {
+        const Real40& a = v_[lines_.amount];
+        const Real40& b = v_[lines_.rate];
+        Real40 d;
+        subtract(v_[row_number], b, d);
+        divide(a, d, v_[interest]);
+        subtract(v_[row_number], half(b), d);
+        divide(a, d, v_[principal]);
+        break;
+    }
+    }
+}
+
+void ScheduleTable::next_row(bool show, int row) {
+    using namespace schedule_slot;
+    ++line_counter_;
+    if (ended_) return;
+
+    const bool break_even = kind_ == ScheduleKind::break_even;
+    // A row that starts with a negative balance shows nothing.
+    const bool shown = show && (break_even || !below_zero(v_[balance]));
+    if (shown) {
+        if (break_even) {
+            show_value(v_[row_number], row, 12, 1, 2);
+        } else {
+            show_value(v_[row_number], row, 6, 0, 0);
+            show_value(v_[balance], row, 21, 9, 2);
+        }
+    }
+    compute_row();
+    if (shown) {
+        switch (kind_) {
+        case ScheduleKind::amortization:
+            show_value(v_[principal].magnitude(), row, 34, 22, 2);
+            show_value(v_[interest], row, 51, 39, 2);
+            show_value(v_[cumulative], row, 66, 54, 2);
+            break;
+        case ScheduleKind::deposits:
+        case ScheduleKind::periods:
+            show_value(v_[interest], row, 34, 22, 2);
+            show_value(v_[cumulative], row, 49, 37, 2);
+            break;
+        case ScheduleKind::break_even:
+            show_value(v_[interest], row, 26, 14, 2);
+            show_value(v_[row_number], row, 52, 41, 2);
+            show_value(v_[principal], row, 66, 54, 2);
+            break;
+        }
+    }
+
+    // The last row: its number (or price) has reached the end, or the balance
+    // has gone below zero, or the table has reached its longest.
+    ended_ = compare(v_[row_number], v_[end]) >= 0 || (!break_even && below_zero(v_[balance])) ||
+             line_counter_ >= schedule_row_limit;
+    if (break_even)
+        add(v_[row_number], v_[periodic_rate], v_[row_number]);
+    else
+        add(v_[row_number], k::one, v_[row_number]);
+}
+
+void ScheduleTable::write_title() {
+    Screen& screen = ws_.screen;
+    if (kind_ == ScheduleKind::break_even) {
+        screen.write_text({0, 0}, kVariableCost, attr::label);
+        show_value(v_[lines_.rate], 0, 22, 14, 2);
+        screen.write_text({0, 40}, kVariableCost, attr::label);
+        show_value(half(v_[lines_.rate]), 0, 62, 54, 2);
+        return;
+    }
+    const char* title = kind_ != ScheduleKind::amortization ? kInvestTitle.c_str()
+                        : ws_.calculator.function_number == function::leasing ? kLeaseTitle.c_str()
+                                                                               : kBorrowTitle.c_str();
+    screen.write_text({0, 0}, title, attr::label);
+    const int amount = kind_ == ScheduleKind::deposits ? lines_.payment : lines_.amount;
+    const int last = kind_ == ScheduleKind::amortization ? lines_.payment : lines_.final_amount;
+    show_value(v_[amount], 0, 19, 8, 2);
+    show_value(v_[lines_.rate], 0, 28, 23, 2);
+    show_value(v_[lines_.years], 0, 39, 35, 1);
+    show_value(v_[last], 0, 68, 58, 2);
+}
+
+void ScheduleTable::write_heading(int line) {
+    Screen& screen = ws_.screen;
+    const auto row = static_cast<std::uint8_t>(line);
+    const char* text = nullptr;
+    switch (kind_) {
+    case ScheduleKind::amortization: text = line == 1 ? kAmortizationHeading1 : kAmortizationHeading2; break;
+    case ScheduleKind::deposits: text = line == 1 ? kDepositsHeading1 : kEarnedHeading2; break;
+    case ScheduleKind::periods: text = line == 1 ? kPeriodsHeading1 : kEarnedHeading2; break;
+    case ScheduleKind::break_even:
+        text = line == 1 ? kBreakEvenHeading1 : kBreakEvenHeading2;
+        screen.write_text({row, 42}, text, attr::label);
+        break;
+    }
+    screen.write_text({row, 2}, text, attr::label);
+}
+
+namespace {
+
+// Computes rows without showing them until the line counter reaches count.
+void skip_to(ScheduleTable& table, int count) {
+    while (table.line_counter() < count) table.next_row(false, 0);
+}
+
+}  // namespace
+
+void show_schedule_table(Worksheets& ws) {
+    Screen& screen = ws.screen;
+    KeyRing& keys = ws.keys;
+    ScheduleTable table(ws);
+
+    screen.clear_window({0, 0}, {23, 79}, attr::cleared);
+    table.start();
+    table.write_title();
+    table.write_heading(1);
+    table.write_heading(2);
+    screen.write_text({0, kBoxColumn}, kHomeBox, attr::label);
+    screen.write_text({5, kBoxColumn}, kPgUpBox, attr::label);
+    screen.write_text({15, kBoxColumn}, kPgDnBox, attr::label);
+    screen.write_text({20, kBoxColumn}, kEndBox, attr::label);
+
+    for (;;) {
+        // A page. A paging key pressed while it is drawn ends the drawing: the
+        // rest of the page is only computed, and the key acted on.
+        screen.clear_window({kFirstRowOnScreen, 0}, {kFirstRowOnScreen + schedule_screen_rows - 1, 69},
+                            attr::cleared);
+        std::uint16_t paging = 0;
+        for (int r = 0; r < schedule_screen_rows; ++r) {
+            table.next_row(paging == 0, kFirstRowOnScreen + r);
+            if (keys.key_waiting()) {
+                const std::uint16_t word = keys.read_key();
+                if (leaves_table(word)) return;
+                if (is_paging_key(word)) paging = word;
+            }
+        }
+        while (paging == 0) {
+            const std::uint16_t word = keys.read_key();
+            if (leaves_table(word)) return;
+            if (is_paging_key(word)) paging = word;
+        }
+
+        switch (key::scan(paging)) {
+        case key::scan_pgdn:
+            break;  // the next rows follow
+        case key::scan_pgup: {
+            const int back = table.line_counter() - 2 * schedule_screen_rows;
+            table.start();
+            if (back > 0) skip_to(table, back);
+            break;
+        }
+        case key::scan_home:
+            table.start();
+            break;
+        case key::scan_end: {
+            table.start();
+            while (!table.ended()) table.next_row(false, 0);
+            const int rows = table.line_counter();
+            table.start();
+            if (rows > schedule_screen_rows) skip_to(table, rows - schedule_screen_rows);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+namespace {
+
+// The pages of a started print job; true when the table was printed to its end.
+bool print_pages(ScheduleTable& table, Printer& printer, KeyRing& keys) {
+    for (;;) {
+        table.write_title();
+        if (!printer.print_line()) return false;
+        for (int line = 1; line <= 2; ++line) {
+            table.write_heading(line);
+            if (!printer.print_line()) return false;
+        }
+        for (int r = 0; r < schedule_printed_rows; ++r) {
+            table.next_row(true, 0);
+            if (!printer.print_line()) return false;
+            if (table.ended()) return true;
+            if (keys.key_waiting() && key::character(keys.read_key()) == kEscape) return false;
+        }
+        if (!printer.send_byte(kFormFeed)) return false;
+    }
+}
+
+}  // namespace
+
+void print_schedule_table(Worksheets& ws) {
+    Printer& printer = ws.calculator.printer();
+    if (!printer.begin_printing(PrintJob::schedule_table)) return;
+    ScheduleTable table(ws);
+    table.start();
+    printer.end_printing(print_pages(table, printer, ws.keys));
+}
+
+}  // namespace fincalc
