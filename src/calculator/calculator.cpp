@@ -187,7 +187,10 @@ void Calculator::show_value(const Real40& value) {
 }
 
 void Calculator::show_current() {
-    if (operand_valid)
+    // A number still being typed is what the next key works on: show it.
+    if (entry_in_progress)
+        show_entry();
+    else if (operand_valid)
         show_value(operand);
     else if (result_valid)
         show_value(result_register);
