@@ -202,15 +202,17 @@ void TvmSolver::solve_rate() {
         }
     }
 
-    if (!fits && (low == k::zero || high == k::one)) {
-        // One bound never moved: the rate, if any, lies at that bound or
-        // outside the range. The bound itself is tried with the search's own
-        // tolerance; no fit means no rate from 0 % to 100 % gives line A.
+    if (low == k::zero || high == k::one) {
+        // One bound never moved: the rate may lie at that bound, or outside
+        // the range. The bound itself is tried with the search's own
+        // tolerance and is the rate if it fits. Otherwise the last midpoint
+        // stands if it fitted; if it did not, no rate from 0 % to 100 %
+        // gives line A.
         if (low == k::zero && within_tolerance(amount_at_zero_rate(), a)) {
             m = k::zero;
         } else if (high == k::one && within_tolerance(amount_at_rate(k::one, minus_n), a)) {
             m = k::one;
-        } else {
+        } else if (!fits) {
             v_.set(rate, k::largest);
             return;
         }
@@ -245,9 +247,10 @@ void TvmSolver::solve_years() {
     subtract(e2, bottom, bottom);
     divide(top, bottom, r);
 
-    if (r.is_zero() || r.is_negative()) {
-        // The payment does not exceed one period's interest: it never repays
-        // the amount, and no number of years does.
+    if (r.is_zero() || r.is_negative() || bottom.is_zero()) {
+        // The payment does not exceed one period's interest (or only pays
+        // the interest on the balloon): it never repays the amount, and no
+        // number of years does.
         v_.set(years, k::largest);
         return;
     }
