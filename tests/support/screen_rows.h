@@ -53,3 +53,16 @@ inline std::string dump_text(const std::string& out, int row, int from, int to) 
 }
 
 }  // namespace fincalc::test
+
+namespace fincalc::test {
+
+// The attribute bytes of a row (0-24) of the last dump made with --attrs.
+inline std::string dump_attributes(const std::string& out, int row, int from, int to) {
+    const auto at = out.rfind("@attrs\n");
+    if (at == std::string::npos) return {};
+    std::size_t pos = at + 7;
+    for (int r = 0; r < row; ++r) pos = out.find('\n', pos) + 1;
+    return out.substr(pos + static_cast<std::size_t>(2 * from), static_cast<std::size_t>(2 * (to - from + 1)));
+}
+
+}  // namespace fincalc::test
