@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::uint8_t carriage_return = 0x0D, line_feed = 0x0A, form_feed = 0x0C;
 constexpr std::uint8_t escape_character = 0x1B;
+constexpr int display_capacity = 21;
 
 inline constexpr auto tape_top = CP437_TEXT("┌──────── Tape ────────┐");
 inline constexpr auto tape_bottom = CP437_TEXT("└─── Printer is Off ───┘");
@@ -183,9 +184,16 @@ void Printer::advance_tape(const TapeGeometry& g) {
 }
 
 int Printer::read_display(const TapeGeometry& g, char* out, int capacity) {
-    char reversed[81];
+    // "Overflow" ends two columns left of the display's right end; a display
+    // holds at most 21 characters (the keypad border may stand next to them).
+    char reversed[display_capacity];
+    int column = g.display.column;
+    for (int skipped = 0; skipped < 2 && column > 0; ++skipped) {
+        if (!is_blank(screen_.read_cell(at(g.display.row, column)).character)) break;
+        --column;
+    }
     int n = 0;
-    for (int column = g.display.column; column >= 0 && n < 80; --column) {
+    for (; column >= 0 && n < display_capacity; --column) {
         const std::uint8_t c = screen_.read_cell(at(g.display.row, column)).character;
         if (is_blank(c)) break;
         reversed[n++] = static_cast<char>(c);

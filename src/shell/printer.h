@@ -86,7 +86,9 @@ public:
 
     // Reads the calculator display from g.display leftwards to the first
     // blank into out (left to right, NUL-terminated, at most capacity - 1
-    // characters, the rightmost kept). Returns the length.
+    // characters, the rightmost kept). Up to two blanks at the right end are
+    // passed over ("Overflow" stands there), and at most 21 characters (what
+    // the display holds) are read. Returns the length.
     int read_display(const TapeGeometry& g, char* out, int capacity);
 
 private:

@@ -116,6 +116,14 @@ TEST(FourFunction, DivisionShowsOnTheTapeAndPrintsAsSlash) {
                                    printed(tape_row('=', "4.", 17)));
 }
 
+TEST(FourFunction, AnOverflowReachesTheTape) {
+    const std::string lpt1 = temp_path("overflow.prn");
+    const HeadlessRun run = run_headless("AP1/0=", {"--lpt1", lpt1});
+    EXPECT_EQ(dump_columns(run.out, 21, 1, 22), tape_row('=', "Overflow.", 10));
+    EXPECT_EQ(read_file(lpt1), printed(tape_row(0, "1.", 17)) + printed(tape_row('/', "0.", 17)) +
+                                   printed(tape_row('=', "Overflow.", 10)));
+}
+
 TEST(FourFunction, APrinterThatStopsTurnsTheTapeOff) {
     // A FIFO with no reader is never ready: the first tape line turns the port Off.
     const std::string fifo = temp_path("no_reader.fifo");

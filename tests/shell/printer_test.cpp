@@ -274,8 +274,8 @@ TEST(TapeLine, PutsThePointInColumn18AndSendsTheLine) {
         {"1,234", '+', tape_row('+', "1,234.", 13), "a point is added to a whole number"},
         {"0.33333", 0, tape_row(0, "0.3333", 17), "digits right of column 22 are left out"},
         {"8", '=', tape_row('=', "8.", 17), "the operator in column 1"},
-        {"12,345,678,901,234,567.", 0, tape_row(0, "5,678,901,234,567.", 1), "writing stops at column 0"},
-        {"Overflow", 0, tape_row(0, "Overflow.", 10), "a text without digits"},
+        {"123,456,789,012,345.", 0, tape_row(0, "3,456,789,012,345.", 1), "writing stops at column 0"},
+        {"Overflow  ", 0, tape_row(0, "Overflow.", 10), "Overflow ends two columns left of the display end"},
     };
     for (const Case& c : cases) {
         Machine m(lpt1_only);
@@ -287,6 +287,16 @@ TEST(TapeLine, PutsThePointInColumn18AndSendsTheLine) {
         EXPECT_EQ(m.row_text(21, 1, 22), c.row21) << c.why;
         EXPECT_EQ(m.host.bytes[0], "\r\n" + c.row21 + "\r") << c.why;
     }
+}
+
+TEST(TapeLine, TheDisplayIsReadUpTo21Characters) {
+    Machine m(lpt1_only);
+    m.screen.write_text({3, 41}, "\xB3" "123456789012345678901", attr::value);  // the keypad border, then 21
+    char text[81];
+    EXPECT_EQ(m.printer.read_display(calculator_tape, text, sizeof text), 21);
+    EXPECT_STREQ(text, "123456789012345678901");
+    EXPECT_EQ(m.printer.read_display(calculator_tape, text, 4), 3);
+    EXPECT_STREQ(text, "901");
 }
 
 TEST(TapeLine, DivisionAndRootGoOutAsSlashAndS) {
