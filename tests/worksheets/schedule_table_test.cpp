@@ -1,0 +1,171 @@
+// The schedule tables driven directly on a virtual PC with a fake host: how
+// long a table runs, and the keys read while a page is drawn.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "calculator/calculator.h"
+#include "numeric/convert.h"
+#include "platform/virtual_pc.h"
+#include "shell/printer.h"
+#include "support/fake_host.h"
+#include "worksheets/tvm/schedule.h"
+
+namespace fincalc::test {
+namespace {
+
+// One run's machine and worksheet state, as the program builds it.
+struct Rig {
+    explicit Rig(bool with_printer = false) {
+        host.installed[FakeHost::index(PortId::lpt1)] = with_printer;
+        pc = std::make_unique<VirtualPC>(host, MachineConfig{});
+        screen = std::make_unique<Screen>(*pc);
+        keys = std::make_unique<KeyRing>(*pc);
+        printer = std::make_unique<Printer>(*screen, *keys);
+        printer->detect_ports();
+        calculator = std::make_unique<Calculator>(*screen, *keys, *printer);
+        ws = std::make_unique<Worksheets>(*calculator);
+    }
+    // Lines 0.. of the running worksheet, as typed.
+    void lines(std::uint8_t function_number, std::initializer_list<const char*> texts) {
+        calculator->function_number = function_number;
+        int slot = 0;
+        for (const char* t : texts) ws->variables.set(slot++, text_to_number(t, 10));
+    }
+    std::string row_text(int row) {
+        std::string s;
+        for (int c = 0; c < 80; ++c)
+            s.push_back(static_cast<char>(screen->read_cell({static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(c)}).character));
+        s.erase(s.find_last_not_of(' ') + 1);
+        return s;
+    }
+    // Makes every row of the table without showing it; returns how many.
+    int count_rows() {
+        ScheduleTable table(*ws);
+        table.start();
+        while (!table.ended()) table.next_row(false, 0);
+        return table.line_counter();
+    }
+
+    FakeHost host;
+    std::unique_ptr<VirtualPC> pc;
+    std::unique_ptr<Screen> screen;
+    std::unique_ptr<KeyRing> keys;
+    std::unique_ptr<Printer> printer;
+    std::unique_ptr<Calculator> calculator;
+    std::unique_ptr<Worksheets> ws;
+};
+
+// A = 1000 at 12 % monthly, paying only the interest (10 a month): the
+// balance never falls, so only the term ends the table.
+constexpr const char* kInterestOnly[] = {"1000", "12", "12", nullptr, "10", "0"};
+
+struct LengthCase {
+    const char* what;
+    std::uint8_t function_number;
+    const char* years;  // line D (or, for break-even, unused)
+    int rows;
+};
+
+TEST(ScheduleTableLength, ShortTablesEndAtTheirTermLongOnesAfter65535Rows) {
+    const LengthCase cases[] = {
+        {"one year", function::loan, "1", 12},
+        {"two and a half years", function::loan, "2.5", 30},
+        {"a term that is not whole: the first row not below 18.6", function::loan, "1.55", 19},
+        {"five thousand years: 60,000 rows, under the bound", function::loan, "5000", 60000},
+        {"ten thousand years: 120,000 rows, cut at the bound", function::loan, "10000", 65535},
+        {"a million million years, where adding 1 no longer moves the row number", function::leasing,
+         "1000000000000000", 65535},
+    };
+    for (const LengthCase& c : cases) {
+        Rig rig;
+        rig.lines(c.function_number, {kInterestOnly[0], kInterestOnly[1], kInterestOnly[2], c.years,
+                                      kInterestOnly[4], kInterestOnly[5]});
+        EXPECT_EQ(rig.count_rows(), c.rows) << c.what;
+    }
+}
+
+TEST(ScheduleTableLength, TheLargestMagnitudeAsTermEndsAtTheBound) {
+    Rig rig;
+    rig.lines(function::loan, {"1000", "12", "12", "1", "10", "0"});
+    rig.ws->variables[3] = k::largest;
+    EXPECT_EQ(rig.count_rows(), 65535);
+}
+
+TEST(ScheduleTableLength, BreakEvenPricesThatCannotRiseEndAtTheBound) {
+    Rig rig;
+    // A step of C / 10 = 0.1 added to a variable cost of -10^15 leaves the
+    // price where it is: it never reaches 10 * C.
+    rig.lines(function::break_even, {"1000", "-1000000000000000", "1"});
+    EXPECT_EQ(rig.count_rows(), 65535);
+    // A zero unit price: a zero step, and a negative variable cost stays below 0.
+    rig.lines(function::break_even, {"1000", "-5", "0"});
+    EXPECT_EQ(rig.count_rows(), 65535);
+    // The ordinary case: prices 6 to 100.
+    rig.lines(function::break_even, {"1000", "5", "10"});
+    EXPECT_EQ(rig.count_rows(), 95);
+}
+
+TEST(ScheduleTableLength, ALoanWithABalloonEndsAtItsLastPaymentNotWhenPaidOff) {
+    Rig rig;
+    // 10,000 at 12 % over a year with a 5,000 balloon: payment 494.24; the
+    // balance after the last payment is the balloon still owed.
+    rig.lines(function::loan, {"10000", "12", "12", "1", "494.24", "5000"});
+    EXPECT_EQ(rig.count_rows(), 12);
+}
+
+TEST(ScheduleTableLength, ALongTableStillPrintsToItsEnd) {
+    Rig rig(true);
+    rig.lines(function::loan, {"1000", "12", "12", "1000000000000000", "10", "0"});
+    print_schedule_table(*rig.ws);
+    const std::string& paper = rig.host.written[FakeHost::index(PortId::lpt1)];
+    // 65,535 rows in pages of 55 (1,192 pages, the last of 30 rows), each
+    // page with its title and two headings and a form feed after it.
+    EXPECT_EQ(std::count(paper.begin(), paper.end(), '\f'), 1192);
+    EXPECT_EQ(std::count(paper.begin(), paper.end(), '\n'), 65535 + 3 * 1192);
+    const std::string last_row = " 65,535       1,000.              0            10.       655,350.\r\n\f";
+    ASSERT_GE(paper.size(), last_row.size());
+    EXPECT_EQ(paper.substr(paper.size() - last_row.size()), last_row);
+    EXPECT_FALSE(rig.screen->print_line().active);
+}
+
+TEST(ScheduleTableKeys, EscOrEnterWhileTheFirstPageIsDrawnLeavesAtOnce) {
+    for (const std::uint16_t leave : {key::esc, key::enter}) {
+        Rig rig;
+        rig.lines(function::loan, {"10000", "12", "12", "1", "888.49", "0"});
+        rig.host.type(leave);
+        show_schedule_table(*rig.ws);
+        EXPECT_FALSE(rig.host.ran_out) << "the table waited for another key";
+        EXPECT_EQ(rig.host.keys_left(), 0u);
+        // The first row is drawn, the page stopped right after it.
+        EXPECT_EQ(rig.row_text(3).substr(0, 26), "     1.      10,000.      ");
+        EXPECT_EQ(rig.row_text(4), "");
+        EXPECT_EQ(rig.row_text(14), "");
+    }
+}
+
+TEST(ScheduleTableKeys, APagingKeyWhileAPageIsDrawnSkipsTheRestOfIt) {
+    Rig rig;
+    rig.lines(function::loan, {"10000", "12", "12", "5", "222.44", "0"});
+    rig.host.type(key::pgdn);
+    show_schedule_table(*rig.ws);  // the fake host types ESC once the keys are used up
+    // PGDN came during row 1: rows 2-20 were computed, not shown, and the
+    // second page shows rows 21 to 40.
+    EXPECT_EQ(rig.row_text(3).substr(0, 7), "    21.");
+    EXPECT_EQ(rig.row_text(22).substr(0, 7), "    40.");
+}
+
+TEST(ScheduleTableKeys, OtherKeysWhileAPageIsDrawnAreDropped) {
+    Rig rig;
+    rig.lines(function::loan, {"10000", "12", "12", "5", "222.44", "0"});
+    rig.host.type({'x', key::up, '7', 0x4737 /* keypad 7: not HOME */, key::left});
+    show_schedule_table(*rig.ws);
+    EXPECT_TRUE(rig.host.ran_out) << "the table should have waited after its first page";
+    EXPECT_EQ(rig.row_text(3).substr(0, 7), "     1.");
+    EXPECT_EQ(rig.row_text(22).substr(0, 7), "    20.");
+}
+
+}  // namespace
+}  // namespace fincalc::test
