@@ -263,13 +263,14 @@ void show_schedule_table(Worksheets& ws) {
 
     for (;;) {
         // A page. A paging key pressed while it is drawn ends the drawing: the
-        // rest of the page is only computed, and the key acted on.
+        // rest of the page is only computed, and the key acted on. Keys typed
+        // after it wait for the next page, so each paging key acts once.
         screen.clear_window({kFirstRowOnScreen, 0}, {kFirstRowOnScreen + schedule_screen_rows - 1, 69},
                             attr::cleared);
         std::uint16_t paging = 0;
         for (int r = 0; r < schedule_screen_rows; ++r) {
             table.next_row(paging == 0, kFirstRowOnScreen + r);
-            if (keys.key_waiting()) {
+            if (paging == 0 && keys.key_waiting()) {
                 const std::uint16_t word = keys.read_key();
                 if (leaves_table(word)) return;
                 if (is_paging_key(word)) paging = word;

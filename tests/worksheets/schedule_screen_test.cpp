@@ -1,0 +1,177 @@
+// The schedule tables through the headless host: the screen pages with their
+// paging keys, and the printed tables byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "support/headless.h"
+#include "support/screen_rows.h"
+
+namespace fincalc::test {
+namespace {
+
+// Loan: 10,000 at 12 % a year, 12 periods a year, 1 year (the balloon is
+// preset 0): the payment 888.49 is solved at once.
+const std::string kLoan = "J10000{ENTER}12{ENTER}12{ENTER}1{ENTER}";
+// Break-even: fixed cost 1,000, variable cost 5, unit price 10 (gross profit
+// preset 0): 200 units are solved at once.
+const std::string kBreakEven = "S1000{ENTER}5{ENTER}10{ENTER}";
+
+// The dumps of a run, one string each ("@screen" line and 25 rows).
+std::vector<std::string> dumps(const std::string& out) {
+    std::vector<std::string> result;
+    for (std::size_t at = out.find("@screen "); at != std::string::npos;) {
+        const std::size_t next = out.find("@screen ", at + 1);
+        result.push_back(out.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next;
+    }
+    return result;
+}
+
+// Rows from..to of a dump, columns 0-69 (the table, without the paging boxes).
+std::string table_rows(const std::string& dump, int from, int to) {
+    std::string s;
+    for (int row = from; row <= to; ++row) s += dump_columns(dump, row, 0, 69) + "\n";
+    return s;
+}
+
+TEST(ScheduleScreen, LoanTableFirstPage) {
+    const HeadlessRun run = run_headless(kLoan + "{RIGHT}", {"--attrs"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_GOLDEN("schedule_loan.txt", run.out);
+    // Row 1: number, beginning balance, principal, interest, cumulative interest.
+    EXPECT_EQ(dump_text(run.out, 3, 0, 6), "1.");
+    EXPECT_EQ(dump_text(run.out, 3, 9, 21), "10,000.");
+    EXPECT_EQ(dump_text(run.out, 3, 22, 34), "788.49");
+    EXPECT_EQ(dump_text(run.out, 3, 39, 51), "100.");
+    EXPECT_EQ(dump_text(run.out, 3, 54, 66), "100.");
+    EXPECT_EQ(dump_text(run.out, 14, 0, 6), "12.");
+    EXPECT_EQ(dump_text(run.out, 15, 0, 69), "");
+}
+
+TEST(ScheduleScreen, LoanPagingKeys) {
+    const HeadlessRun run =
+        run_headless(kLoan + "{RIGHT}{DUMP}{PGDN}{DUMP}{END}{DUMP}{PGDN}{PGUP}{DUMP}{PGDN}{HOME}{DUMP}x{ENTER}");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> d = dumps(run.out);
+    ASSERT_EQ(d.size(), 6u);
+    const std::string first_page = table_rows(d[0], 0, 23);
+    std::string empty_page;
+    for (int row = 3; row <= 22; ++row) empty_page += std::string(70, ' ') + "\n";
+    EXPECT_EQ(table_rows(d[1], 3, 22), empty_page) << "PGDN after the 12 rows: an empty page";
+    EXPECT_EQ(table_rows(d[1], 0, 2), table_rows(d[0], 0, 2)) << "the title stays";
+    EXPECT_EQ(table_rows(d[2], 0, 23), first_page) << "END: the same 12 rows";
+    EXPECT_EQ(table_rows(d[3], 0, 23), first_page) << "PGUP on the second page: the first page";
+    EXPECT_EQ(table_rows(d[4], 0, 23), first_page) << "HOME";
+    // ENTER left the table: the loan worksheet is drawn again.
+    EXPECT_EQ(dump_text(d[5], 1, 0, 19), "A. Loan Amount......");
+}
+
+TEST(ScheduleScreen, LoanTableLongerThanAPage) {
+    // Five years: 60 rows. END shows rows 41-60, PGUP then rows 21-40, PGUP
+    // rows 1-20; from the third page PGUP goes back one page.
+    const HeadlessRun run = run_headless("J10000{ENTER}12{ENTER}12{ENTER}5{ENTER}{RIGHT}{END}{DUMP}{PGUP}{DUMP}"
+                                         "{PGUP}{DUMP}{PGDN}{PGDN}{PGUP}{DUMP}");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> d = dumps(run.out);
+    ASSERT_EQ(d.size(), 5u);  // and the dump at the end of the script
+    const std::pair<int, int> pages[] = {{41, 60}, {21, 40}, {1, 20}, {21, 40}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(dump_text(d[static_cast<std::size_t>(i)], 3, 0, 6), std::to_string(pages[i].first) + ".");
+        EXPECT_EQ(dump_text(d[static_cast<std::size_t>(i)], 22, 0, 6), std::to_string(pages[i].second) + ".");
+    }
+    EXPECT_EQ(dump_text(d[0], 0, 58, 68), "222.44");
+    EXPECT_EQ(dump_text(d[0], 22, 9, 21), "220.24");  // the last beginning balance
+}
+
+TEST(ScheduleScreen, EscRightAfterTheArrowLeavesTheTable) {
+    // The ESC is waiting while the first page is drawn: one key is enough.
+    const HeadlessRun run = run_headless(kLoan + "{RIGHT}{ESC}");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(dumps(run.out).size(), 1u);
+    EXPECT_EQ(dump_text(run.out, 1, 0, 19), "A. Loan Amount......");
+    EXPECT_EQ(dump_text(run.out, 5, 20, 38), "888.49");
+}
+
+TEST(ScheduleScreen, ArrowsDoNothingWhileALineIsEmpty) {
+    const HeadlessRun run = run_headless("J10000{ENTER}12{ENTER}{RIGHT}{LEFT}", {"--lpt1", temp_path("empty.prn")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(dump_text(run.out, 1, 0, 19), "A. Loan Amount......");
+    EXPECT_EQ(read_file(temp_path("empty.prn")), "");
+}
+
+TEST(ScheduleScreen, LoanWithABalloonEndsAtItsLastPaymentOnScreenAndPaper) {
+    // F = 5000 entered into the complete loan, then E recomputed: 494.24.
+    const std::string keys = kLoan + "{DOWN}5000{ENTER}E";
+    const std::string paper = temp_path("balloon.prn");
+    const HeadlessRun run = run_headless(keys + "{RIGHT}{DUMP}{ESC}{LEFT}", {"--lpt1", paper});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string page = dumps(run.out).front();
+    EXPECT_EQ(dump_text(page, 0, 58, 68), "494.24");
+    EXPECT_EQ(dump_text(page, 14, 0, 6), "12.");
+    EXPECT_EQ(dump_text(page, 15, 0, 69), "");
+    const std::string printed = read_file(paper);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 3 + 12);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\f'), 1);
+    EXPECT_NE(printed.find("\r\n    12. "), std::string::npos);
+    EXPECT_EQ(printed.find("\r\n    13. "), std::string::npos);
+}
+
+TEST(ScheduleScreen, SavingsDepositsStartWithTheFirstDeposit) {
+    // 1,000 on deposit, 6 %, 12 a year, 1 year, 100 a month.
+    const HeadlessRun run = run_headless("N{UP}1000{ENTER}6{ENTER}12{ENTER}1{ENTER}100{ENTER}{RIGHT}");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_GOLDEN("schedule_savings.txt", run.out);
+    EXPECT_EQ(dump_text(run.out, 3, 9, 21), "1,100.");
+}
+
+TEST(ScheduleScreen, SimpleInterestPeriods) {
+    // 1,000 at 10 % for 2 years, 12 periods a year: 24 rows of 8.33.
+    const HeadlessRun run = run_headless("I1000{ENTER}10{ENTER}12{ENTER}2{ENTER}{RIGHT}{DUMP}{PGDN}");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_GOLDEN("schedule_simple_interest.txt", run.out);
+}
+
+TEST(ScheduleScreen, BreakEvenTable) {
+    const HeadlessRun run = run_headless(kBreakEven + "{RIGHT}{DUMP}{END}");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_GOLDEN("schedule_break_even.txt", run.out);
+    const std::vector<std::string> d = dumps(run.out);
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(dump_text(d[0], 3, 0, 12), "6.");
+    EXPECT_EQ(dump_text(d[0], 3, 14, 26), "1,000.");
+    EXPECT_EQ(dump_text(d[0], 3, 54, 66), "285.71");
+    EXPECT_EQ(dump_text(d[1], 22, 0, 12), "100.");  // the first price not below 10 * C is the last
+}
+
+TEST(ScheduleScreen, BreakEvenTablePrinted) {
+    const std::string paper = temp_path("break_even.prn");
+    const HeadlessRun run = run_headless(kBreakEven + "{LEFT}", {"--lpt1", paper});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Prices 6 to 100: a page of 55 rows and one of 40, each with the title
+    // and headings and ending with a form feed.
+    EXPECT_GOLDEN("schedule_break_even.prn", read_file(paper));
+    // The worksheet is drawn again afterwards.
+    EXPECT_EQ(dump_text(run.out, 1, 0, 19), "A. Total fixed cost.");
+}
+
+TEST(ScheduleScreen, BreakEvenWithNoVariableCostHalvesZeroToZero) {
+    const HeadlessRun run = run_headless("S1000{ENTER}0{ENTER}10{ENTER}{RIGHT}");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(dump_text(run.out, 0, 0, 22), "Variable cost:        0");
+    EXPECT_EQ(dump_text(run.out, 0, 40, 62), "Variable cost:        0");
+    // Price 1: 1,000 units with either variable cost.
+    EXPECT_EQ(dump_text(run.out, 3, 14, 26), "1,000.");
+    EXPECT_EQ(dump_text(run.out, 3, 54, 66), "1,000.");
+}
+
+TEST(ScheduleScreen, PrintingWithNoPortDoesNothing) {
+    // No port at all: nothing happens, the worksheet comes back.
+    const HeadlessRun none = run_headless(kBreakEven + "{LEFT}");
+    ASSERT_EQ(none.status, 0) << none.err;
+    EXPECT_EQ(dump_text(none.out, 23, 0, 79), "Calculate the number, then press ENTER.");
+}
+
+}  // namespace
+}  // namespace fincalc::test
