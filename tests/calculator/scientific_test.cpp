@@ -98,6 +98,8 @@ TEST(Scientific, KeyCases) {
          "H=Hex│n=sin│o=cos│t=atn│g=π│I=1/x│ ^C=CLR │X=exp│l=log│U=sum│J=CE│S=√│M=asgn│Z=±",
          "Ctrl+C empties the table: there is room again"},
         {"G5M{F5}+1=", display, "6.", "programming a key changes no number"},
+        {"G9S{BS}", display, "3.", "Backspace edits only a number still being typed"},
+        {"G9S{BS}+1=", display, "4.", "... so the shown 3 is what is computed with"},
     };
     for (const Case& c : cases) {
         const HeadlessRun run = run_headless(c.keys);

@@ -26,6 +26,7 @@ TEST(WorksheetRole, Cases) {
         {"GH{ESC}JFF{ENTER}", loan_amount_row, 20, 38, "FF.", "base 16 types and shows in a worksheet too"},
         {"J2*3{ENTER}", 21, 1, 22, "=               6.", "the tape runs in a worksheet"},
         {"J7{DOWN}", 3, 42, 64, "7", "an arrow keeps the number being typed"},
+        {"J5+3=", 3, 61, 62, "8.", "the display ends at its right end, not point-aligned as a worksheet line"},
         {"JM{F5}", 24, 0, 79, "Press ESC to return to previous menu.", "M restores the worksheet's row 24"},
     };
     for (const Case& c : cases) {
