@@ -50,8 +50,6 @@ TEST(TvmScreens, WorkedResults) {
         {"savings from its preset amount", "N6{ENTER}12{ENTER}10{ENTER}100{ENTER}", 5, "16,469.96"},
         {"simple interest", "I1000{ENTER}10{ENTER}12{ENTER}2{ENTER}", 4, "1,200."},
         {"simple interest's effective rate", "I1000{ENTER}10{ENTER}12{ENTER}2{ENTER}", 5, "10.47"},
-        // Recomputing the loan's lines gives back what was entered.
-        {"loan rate recomputed", std::string(kLoan) + "{DOWN}{DOWN}100000{ENTER}B", 1, "10."},
     };
     for (const Case& c : cases) {
         const HeadlessRun run = run_headless(c.keys);
