@@ -131,6 +131,45 @@ TEST(ScheduleTableLength, ALongTableStillPrintsToItsEnd) {
     EXPECT_FALSE(rig.screen->print_line().active);
 }
 
+TEST(SchedulePrinting, ABusyPrinterGetsTheMessageAndAKeyAndNothingElse) {
+    Rig rig(true);
+    rig.host.ready[FakeHost::index(PortId::lpt1)] = false;
+    rig.lines(function::loan, {"10000", "12", "12", "1", "888.49", "0"});
+    rig.host.type('x');
+    print_schedule_table(*rig.ws);
+    EXPECT_FALSE(rig.host.ran_out);
+    EXPECT_EQ(rig.host.keys_left(), 0u);
+    EXPECT_EQ(rig.row_text(23), std::string(32, ' ') + "Printer is busy. Press any key to continue.");
+    EXPECT_EQ(rig.host.written[FakeHost::index(PortId::lpt1)], "");
+    EXPECT_EQ(rig.printer->selected_port(), port::off);
+}
+
+TEST(SchedulePrinting, EscCancelsAtOnceWithoutAFormFeed) {
+    Rig rig(true);
+    rig.lines(function::loan, {"10000", "12", "12", "1", "888.49", "0"});
+    rig.host.type(key::esc);
+    print_schedule_table(*rig.ws);
+    EXPECT_FALSE(rig.host.ran_out);
+    // The first character of the title went out before the key was seen.
+    EXPECT_EQ(rig.host.written[FakeHost::index(PortId::lpt1)], "B");
+    EXPECT_EQ(rig.row_text(23), std::string(40, ' ') + "Press ESC to cancel printing...");
+    EXPECT_FALSE(rig.screen->print_line().active);
+    EXPECT_EQ(rig.printer->selected_port(), port::off);
+}
+
+TEST(SchedulePrinting, OtherKeysAreDroppedAndTheChosenPortIsUsed) {
+    Rig rig(true);
+    rig.lines(function::loan, {"10000", "12", "12", "1", "888.49", "0"});
+    rig.printer->set_selected_port(port::lpt1);
+    rig.host.type({'a', 'b', key::left});
+    print_schedule_table(*rig.ws);
+    const std::string& paper = rig.host.written[FakeHost::index(PortId::lpt1)];
+    EXPECT_EQ(std::count(paper.begin(), paper.end(), '\n'), 15);
+    EXPECT_EQ(paper.back(), '\f');
+    EXPECT_EQ(rig.host.keys_left(), 0u);
+    EXPECT_EQ(rig.printer->selected_port(), port::lpt1);
+}
+
 TEST(ScheduleTableKeys, EscOrEnterWhileTheFirstPageIsDrawnLeavesAtOnce) {
     for (const std::uint16_t leave : {key::esc, key::enter}) {
         Rig rig;
