@@ -134,7 +134,7 @@ bool recompute_prompt(Worksheets& ws, const WorksheetForm& form) {
         const std::uint8_t c = upper_case(key::character(ws.keys.read_key()));
         if (c == 0x1B) break;
         for (const RecomputeChoice& choice : form.choices) {
-            if (c == 0 || choice.letter != c) continue;
+            if (choice.letter != c) continue;
             ws.variables.set_known(choice.slot, false);
             if (choice.shows_working) {
                 screen.write_cell(cursor, choice.letter, attr::value);
