@@ -131,6 +131,19 @@ TEST(ScheduleTableLength, ALongTableStillPrintsToItsEnd) {
     EXPECT_FALSE(rig.screen->print_line().active);
 }
 
+TEST(ScheduleTableLines, RealEstateReadsItsMortgageLines) {
+    Rig rig;
+    rig.calculator->function_number = function::real_estate;
+    const char* mortgage[] = {"10000", "12", "12", "1", "888.49"};  // slots 11 to 15
+    for (int i = 0; i < 5; ++i) rig.ws->variables.set(11 + i, text_to_number(mortgage[i], 10));
+    EXPECT_EQ(rig.count_rows(), 12);
+    rig.host.type(key::esc);
+    show_schedule_table(*rig.ws);
+    EXPECT_EQ(rig.row_text(0).substr(0, 19), "Borrow $   10,000. ");
+    EXPECT_EQ(rig.row_text(0).substr(58, 11), "     888.49");
+    EXPECT_EQ(rig.row_text(3).substr(0, 35), "     1.      10,000.         788.49");
+}
+
 TEST(SchedulePrinting, ABusyPrinterGetsTheMessageAndAKeyAndNothingElse) {
     Rig rig(true);
     rig.host.ready[FakeHost::index(PortId::lpt1)] = false;
