@@ -46,5 +46,3 @@ BENCHMARK(BM_LoanRecomputePayment30YearsMonthly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace fincalc
-
-BENCHMARK_MAIN();
