@@ -259,6 +259,15 @@ TEST(Real40Divide, Table) {
     }
 }
 
+TEST(Real40Divide, WorkedResultsAgainstTheNearestValues) {
+    Real40 third;
+    divide(whole(1), whole(3), third);
+    EXPECT_EQ(ref::shown_text(third, 17, 10), "0.33333333325572312") << "what 1 / 3 gives";
+    EXPECT_EQ(ref::nearest(1, 3), B(0xAA, 0x2A, 0xAB, 0xAA, 0x7F)) << "the nearest value of 1/3, one unit above";
+    EXPECT_EQ(ref::nearest(1, 7), B(0x49, 0x12, 0x92, 0x24, 0x7E)) << "1 / 7 gives the nearest value";
+    EXPECT_EQ(ref::nearest(10, 3), B(0x55, 0x55, 0x55, 0x55, 0x82)) << "10 / 3 gives one unit below it";
+}
+
 // ---- Comparison and the operations with 100 -------------------------------
 
 TEST(Real40Compare, Table) {
@@ -442,17 +451,18 @@ TEST(Real40Random, AddAndSubtractMatchTheModel) {
     Seen seen;
     for (int i = 0; i < kRandomCases; ++i) {
         const auto [a, b] = gen.sum_pair();
-        const bool subtracting = (i & 1) != 0;
-        ref::Trace trace;
-        const Real40 expected = ref::add(a, b, subtracting, &trace);
-        seen.count(trace);
-        Real40 r;
-        if (subtracting) {
-            subtract(a, b, r);
-        } else {
-            add(a, b, r);
+        for (const bool subtracting : {false, true}) {
+            ref::Trace trace;
+            const Real40 expected = ref::add(a, b, subtracting, &trace);
+            seen.count(trace);
+            Real40 r;
+            if (subtracting) {
+                subtract(a, b, r);
+            } else {
+                add(a, b, r);
+            }
+            ASSERT_EQ(r, expected) << (subtracting ? "subtract " : "add ") << hex_bytes(a) << " , " << hex_bytes(b);
         }
-        ASSERT_EQ(r, expected) << (subtracting ? "subtract " : "add ") << hex_bytes(a) << " , " << hex_bytes(b);
     }
     // The operands reached every rule of the addition.
     EXPECT_GT(seen.cut_off, 10000);
