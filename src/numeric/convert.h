@@ -22,6 +22,10 @@ void number_to_text(const Real40& value, int places, int base, NumberText& out);
 
 // Reads an optional "-", digits (blanks and commas skipped), an optional point
 // and fraction digits; anything else ends the number. Empty text gives zero.
+// Digits are "0"-"9" and "A"-"F" in either base. Every integer digit counts,
+// up to 21 (the longest entry text); at most 16 fraction digits are read.
+// The fraction is cut to 64 binary places, then the value rounded as the
+// accumulator rounds. A leading "-" sets the sign, also on a zero.
 Real40 text_to_number(const char* text, int base);
 
 // Where a number goes in a field ending at right_end and kept right of
