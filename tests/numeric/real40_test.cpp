@@ -54,7 +54,7 @@ TEST(Real40Layout, ReadyMadeConstantsAreTheirBytes) {
     EXPECT_EQ(k::largest_negative, from_parts(true, 255, 0xFFFFFFFF));
 }
 
-TEST(Real40Layout, StoredValuesAreTheOnesStated) {
+TEST(Real40Layout, StoredValuesInDecimal) {
     struct Case {
         Real40 value;
         const char* integer;   // exact integer digits
