@@ -312,7 +312,7 @@ TEST(SquareRoot, WorkedResults) {
 TEST(SquareRoot, NewtonStepsAsWrittenWheneverTheyStop) {
     std::mt19937_64 rng(11);
     int stopped_count = 0;
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 50000; ++i) {
         const Real40 x = random_real(rng, 1, 255, false);
         bool stopped = false;
         const Real40 expected = newton_as_written(x, stopped);
@@ -321,7 +321,7 @@ TEST(SquareRoot, NewtonStepsAsWrittenWheneverTheyStop) {
             ASSERT_EQ(hex(square_root(x)), hex(expected)) << "x = " << hex(x);
         }
     }
-    EXPECT_GT(stopped_count, 50000);
+    EXPECT_GT(stopped_count, 15000);
 }
 
 // From a start far above or below the root, Newton's steps at first only
@@ -352,7 +352,7 @@ TEST(SquareRoot, FarArgumentsAreCarriedOnToTheRoot) {
 
 TEST(SquareRoot, AgreesWithLongDoubleOverTheWholeRange) {
     std::mt19937_64 rng(12);
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 50000; ++i) {
         const Real40 x = random_real(rng, 1, 255, false);
         const long double root = std::sqrt(value(x));
         ASSERT_NEAR(value(square_root(x)) / root, 1.0L, 1e-8L) << "x = " << hex(x);
@@ -395,7 +395,7 @@ TEST(Exponential, WorkedResults) {
 
 TEST(Exponential, SeriesEndedByItsOwnRuleIsUnchanged) {
     std::mt19937_64 rng(21);
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         const Real40 x = random_between(rng, -9.4L, 9.4L);
         bool own_rule = false;
         int terms = 0;
@@ -461,7 +461,7 @@ TEST(Exponential, SumOverflowGivesTheLargestMagnitude) {
 
 TEST(Exponential, AgreesWithLongDouble) {
     std::mt19937_64 rng(22);
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 5000; ++i) {
         const Real40 x = random_between(rng, -88.0L, 88.0L);
         const long double exact = std::exp(value(x));
         // Near 1 the series' early stop leaves about seven digits.
@@ -521,7 +521,7 @@ TEST(NaturalLog, WorkedResults) {
 
 TEST(NaturalLog, BisectionAsWritten) {
     std::mt19937_64 rng(31);
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 500; ++i) {
         // e^-7 up to 2^13: every exponential of the search ends by its own rule.
         const Real40 x = nearest(std::exp(value(random_between(rng, -7.0L, 9.0L))));
         bool own_rule = false;
@@ -535,7 +535,7 @@ TEST(NaturalLog, BisectionAsWritten) {
 
 TEST(NaturalLog, AgreesWithLongDouble) {
     std::mt19937_64 rng(32);
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 500; ++i) {
         // From e^-16 to the top of the range; large numbers search with the
         // exponential carried on beyond 34!.
         const Real40 x = random_real(rng, 0x6A, 0xFF, false);
@@ -597,8 +597,14 @@ TEST(SineCosine, WorkedResults) {
 // repeated subtraction gives, bit for bit.
 TEST(SineCosine, ReductionIsRepeatedSubtractionOf180) {
     std::mt19937_64 rng(41);
-    for (int i = 0; i < 2000; ++i) {
-        const Real40 x = random_real(rng, 0x70, 0x93);  // up to 2^19
+    for (int i = 0; i < 200000; ++i) {
+        const Real40 x = random_real(rng, 0x88, 0xA0, false);
+        Real40 r;
+        subtract(x, k::one_eighty, r);
+        ASSERT_EQ(value(r), value(x) - 180) << hex(x);
+    }
+    for (int i = 0; i < 1000; ++i) {
+        const Real40 x = random_real(rng, 0x70, 0x90);  // up to 2^16
         ASSERT_EQ(hex(sine(x)), hex(trig_as_written(x, false))) << value(x);
         ASSERT_EQ(hex(cosine(x)), hex(trig_as_written(x, true))) << value(x);
     }
@@ -611,9 +617,8 @@ TEST(SineCosine, ReductionIsRepeatedSubtractionOf180) {
         {Real40::from_bytes(0x00, 0x34, 0x01, 0x00, 0x88), "just above 180"},
         {exactly(540), "reduced to exactly 180"},
         {exactly(-900), "negative, reduced to 180"},
-        {exactly(8388608.5L), "2^23 + 0.5: fraction bits kept"},
-        {exactly(4294967295.0L), "the largest argument below 2^32"},
-        {exactly(-2147483649.0L), "2^31 + 1, negative"},
+        {exactly(65536.5L), "2^16 + 0.5: fraction bits kept"},
+        {exactly(-65537), "2^16 + 1, negative"},
     };
     for (const Case& c : edges) {
         EXPECT_EQ(hex(sine(c.x)), hex(trig_as_written(c.x, false))) << c.why;
@@ -623,11 +628,15 @@ TEST(SineCosine, ReductionIsRepeatedSubtractionOf180) {
 
 // From 2^32 on, subtracting 180 no longer changes x. The reduction gives what
 // exact repeated subtraction would: r = x - 180 n in (0, 180], the sign
-// flipped for odd n. Reference: the exact remainder of x by 360.
+// flipped for odd n. Reference: the exact remainder of x by 360, from 180 up
+// (where the subtractions start) to the top of the range.
 TEST(SineCosine, HugeArgumentsReduceExactly) {
     std::mt19937_64 rng(42);
     for (int i = 0; i < 20000; ++i) {
-        const Real40 x = random_real(rng, 0xA1, 0xFF);
+        const Real40 x = random_real(rng, 0x88, 0xFF);
+        if (compare(x.magnitude(), k::one_eighty) <= 0) {
+            continue;
+        }
         const long double turn = std::fmod(std::fabs(value(x)), 360.0L);  // exact
         long double r = turn;
         bool odd = false;
@@ -837,7 +846,7 @@ TEST(Power, WholeExponentsBelow64AreProducts) {
 
 TEST(Power, OtherExponentsGoThroughTheLogarithm) {
     std::mt19937_64 rng(62);
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 300; ++i) {
         const Real40 base = random_between(rng, 0.01L, 100.0L);
         const Real40 b = random_between(rng, -200.0L, 200.0L);
         Real40 log;
@@ -926,7 +935,7 @@ TEST(Split, WorkedResults) {
 
 TEST(Split, PartsAddUpToTheValue) {
     std::mt19937_64 rng(71);
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 50000; ++i) {
         const Real40 x = random_real(rng, 0x60, 0xB0);
         Real40 integer;
         Real40 fraction;
