@@ -14,18 +14,25 @@ inline constexpr Real40 two_pow_minus_17 = Real40::from_bytes(0x00, 0x00, 0x00, 
 inline constexpr Real40 two_pow_minus_33 = Real40::from_bytes(0x00, 0x00, 0x00, 0x00, 0x60);
 }  // namespace k
 
-Real40 square_root(const Real40& x);   // Newton, at most 32 rounds; negative x gives zero
-Real40 exponential(const Real40& x);   // Taylor series
+// Newton from x / 2, 32 rounds, carried on only where they leave the
+// estimate far from the root. A negative x gives zero.
+Real40 square_root(const Real40& x);
+// Taylor series; where 34! or |x|^k overflows first, carried on term by term.
+Real40 exponential(const Real40& x);
 // Bisection on the exponential. Zero or negative x: Status::underflow and
 // result left unchanged.
 Status natural_log(const Real40& x, Real40& result);
+// Arguments above 180 are reduced as exact repeated subtraction of 180 would
+// reduce them, in bounded time for every argument.
 Real40 sine(const Real40& degrees);
 Real40 cosine(const Real40& degrees);
 Real40 arctangent(const Real40& x);    // result in degrees
 // a := a^b, then b := 0. The caller marks b not valid.
 void power(Real40& a, Real40& b);
 Real40 reciprocal(const Real40& x);    // 1 / x by the Real40 division
-// Integer and fraction parts, both with the sign of x.
+// Integer and fraction parts, both with the sign of x. The zero integer part
+// of |x| < 1 and the zero fraction part of |x| >= 2^31 are plain zeros; the
+// zero fraction part of a smaller whole number keeps x's sign bit.
 void split(const Real40& x, Real40& integer_part, Real40& fraction_part);
 
 }  // namespace fincalc
