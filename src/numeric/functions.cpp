@@ -20,7 +20,7 @@ constexpr std::uint8_t kExponentOne = 0x81;          // 1 <= |x| < 2
 constexpr std::uint8_t kExponentHalf = 0x80;         // 0.5 <= |x| < 1
 constexpr std::uint8_t kExponentSixtyFour = 0x87;    // 64 <= |x| < 128
 constexpr std::uint8_t kExponentTwoPow31 = 0xA0;     // 2^31 <= |x| < 2^32: no fraction bits left
-constexpr std::uint8_t kExponentBelowTerm = 0x70;    // |q| < 2^-16: a series term too small to go on
+constexpr std::uint8_t kExponentBelowTerm = 0x70;    // |q| < 2^-16: a term too small to go on
 
 constexpr int kSquareRootRounds = 32;
 constexpr int kLogRounds = 511;

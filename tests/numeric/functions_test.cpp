@@ -90,7 +90,7 @@ Real40 random_real(std::mt19937_64& rng, int low, int high, bool allow_negative 
     return r;
 }
 
-// A random Real40 near v: uniform in [lo, hi], rounded.
+// A random Real40 uniform in [lo, hi], rounded.
 Real40 random_between(std::mt19937_64& rng, long double lo, long double hi) {
     std::uniform_real_distribution<double> u(0.0, 1.0);
     return nearest(lo + (hi - lo) * static_cast<long double>(u(rng)));
@@ -337,7 +337,7 @@ TEST(SquareRoot, FarArgumentsAreCarriedOnToTheRoot) {
         {nearest(1e-20L), "the 32 rounds would leave 2^-31"},
         {nearest(1e38L), "near the top of the range"},
         {k::largest, "the largest magnitude"},
-        {Real40::from_bytes(0x00, 0x00, 0x00, 0x00, 0x01), "the smallest value: first estimate zero"},
+        {Real40::from_bytes(0x00, 0x00, 0x00, 0x00, 0x01), "the smallest: first estimate zero"},
         {Real40::from_bytes(0xFF, 0x7F, 0xFF, 0xFF, 0x01), "just below 2^-127"},
     };
     for (const Case& c : cases) {
@@ -570,10 +570,10 @@ TEST(SineCosine, WorkedResults) {
     const Case cases[] = {
         {false, k::zero, {0x00, 0x00, 0x00, 0x00, 0x00}, "0", "sin 0"},
         {false, exactly(30), {0xFF, 0x7F, 0xF1, 0xFF, 0x7F}, "0.5", "sin 30 = 0.4999999983"},
-        {false, exactly(210), {0xFF, 0xFF, 0xF1, 0xFF, 0x7F}, "-0.5", "one subtraction: odd count"},
+        {false, exactly(210), {0xFF, 0xFF, 0xF1, 0xFF, 0x7F}, "-0.5", "one subtraction: odd"},
         {false, exactly(-30), {0xFF, 0xFF, 0xF1, 0xFF, 0x7F}, "-0.5", "sin(-x) = -sin x"},
-        {false, exactly(390), {0xFF, 0x7F, 0xF1, 0xFF, 0x7F}, "0.5", "two subtractions: even count"},
-        {false, exactly(180), {0xF8, 0xC7, 0x60, 0x05, 0x67}, "-0.", "about -2.3e-8: the stored pi"},
+        {false, exactly(390), {0xFF, 0x7F, 0xF1, 0xFF, 0x7F}, "0.5", "two subtractions: even"},
+        {false, exactly(180), {0xF8, 0xC7, 0x60, 0x05, 0x67}, "-0.", "about -2.3e-8: stored pi"},
         {false, exactly(360), {0xF8, 0x47, 0x60, 0x05, 0x67}, "0.", "reduced to 180, sign flipped"},
         {false, exactly(90), {0xFF, 0x7F, 0x0D, 0xFF, 0x80}, "1.", "sin 90 = 0.99999994"},
         {true, k::zero, {0x00, 0x00, 0x00, 0x00, 0x81}, "1.", "cos 0"},
@@ -767,7 +767,9 @@ TEST(Power, WorkedResults) {
         {k::zero, exactly(2), {0x00, 0x00, 0x00, 0x00, 0x00}, "0^2 = 0"},
         {exactly(-1.5L), exactly(3), {0x00, 0xD8, 0x00, 0x00, 0x82}, "(-1.5)^3 by products"},
         {typed("1.005"), exactly(-120), {0xB4, 0x0C, 0x4A, 0xA6, 0x80}, "savings discount factor"},
-        // With the exponential carried on: 3.4337409e30 (exact 3.43368e30).
+        // 3.4337409e30 (exact 3.4336838e30): the exponential of 64 ln 3 is
+        // carried on beyond 34! and right to eight digits, but ln 3 comes out
+        // 1.0986125497, 2.6e-7 high, and 64 times that leaves five digits.
         {exactly(3), exactly(64), {0x5C, 0x2D, 0x91, 0x0F, 0xE6}, "3^64"},
     };
     check_powers(cases, std::size(cases));
@@ -900,7 +902,8 @@ TEST(Split, WorkedResults) {
         const char* why;
     };
     const Case cases[] = {
-        {exactly(-3.75L), {0x00, 0xC0, 0x00, 0x00, 0x82}, {0x00, 0xC0, 0x00, 0x00, 0x80}, "-3, -0.75"},
+        {exactly(-3.75L), {0x00, 0xC0, 0x00, 0x00, 0x82}, {0x00, 0xC0, 0x00, 0x00, 0x80},
+         "-3, -0.75"},
         {exactly(5), {0x00, 0x20, 0x00, 0x00, 0x83}, {0x00, 0x00, 0x00, 0x00, 0x00},
          "5, a positive zero"},
         {exactly(-5), {0x00, 0xA0, 0x00, 0x00, 0x83}, {0x00, 0x80, 0x00, 0x00, 0x00},
