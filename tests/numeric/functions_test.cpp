@@ -350,6 +350,21 @@ TEST(SquareRoot, FarArgumentsAreCarriedOnToTheRoot) {
     }
 }
 
+// At the edges of the range where the 32 rounds suffice, they can run out
+// with the estimate already settled (one more step moves it by less than
+// 2^-28 of itself): that estimate is the result, as the rounds leave it.
+TEST(SquareRoot, SettledEstimatesAreKeptWhenTheRoundsRunOut) {
+    const Real40 arguments[] = {Real40::from_bytes(0xE2, 0x57, 0xBC, 0xFE, 0x49),
+                                Real40::from_bytes(0x81, 0x74, 0x02, 0xDB, 0xBB)};
+    for (const Real40& x : arguments) {
+        bool stopped = true;
+        const Real40 as_written = newton_as_written(x, stopped);
+        EXPECT_FALSE(stopped) << hex(x);
+        EXPECT_EQ(hex(square_root(x)), hex(as_written)) << hex(x);
+        EXPECT_NEAR(value(as_written) / std::sqrt(value(x)), 1.0L, 1e-8L) << hex(x);
+    }
+}
+
 TEST(SquareRoot, AgreesWithLongDoubleOverTheWholeRange) {
     std::mt19937_64 rng(12);
     for (int i = 0; i < 50000; ++i) {
