@@ -44,13 +44,14 @@ bool PortSink::ready() {
     return (p.revents & POLLOUT) != 0;
 }
 
-bool PortSink::write(std::uint8_t byte) {
+bool PortSink::write(std::uint8_t byte, void (*before_waiting)(void*), void* context) {
     if (!installed_ || !open_sink(nullptr)) return false;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const ssize_t n = ::write(fd_, &byte, 1);
         if (n == 1) return true;
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (attempt == 0 && before_waiting != nullptr) before_waiting(context);
             // Give a slow reader a moment, as a printer's time-out would.
             pollfd p{fd_, POLLOUT, 0};
             ::poll(&p, 1, 10);

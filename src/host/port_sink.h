@@ -23,7 +23,10 @@ public:
     bool installed() const { return installed_; }
     // Ready when the sink can take a byte now (a FIFO with no reader cannot).
     bool ready();
-    bool write(std::uint8_t byte);
+    // Writes one byte. A byte the sink cannot take at once is tried again
+    // for about a second (the port's time-out); before_waiting, when given,
+    // is called with context once before that wait begins.
+    bool write(std::uint8_t byte, void (*before_waiting)(void*) = nullptr, void* context = nullptr);
 
 private:
     bool open_sink(std::string* why);

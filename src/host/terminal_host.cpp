@@ -252,6 +252,14 @@ void TerminalHost::draw() {
     last_draw_ = std::chrono::steady_clock::now();
 }
 
+bool TerminalHost::port_write(PortId port, std::uint8_t byte) {
+    // A port that makes a byte wait holds the program up for a while: show
+    // the screen as it stands first ("Press ESC to cancel printing..."), as
+    // the rate limit of refresh may have held back the last change.
+    return sinks_[index(port)].write(
+        byte, [](void* host) { static_cast<TerminalHost*>(host)->draw(); }, this);
+}
+
 void TerminalHost::refresh(const VirtualPC& pc) {
     pc_ = &pc;
     check_signal();

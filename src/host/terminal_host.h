@@ -34,7 +34,7 @@ public:
     std::uint32_t tick_count() override;
     bool port_installed(PortId port) const override { return sinks_[index(port)].installed(); }
     bool port_ready(PortId port) override { return sinks_[index(port)].ready(); }
-    bool port_write(PortId port, std::uint8_t byte) override { return sinks_[index(port)].write(byte); }
+    bool port_write(PortId port, std::uint8_t byte) override;
     void print_text(std::string_view text) override;
     void refresh(const VirtualPC& pc) override;
     void terminate() override { end_screen(); }
