@@ -65,11 +65,12 @@ inline constexpr Real40 largest = Real40::from_bytes(0xFF, 0x7F, 0xFF, 0xFF, 0xF
 inline constexpr Real40 largest_negative = Real40::from_bytes(0xFF, 0xFF, 0xFF, 0xFF, 0xFF);
 }  // namespace k
 
-// Arithmetic. The result place may be one of the operand places.
-void add(const Real40& first, const Real40& second, Real40& result);
-void subtract(const Real40& first, const Real40& second, Real40& result);
-Status multiply(const Real40& first, const Real40& second, Real40& result);
-Status divide(const Real40& dividend, const Real40& divisor, Real40& result);
+// Arithmetic. The result place may be one of the operand places. Defined
+// inline in real40_inline.h, included at the end of this header.
+inline void add(const Real40& first, const Real40& second, Real40& result);
+inline void subtract(const Real40& first, const Real40& second, Real40& result);
+inline Status multiply(const Real40& first, const Real40& second, Real40& result);
+inline Status divide(const Real40& dividend, const Real40& divisor, Real40& result);
 
 // Ordering of two values: -1 if first < second, 0 if equal, +1 if greater.
 // A positive zero is greater than a negative zero.
@@ -84,3 +85,5 @@ void add_100(const Real40& value, Real40& result);
 void hundred_minus(const Real40& value, Real40& result);
 
 }  // namespace fincalc
+
+#include "numeric/real40_inline.h"
