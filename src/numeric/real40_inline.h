@@ -8,8 +8,8 @@
 // mantissa with the sign standing in the place of the hidden leading bit.
 // Every result with a non-zero exponent goes through round_and_pack(), whose
 // one rounding rule (to nearest, an exact half to the even mantissa) serves
-// both the sums and the products and quotients: for the latter the caller
-// clears bits 7..0 first, since those bits are never looked at.
+// both the sums and the products and quotients, for which it takes the
+// lowest 8 bits as zero since those bits are never looked at.
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -25,8 +25,9 @@ inline constexpr std::uint32_t kSignBit = 0x8000u;  // in the first four bytes
 inline constexpr int kMaxExponent = 255;
 // Addition gives up aligning the smaller operand beyond this many places.
 inline constexpr int kAlignLimit = 24;
-// Products and quotients round as if their lowest 8 bits were zero.
-inline constexpr int kIgnoredProductBits = 8;
+// Products and quotients round as if the lowest 8 bits of their 64-bit form
+// were zero; in the form round_and_pack() takes that is 7 bits and one below.
+inline constexpr int kIgnoredProductBits = 7;
 
 // The first four bytes of a value as one number, word 0 in the low half.
 inline std::uint32_t low_bytes(const Real40& x) {
@@ -40,111 +41,145 @@ inline std::uint32_t low_bytes(const Real40& x) {
     }
 }
 
-// Writes the first four bytes and the exponent byte.
-inline void store(Real40& result, std::uint32_t low, int exponent) {
+// A result as it is stored: the first four bytes (word 0 in the low half)
+// and the exponent byte, with the status that multiply and divide report.
+// Every path of an operation yields one, and the operation stores it once.
+struct Packed {
+    std::uint32_t low;
+    std::uint32_t exponent;
+    Status status = Status::ok;
+};
+
+inline void store(Real40& result, const Packed& packed) {
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(result.bytes.data(), &low, sizeof low);
+        std::memcpy(result.bytes.data(), &packed.low, sizeof packed.low);
     } else {
-        result.bytes[0] = static_cast<std::uint8_t>(low);
-        result.bytes[1] = static_cast<std::uint8_t>(low >> 8);
-        result.bytes[2] = static_cast<std::uint8_t>(low >> 16);
-        result.bytes[3] = static_cast<std::uint8_t>(low >> 24);
+        result.bytes[0] = static_cast<std::uint8_t>(packed.low);
+        result.bytes[1] = static_cast<std::uint8_t>(packed.low >> 8);
+        result.bytes[2] = static_cast<std::uint8_t>(packed.low >> 16);
+        result.bytes[3] = static_cast<std::uint8_t>(packed.low >> 24);
     }
-    result.bytes[4] = static_cast<std::uint8_t>(exponent);
+    result.bytes[4] = static_cast<std::uint8_t>(packed.exponent);
 }
 
-// A zero whose sign bit is set when negative is true.
-inline void store_zero(Real40& result, bool negative) { store(result, negative ? kSignBit : 0u, 0); }
+// Signs are passed as a 32-bit word whose bit 31 is the sign (the place it
+// has in the rotated form); its other bits are not looked at.
+constexpr std::uint32_t sign_bytes(std::uint32_t sign) { return (sign >> 16) & kSignBit; }
 
-inline void store_largest(Real40& result, bool negative) {
-    result = negative ? k::largest_negative : k::largest;
+// A zero carrying the given sign bit.
+constexpr Packed packed_zero(std::uint32_t sign, Status status = Status::ok) {
+    return {sign_bytes(sign), 0, status};
 }
 
-// Rounds sig to its top 32 bits and stores the value.
-// Takes: sig with bit 63 set (the leading mantissa bit), exponent >= 1, and
-// the number of low bits of sig that the rounding does not look at (0 for
-// sums; 8 for products and quotients, whose bits 7..0 count as zero).
+// The largest magnitude with the given sign.
+constexpr Packed packed_largest(std::uint32_t sign, Status status) {
+    return {0xFFFF7FFFu | sign_bytes(sign), 0xFF, status};
+}
+
+// Rounds sig to its top 32 significant bits and packs the value.
+// Takes: the sign (bit 31); sig with its leading mantissa bit in bit 62, so
+// that the mantissa is bits 62..31 and nothing carries out of 64 bits;
+// exponent >= 1; and the number of low bits of sig that the rounding does
+// not look at (0 for sums; 7 for products and quotients, which round as if
+// the lowest 8 bits of their 64-bit form were zero: bits 6..0 here and the
+// bit below them).
 // Rounding: up when the bits below the mantissa are above one half, or
 // exactly one half and the mantissa odd. A carry out of the top makes the
 // mantissa 0.1000... and raises the exponent. Beyond 255 the result is the
-// largest magnitude with the given sign, and the return value is false.
+// largest magnitude with the sign, status overflow.
 template <int kIgnoredBits>
-inline bool round_and_pack(bool negative, int exponent, std::uint64_t sig, Real40& result) {
-    // The 32 bits below the mantissa, their lowest kIgnoredBits taken as
-    // zero, plus 2^31 - 2^k, plus 2^k for an odd mantissa, reach 2^32 exactly
+constexpr Packed round_and_pack(std::uint32_t sign, int exponent, std::uint64_t sig) {
+    // The 31 bits below the mantissa, their lowest kIgnoredBits taken as
+    // zero, plus 2^30 - 2^k, plus 2^k for an odd mantissa, reach 2^31 exactly
     // when they are above one half, or one half and the mantissa odd.
     constexpr std::uint64_t kUnit = std::uint64_t{1} << kIgnoredBits;
-    const std::uint64_t odd = (sig >> (32 - kIgnoredBits)) & kUnit;
-    const std::uint64_t sum = sig + odd + (0x80000000u - kUnit);
-    // The leading bit gives its place to the sign.
-    std::uint32_t field = static_cast<std::uint32_t>(sum >> 32) ^ (negative ? 0u : kLeadingBit);
-    if (sum < sig) [[unlikely]] {
+    constexpr std::uint64_t kIncrement = 0x40000000u - kUnit;
+    constexpr std::uint64_t kCarried = std::uint64_t{1} << 63;
+    const std::uint64_t odd = (sig >> (31 - kIgnoredBits)) & kUnit;
+    if (sig + kIncrement + odd >= kCarried) [[unlikely]] {
         // A carry out of the top: the mantissa bits are all zero.
-        field = negative ? kLeadingBit : 0u;
-        ++exponent;
+        return exponent < kMaxExponent ? Packed{sign_bytes(sign), static_cast<std::uint32_t>(exponent + 1)}
+                                       : packed_largest(sign, Status::overflow);
     }
     if (exponent > kMaxExponent) [[unlikely]] {
-        store_largest(result, negative);
-        return false;
+        return packed_largest(sign, Status::overflow);
     }
-    store(result, std::rotr(field, 16), exponent);
-    return true;
+    // The leading bit (bit 62, set) gives its place to the sign: for a
+    // positive sign 2^62 is added with the rounding increment, which clears
+    // it (the carry into bit 63 falls outside the 32 bits kept).
+    const std::uint64_t positive = static_cast<std::uint64_t>(~sign & kLeadingBit) << 31;
+    const std::uint64_t rounded = (sig + (kIncrement + positive)) + odd;
+    return {std::rotr(static_cast<std::uint32_t>(rounded >> 31), 16), static_cast<std::uint32_t>(exponent)};
+}
+
+// |first| + |second| for operands of the same sign, r1 and r2 being their
+// first four bytes rotated (sign in bit 31), e1 and e2 their non-zero
+// exponents. Only the exponents say which mantissa is shifted: the sum is
+// the same either way round.
+constexpr Packed add_magnitudes(std::uint32_t r1, int e1, std::uint32_t r2, int e2) {
+    const bool second_higher = e2 > e1;
+    const std::uint32_t big = (second_higher ? r2 : r1) | kLeadingBit;
+    const std::uint32_t small = (second_higher ? r1 : r2) | kLeadingBit;
+    const int big_exponent = second_higher ? e2 : e1;
+    const int d = second_higher ? e2 - e1 : e1 - e2;
+    // The larger mantissa from bit 62 down, the smaller one shifted right by
+    // d below it: d <= 24 keeps every shifted-out bit, and the sum fits in 64
+    // bits. Beyond 24 places the smaller operand is dropped: a shift by 63
+    // leaves nothing of it, and the larger operand then comes back through
+    // the rounding unchanged.
+    const int shift = d > kAlignLimit ? 63 : d;
+    const std::uint64_t sum =
+        (static_cast<std::uint64_t>(big) << 31) + ((static_cast<std::uint64_t>(small) << 31) >> shift);
+    // The sum lies in [2^62, 2^64): bit 63 is a carry out of the top. Its
+    // bit 0 is zero (the smaller mantissa reaches down to bit 7 at most), so
+    // nothing is lost by moving it right.
+    const int carry = static_cast<int>(sum >> 63);
+    return round_and_pack<0>(r1, big_exponent + carry, sum >> carry);
+}
+
+// |first| - |second| for operands of unlike signs, in the terms of
+// add_magnitudes(); the result takes the sign of the larger magnitude.
+constexpr Packed subtract_magnitudes(std::uint32_t r1, int e1, std::uint32_t r2, int e2) {
+    const std::uint32_t m1 = r1 | kLeadingBit;
+    const std::uint32_t m2 = r2 | kLeadingBit;
+    // Magnitude order: exponent, then mantissa. At equal magnitudes the
+    // second counts as the larger; that only matters for x - x below.
+    const bool first_larger =
+        (static_cast<std::uint64_t>(e1) << 32 | m1) > (static_cast<std::uint64_t>(e2) << 32 | m2);
+    const std::uint32_t big = first_larger ? m1 : m2;
+    const std::uint32_t small = first_larger ? m2 : m1;
+    const int big_exponent = first_larger ? e1 : e2;
+    const int d = first_larger ? e1 - e2 : e2 - e1;
+    // Aligned as in add_magnitudes(); the difference is positive unless the
+    // magnitudes are equal.
+    const int shift = d > kAlignLimit ? 63 : d;
+    const std::uint64_t difference =
+        (static_cast<std::uint64_t>(big) << 31) - ((static_cast<std::uint64_t>(small) << 31) >> shift);
+    if (difference == 0) [[unlikely]] {
+        return packed_zero(r2);  // x - x: a zero carrying the sign of the second operand
+    }
+    // The difference lies below 2^63: moved left until its top bit is in
+    // bit 62, the exponent is lowered by one per place.
+    const int places = std::countl_zero(difference) - 1;
+    const int exponent = big_exponent - places;
+    if (exponent <= 0) [[unlikely]] {
+        return packed_zero(0);  // the difference passed below the smallest value
+    }
+    return round_and_pack<0>(first_larger ? r1 : r2, exponent, difference << places);
 }
 
 // first + second, where low2 already carries the sign second is added with.
 // Exponents are the exponent bytes (0 = zero).
-inline void add_signed(std::uint32_t low1, int e1, std::uint32_t low2, int e2, Real40& result) {
+constexpr Packed add_signed(std::uint32_t low1, int e1, std::uint32_t low2, int e2) {
     if (e1 == 0) [[unlikely]] {
-        store(result, low2, e2);
-        return;
+        return {low2, static_cast<std::uint32_t>(e2)};
     }
     if (e2 == 0) [[unlikely]] {
-        store(result, low1, e1);
-        return;
+        return {low1, static_cast<std::uint32_t>(e1)};
     }
-    const std::uint32_t s1 = std::rotl(low1, 16);  // sign in bit 31
-    const std::uint32_t s2 = std::rotl(low2, 16);
-    const std::uint32_t m1 = s1 | kLeadingBit;
-    const std::uint32_t m2 = s2 | kLeadingBit;
-    // Magnitude order: exponent, then mantissa. At equal magnitudes the
-    // second counts as the larger; that only matters for x - x below.
-    const bool first_larger = (static_cast<std::uint64_t>(e1) << 32 | m1) > (static_cast<std::uint64_t>(e2) << 32 | m2);
-    const bool negative = ((first_larger ? s1 : s2) & kLeadingBit) != 0;
-    const int big_exponent = e1 > e2 ? e1 : e2;
-    const int d = e1 > e2 ? e1 - e2 : e2 - e1;
-
-    // Each mantissa from bit 62 down, and each shifted right by d as the
-    // smaller one would be: d <= 24 keeps every shifted-out bit, and the sum
-    // or difference fits in 64 bits. Beyond 24 places the smaller operand is
-    // dropped: a shift by 63 leaves nothing of it, and the larger operand
-    // then comes back through the rounding unchanged. Both shifts are made
-    // before the order is known, which keeps the order off the critical path.
-    const int shift = d > kAlignLimit ? 63 : d;
-    const std::uint64_t a1 = static_cast<std::uint64_t>(m1) << 31;
-    const std::uint64_t a2 = static_cast<std::uint64_t>(m2) << 31;
-    const std::uint64_t a = first_larger ? a1 : a2;
-    const std::uint64_t b = first_larger ? a2 >> shift : a1 >> shift;
-    const std::uint64_t exact = ((s1 ^ s2) & kLeadingBit) != 0 ? a - b : a + b;
-
-    // The top bit is 63 after a carry, 62 with none, and lower after a
-    // difference; it is below 61 only when nearly equal operands cancel.
-    int places;
-    if (exact >= std::uint64_t{1} << 61) [[likely]] {
-        places = static_cast<int>(exact < std::uint64_t{1} << 63) + static_cast<int>(exact < std::uint64_t{1} << 62);
-    } else {
-        if (exact == 0) {
-            // x - x: a zero carrying the sign of the second operand.
-            store_zero(result, (s2 & kLeadingBit) != 0);
-            return;
-        }
-        places = std::countl_zero(exact);
-    }
-    const int exponent = big_exponent + 1 - places;
-    if (exponent <= 0) [[unlikely]] {
-        store_zero(result, false);  // the difference passed below the smallest value
-        return;
-    }
-    round_and_pack<0>(negative, exponent, exact << places, result);
+    const std::uint32_t r1 = std::rotl(low1, 16);  // sign in bit 31
+    const std::uint32_t r2 = std::rotl(low2, 16);
+    return ((r1 ^ r2) & kLeadingBit) == 0 ? add_magnitudes(r1, e1, r2, e2) : subtract_magnitudes(r1, e1, r2, e2);
 }
 
 // A line through (2^15 + 128 i, ...) lying just below 2^46 / H over the
@@ -224,36 +259,34 @@ constexpr std::uint64_t quotient_product(std::uint32_t a, std::uint32_t h, std::
 
 inline void add(const Real40& first, const Real40& second, Real40& result) {
     using namespace real40_detail;
-    add_signed(low_bytes(first), first.exponent(), low_bytes(second), second.exponent(), result);
+    store(result, add_signed(low_bytes(first), first.exponent(), low_bytes(second), second.exponent()));
 }
 
 inline void subtract(const Real40& first, const Real40& second, Real40& result) {
     using namespace real40_detail;
-    add_signed(low_bytes(first), first.exponent(), low_bytes(second) ^ kSignBit, second.exponent(), result);
+    store(result, add_signed(low_bytes(first), first.exponent(), low_bytes(second) ^ kSignBit, second.exponent()));
 }
 
-inline Status multiply(const Real40& first, const Real40& second, Real40& result) {
-    using namespace real40_detail;
-    const int e1 = first.exponent();
-    const int e2 = second.exponent();
+namespace real40_detail {
+
+constexpr Packed multiply_packed(std::uint32_t low1, int e1, std::uint32_t low2, int e2) {
     if (e1 == 0 || e2 == 0) [[unlikely]] {
-        result = k::zero;
-        return Status::ok;
+        return packed_zero(0);
     }
-    const std::uint32_t s1 = std::rotl(low_bytes(first), 16);  // sign in bit 31
-    const std::uint32_t s2 = std::rotl(low_bytes(second), 16);
-    const bool negative = ((s1 ^ s2) & kLeadingBit) != 0;
-    const std::uint64_t product = static_cast<std::uint64_t>(s1 | kLeadingBit) * (s2 | kLeadingBit);
-    // The product of two mantissas of [0.5, 1) lies in [0.25, 1).
-    const int shift = static_cast<int>(product < std::uint64_t{1} << 63);
-    const int exponent = e1 + e2 - 128 - shift;
+    const std::uint32_t r1 = std::rotl(low1, 16);  // sign in bit 31
+    const std::uint32_t r2 = std::rotl(low2, 16);
+    const std::uint32_t sign = r1 ^ r2;
+    const std::uint64_t product = static_cast<std::uint64_t>(r1 | kLeadingBit) * (r2 | kLeadingBit);
+    // The product of two mantissas of [0.5, 1) lies in [0.25, 1): its top
+    // bit is bit 63 or bit 62. Moving it right drops a bit the rounding does
+    // not look at.
+    const int top = static_cast<int>(product >> 63);
+    const int exponent = e1 + e2 - 129 + top;
     if (exponent < 1) [[unlikely]] {
-        store_zero(result, negative);
-        return Status::underflow;
+        return packed_zero(sign, Status::underflow);
     }
     // An exponent above 255 here stays above it through the rounding.
-    return round_and_pack<kIgnoredProductBits>(negative, exponent, product << shift, result) ? Status::ok
-                                                                                            : Status::overflow;
+    return round_and_pack<kIgnoredProductBits>(sign, exponent, product >> top);
 }
 
 // The quotient comes from the top 16 bits H of the divisor's mantissa and a
@@ -261,44 +294,51 @@ inline Status multiply(const Real40& first, const Real40& second, Real40& result
 // c = 2^32 - ceil(L*2^32/H / 2^16), which stands for 1 - L/(H*2^16). It is
 // not always the correctly rounded quotient: it never lies above it, and
 // may lie a few units of the last place below it.
-inline Status divide(const Real40& dividend, const Real40& divisor, Real40& result) {
-    using namespace real40_detail;
-    const int e1 = dividend.exponent();
-    const int e2 = divisor.exponent();
+constexpr Packed divide_packed(std::uint32_t low1, int e1, std::uint32_t low2, int e2) {
     if (e1 == 0) [[unlikely]] {
-        result = k::zero;
-        return Status::ok;
+        return packed_zero(0);
     }
     if (e2 == 0) [[unlikely]] {
-        result = k::largest;
-        return Status::overflow;
+        return packed_largest(0, Status::overflow);
     }
-    const std::uint32_t low1 = low_bytes(dividend);
-    const std::uint32_t low2 = low_bytes(divisor);
-    const bool negative = ((low1 ^ low2) & kSignBit) != 0;
+    const std::uint32_t sign = (low1 ^ low2) << 16;
     int exponent = e1 - e2 + 129;
     if (exponent > kMaxExponent) [[unlikely]] {
-        store_largest(result, negative);
-        return Status::overflow;
+        return packed_largest(sign, Status::overflow);
     }
     if (exponent < 0) [[unlikely]] {
-        store_zero(result, false);
-        return Status::underflow;
+        return packed_zero(0, Status::underflow);
     }
     // With the leading bit in the sign's place, word 0 is the top half of
     // the divisor's mantissa and word 1 its bottom half.
     const std::uint32_t h = (low2 & 0xFFFFu) | kSignBit;
     const std::uint32_t l = low2 >> 16;
     const std::uint64_t p = quotient_product(std::rotl(low1, 16) | kLeadingBit, h, l);
-    // q lies in [2^30, 2^32) and c in (2^31, 2^32], so p lies in (2^61, 2^64).
+    // q lies in [2^30, 2^32) and c in (2^31, 2^32], so p lies in (2^61, 2^64):
+    // 0, 1 or 2 places move its top bit to bit 63, lowering the exponent by
+    // one each. Its bit 0 is one the rounding does not look at.
     const int places = static_cast<int>(p < std::uint64_t{1} << 63) + static_cast<int>(p < std::uint64_t{1} << 62);
     exponent -= places;
     if (exponent < 1) [[unlikely]] {
-        store_zero(result, false);
-        return Status::underflow;
+        return packed_zero(0, Status::underflow);
     }
-    return round_and_pack<kIgnoredProductBits>(negative, exponent, p << places, result) ? Status::ok
-                                                                                        : Status::overflow;
+    return round_and_pack<kIgnoredProductBits>(sign, exponent, (p >> 1) << places);
+}
+
+}  // namespace real40_detail
+
+inline Status multiply(const Real40& first, const Real40& second, Real40& result) {
+    using namespace real40_detail;
+    const Packed packed = multiply_packed(low_bytes(first), first.exponent(), low_bytes(second), second.exponent());
+    store(result, packed);
+    return packed.status;
+}
+
+inline Status divide(const Real40& dividend, const Real40& divisor, Real40& result) {
+    using namespace real40_detail;
+    const Packed packed = divide_packed(low_bytes(dividend), dividend.exponent(), low_bytes(divisor), divisor.exponent());
+    store(result, packed);
+    return packed.status;
 }
 
 }  // namespace fincalc
