@@ -235,13 +235,15 @@ constexpr std::uint64_t quotient_product(std::uint32_t a, std::uint32_t h, std::
     const std::uint64_t x = h & 0x7F;
     const auto times_r = [&](std::uint64_t n) { return n * line.base - (n * x) * line.slope; };
 
-    // r = (1 - eps) * 2^46 / h with 0 <= eps = e / 2^46 <= 2^-17. a * r / 2^31
-    // is the quotient times (1 - eps); one correction step multiplies it by
-    // (1 + eps). What is left lies in [q - 2, q]: at most one for each
-    // truncation and a quarter for the eps^2 term.
+    // r = (1 - eps) * 2^46 / h with 0 <= eps = e / 2^46 <= 2^-17, so a * r
+    // is the quotient times (1 - eps) * 2^31. One correction step multiplies
+    // it by (1 + eps), to within 2^-20 of a unit; what is then missing from
+    // the quotient, q * eps^2 and that, is below 1/4 and never negative, so
+    // q1 is q or q - 1.
     const std::uint64_t e = kReciprocalScale - times_r(h);
-    const std::uint64_t q0 = times_r(a) >> 31;
-    const std::uint64_t q1 = q0 + ((q0 * e) >> 46);
+    const std::uint64_t y = times_r(a);  // below 2^63
+    const std::uint64_t z = y + (((y >> 28) * e) >> 18);
+    const std::uint64_t q1 = z >> 31;
 
     // l * 2^16 / h is below 2^17, so the reciprocal's error costs less than
     // one: f0 is the floor or one below it, and rest lies in [0, 2h).
@@ -249,10 +251,9 @@ constexpr std::uint64_t quotient_product(std::uint32_t a, std::uint32_t h, std::
     const std::uint64_t rest = (static_cast<std::uint64_t>(l) << 16) - f0 * h;
     const std::uint64_t c = (std::uint64_t{1} << 32) - (f0 + (rest > 0) + (rest > h));
 
-    // q = q1 + 0, 1 or 2, told by what q1 leaves of a * 2^15 (in [0, 3h));
-    // its product with c is q1 * c plus as many c.
+    // q = q1 + 1 when what q1 leaves of a * 2^15 (in [0, 2h)) is h or more.
     const std::uint64_t left = (static_cast<std::uint64_t>(a) << 15) - q1 * h;
-    return q1 * c + (left >= h ? c : 0) + (left >= 2 * h ? c : 0);
+    return (q1 + (left >= h ? 1 : 0)) * c;
 }
 
 }  // namespace real40_detail
