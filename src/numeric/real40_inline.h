@@ -96,7 +96,8 @@ constexpr Packed round_and_pack(std::uint32_t sign, int exponent, std::uint64_t 
     constexpr std::uint64_t kIncrement = 0x40000000u - kUnit;
     constexpr std::uint64_t kCarried = std::uint64_t{1} << 63;
     const std::uint64_t odd = (sig >> (31 - kIgnoredBits)) & kUnit;
-    if (sig + kIncrement + odd >= kCarried) [[unlikely]] {
+    const std::uint64_t rounded = sig + kIncrement + odd;
+    if (rounded >= kCarried) [[unlikely]] {
         // A carry out of the top: the mantissa bits are all zero.
         return exponent < kMaxExponent ? Packed{sign_bytes(sign), static_cast<std::uint32_t>(exponent + 1)}
                                        : packed_largest(sign, Status::overflow);
@@ -104,12 +105,9 @@ constexpr Packed round_and_pack(std::uint32_t sign, int exponent, std::uint64_t 
     if (exponent > kMaxExponent) [[unlikely]] {
         return packed_largest(sign, Status::overflow);
     }
-    // The leading bit (bit 62, set) gives its place to the sign: for a
-    // positive sign 2^62 is added with the rounding increment, which clears
-    // it (the carry into bit 63 falls outside the 32 bits kept).
-    const std::uint64_t positive = static_cast<std::uint64_t>(~sign & kLeadingBit) << 31;
-    const std::uint64_t rounded = (sig + (kIncrement + positive)) + odd;
-    return {std::rotr(static_cast<std::uint32_t>(rounded >> 31), 16), static_cast<std::uint32_t>(exponent)};
+    // The leading bit (bit 31 of the mantissa kept) gives its place to the sign.
+    const std::uint32_t mantissa = static_cast<std::uint32_t>(rounded >> 31);
+    return {std::rotr(mantissa & (sign | ~kLeadingBit), 16), static_cast<std::uint32_t>(exponent)};
 }
 
 // |first| + |second| for operands of the same sign, r1 and r2 being their
@@ -122,14 +120,12 @@ constexpr Packed add_magnitudes(std::uint32_t r1, int e1, std::uint32_t r2, int 
     const std::uint32_t small = (second_higher ? r1 : r2) | kLeadingBit;
     const int big_exponent = second_higher ? e2 : e1;
     const int d = second_higher ? e2 - e1 : e1 - e2;
-    // The larger mantissa from bit 62 down, the smaller one shifted right by
-    // d below it: d <= 24 keeps every shifted-out bit, and the sum fits in 64
-    // bits. Beyond 24 places the smaller operand is dropped: a shift by 63
-    // leaves nothing of it, and the larger operand then comes back through
-    // the rounding unchanged.
-    const int shift = d > kAlignLimit ? 63 : d;
-    const std::uint64_t sum =
-        (static_cast<std::uint64_t>(big) << 31) + ((static_cast<std::uint64_t>(small) << 31) >> shift);
+    // The larger mantissa from bit 62 down, the smaller one d places below
+    // it: d <= 24 keeps every bit of it, and the sum fits in 64 bits. Beyond
+    // 24 places the smaller operand is dropped, and the larger one then comes
+    // back through the rounding unchanged.
+    const std::uint64_t aligned = d > kAlignLimit ? 0 : static_cast<std::uint64_t>(small) << (31 - d);
+    const std::uint64_t sum = (static_cast<std::uint64_t>(big) << 31) + aligned;
     // The sum lies in [2^62, 2^64): bit 63 is a carry out of the top. Its
     // bit 0 is zero (the smaller mantissa reaches down to bit 7 at most), so
     // nothing is lost by moving it right.
@@ -214,10 +210,9 @@ inline constexpr std::array<ReciprocalLine, 256> kReciprocalLines = make_recipro
 // recip(H) <= 2^46 / H for 2^15 <= H < 2^16, and 2^46 - H * recip(H) <= 2^29,
 // that is recip(H) lies within 2^-17 of 2^46 / H (checked for every H in
 // real40.cpp). At most 2^31, so products with 32-bit numbers fit 64 bits.
-constexpr const ReciprocalLine& reciprocal_line(std::uint32_t h) { return kReciprocalLines[(h >> 7) & 0xFF]; }
-
 constexpr std::uint64_t reciprocal(std::uint32_t h) {
-    return reciprocal_line(h).base - static_cast<std::uint64_t>(reciprocal_line(h).slope) * (h & 0x7F);
+    const ReciprocalLine& line = kReciprocalLines[(h >> 7) & 0xFF];
+    return line.base - static_cast<std::uint64_t>(line.slope) * (h & 0x7F);
 }
 
 // The exact 64-bit product q * c of the division, without a divide
@@ -228,26 +223,21 @@ constexpr std::uint64_t reciprocal(std::uint32_t h) {
 //       since both ceilings agree (c = 2^32 for l = 0).
 // Takes: a, the dividend's mantissa (top bit set), and h and l, the top and
 // bottom 16 bits of the divisor's mantissa (h >= 2^15).
-// Each product with the reciprocal r = base - slope * x is formed as
-// n * base - (n * x) * slope, so that it waits only for the table.
 constexpr std::uint64_t quotient_product(std::uint32_t a, std::uint32_t h, std::uint32_t l) {
-    const ReciprocalLine& line = reciprocal_line(h);
-    const std::uint64_t x = h & 0x7F;
-    const auto times_r = [&](std::uint64_t n) { return n * line.base - (n * x) * line.slope; };
-
     // r = (1 - eps) * 2^46 / h with 0 <= eps = e / 2^46 <= 2^-17, so a * r
     // is the quotient times (1 - eps) * 2^31. One correction step multiplies
     // it by (1 + eps), to within 2^-20 of a unit; what is then missing from
     // the quotient, q * eps^2 and that, is below 1/4 and never negative, so
     // q1 is q or q - 1.
-    const std::uint64_t e = kReciprocalScale - times_r(h);
-    const std::uint64_t y = times_r(a);  // below 2^63
+    const std::uint64_t r = reciprocal(h);
+    const std::uint64_t e = kReciprocalScale - h * r;
+    const std::uint64_t y = a * r;  // below 2^63
     const std::uint64_t z = y + (((y >> 28) * e) >> 18);
     const std::uint64_t q1 = z >> 31;
 
     // l * 2^16 / h is below 2^17, so the reciprocal's error costs less than
     // one: f0 is the floor or one below it, and rest lies in [0, 2h).
-    const std::uint64_t f0 = times_r(l) >> 30;
+    const std::uint64_t f0 = (l * r) >> 30;
     const std::uint64_t rest = (static_cast<std::uint64_t>(l) << 16) - f0 * h;
     const std::uint64_t c = (std::uint64_t{1} << 32) - (f0 + (rest > 0) + (rest > h));
 
