@@ -6,7 +6,7 @@ namespace fincalc::host {
 
 ShownCell shown_cell(const VirtualPC& pc, int row, int column) {
     const std::uint8_t mode = pc.peek(bda::segment, bda::video_mode);
-    const std::uint8_t* mem = pc.adapter_memory(mode == 7 ? 0xB000 : 0xB800);
+    const std::uint8_t* mem = pc.adapter_memory(mode == 7 ? memory::mono_segment : memory::colour_segment);
     const unsigned page = pc.peek(bda::segment, bda::active_page);
     const unsigned offset = (page * 4096u + static_cast<unsigned>(row * 80 + column) * 2u) & 0xFFFFu;
     return {mem[offset], mem[(offset + 1) & 0xFFFFu]};

@@ -5,10 +5,6 @@
 namespace fincalc {
 
 namespace {
-constexpr std::uint16_t kMonoSegment = 0xB000;
-constexpr std::uint16_t kColourSegment = 0xB800;
-constexpr std::uint16_t kRomSegment = 0xF000;
-constexpr std::uint16_t kRomIdOffset = 0xFFEF;
 
 // Port base addresses the BIOS reports for installed ports.
 constexpr std::uint16_t kPortBase[4] = {0x378, 0x278, 0x3F8, 0x2F8};
@@ -50,17 +46,17 @@ VirtualPC::VirtualPC(Host& host, const MachineConfig& config) : host_(host), con
 std::uint8_t VirtualPC::peek(std::uint16_t segment, std::uint16_t offset) const {
     if (segment == bda::segment && offset < bios_data_.size()) return bios_data_[offset];
     if (segment == 0 && offset >= 0x400 && offset < 0x500) return bios_data_[offset - 0x400];
-    if (segment == kRomSegment && offset == kRomIdOffset) return rom_id_;
-    if (segment == kMonoSegment) return mono_memory_[offset];
-    if (segment == kColourSegment) return colour_memory_[offset];
+    if (segment == memory::rom_segment && offset == memory::rom_id_offset) return rom_id_;
+    if (segment == memory::mono_segment) return mono_memory_[offset];
+    if (segment == memory::colour_segment) return colour_memory_[offset];
     return 0;
 }
 
 void VirtualPC::poke(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
     if (segment == bda::segment && offset < bios_data_.size()) bios_data_[offset] = value;
     else if (segment == 0 && offset >= 0x400 && offset < 0x500) bios_data_[offset - 0x400] = value;
-    else if (segment == kMonoSegment) mono_memory_[offset] = value;
-    else if (segment == kColourSegment) colour_memory_[offset] = value;
+    else if (segment == memory::mono_segment) mono_memory_[offset] = value;
+    else if (segment == memory::colour_segment) colour_memory_[offset] = value;
 }
 
 std::uint16_t VirtualPC::peek_word(std::uint16_t segment, std::uint16_t offset) const {
@@ -74,11 +70,11 @@ void VirtualPC::poke_word(std::uint16_t segment, std::uint16_t offset, std::uint
 }
 
 std::uint8_t* VirtualPC::adapter_memory(std::uint16_t segment) {
-    return segment == kMonoSegment ? mono_memory_.data() : colour_memory_.data();
+    return segment == memory::mono_segment ? mono_memory_.data() : colour_memory_.data();
 }
 
 const std::uint8_t* VirtualPC::adapter_memory(std::uint16_t segment) const {
-    return segment == kMonoSegment ? mono_memory_.data() : colour_memory_.data();
+    return segment == memory::mono_segment ? mono_memory_.data() : colour_memory_.data();
 }
 
 std::uint8_t VirtualPC::in(std::uint16_t port) {
@@ -133,7 +129,7 @@ void VirtualPC::video_scroll_up(std::uint8_t lines, std::uint8_t attr, std::uint
                                 std::uint8_t bottom, std::uint8_t right) {
     busy();
     const std::uint8_t mode = peek(bda::segment, bda::video_mode);
-    std::uint8_t* mem = adapter_memory(mode == 7 ? kMonoSegment : kColourSegment);
+    std::uint8_t* mem = adapter_memory(mode == 7 ? memory::mono_segment : memory::colour_segment);
     const unsigned page = peek(bda::segment, bda::active_page);
     const unsigned columns = std::max<unsigned>(1, peek(bda::segment, bda::columns));
     const unsigned rows = 25;

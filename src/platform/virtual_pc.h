@@ -19,7 +19,13 @@ struct MachineConfig {
     bool already_active = false;     // bit 15 of 0040:0006 set at start
 };
 
-// Well-known addresses.
+// Segments of the adapter memory and the system ROM's identification byte.
+namespace memory {
+inline constexpr std::uint16_t mono_segment = 0xB000, colour_segment = 0xB800;
+inline constexpr std::uint16_t rom_segment = 0xF000, rom_id_offset = 0xFFEF;
+}  // namespace memory
+
+// Well-known addresses of the BIOS data area.
 namespace bda {
 inline constexpr std::uint16_t segment = 0x0040;
 inline constexpr std::uint16_t com1 = 0x0000, com2 = 0x0002, lpt1 = 0x0008, lpt2 = 0x000A;

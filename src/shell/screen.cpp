@@ -3,10 +3,6 @@
 namespace fincalc {
 
 namespace {
-constexpr std::uint16_t kMonoSegment = 0xB000;
-constexpr std::uint16_t kColourSegment = 0xB800;
-constexpr std::uint16_t kRomSegment = 0xF000;
-constexpr std::uint16_t kRomIdOffset = 0xFFEF;
 constexpr std::uint8_t kSnowFreeRomId = 0x51;
 constexpr std::uint16_t kStatusPort = 0x3DA;
 constexpr std::uint16_t kMonoIndexPort = 0x3B4;
@@ -56,7 +52,7 @@ void program_crtc(VirtualPC& pc, std::uint16_t index_port, int row) {
 Screen::Screen(VirtualPC& pc, std::uint8_t monochrome_option) : pc_(pc), monochrome_option_(monochrome_option) {}
 
 void Screen::decide_display_kind() {
-    if (pc_.peek(kRomSegment, kRomIdOffset) == kSnowFreeRomId) {
+    if (pc_.peek(memory::rom_segment, memory::rom_id_offset) == kSnowFreeRomId) {
         kind_ = DisplayKind::snow_free;
     } else if (pc_.peek(bda::segment, bda::video_mode) == 7) {
         kind_ = DisplayKind::monochrome;
@@ -72,7 +68,7 @@ void Screen::decide_display_kind() {
 template <typename Access>
 void Screen::access_cell(Position p, Access access) {
     const std::uint8_t mode = pc_.peek(bda::segment, bda::video_mode);
-    const std::uint16_t segment = mode == 7 ? kMonoSegment : kColourSegment;
+    const std::uint16_t segment = mode == 7 ? memory::mono_segment : memory::colour_segment;
     const unsigned page = pc_.peek(bda::segment, bda::active_page);
     const auto offset = static_cast<std::uint16_t>(page * 4096u + (p.row * 80u + p.column) * 2u);
     const bool synchronised = mode != 7 && kind_ != DisplayKind::snow_free;
@@ -206,7 +202,7 @@ void Screen::save_screen() {
     // memory is saved and shown by the 6845 rows below: draw in page 0.
     pc_.poke(bda::segment, bda::active_page, 0);
     program_crtc(pc_, ports.index, crtc_row(ports.index, text_mode));
-    std::uint8_t* memory = pc_.adapter_memory(mono ? kMonoSegment : kColourSegment);
+    std::uint8_t* memory = pc_.adapter_memory(mono ? memory::mono_segment : memory::colour_segment);
     for (std::size_t i = 0; i < kTextBytes; ++i) saved_.cells[i] = memory[i];
     for (std::size_t i = 0; i < kTextBytes; i += 2) {
         memory[i] = ' ';
@@ -232,7 +228,7 @@ void Screen::restore_screen() {
         const bool mono = ports.mode_control == kMonoModeControl;
         pc_.disable_interrupts();
         pc_.out(ports.mode_control, 0x00);
-        std::uint8_t* memory = pc_.adapter_memory(mono ? kMonoSegment : kColourSegment);
+        std::uint8_t* memory = pc_.adapter_memory(mono ? memory::mono_segment : memory::colour_segment);
         for (std::size_t i = 0; i < kTextBytes; ++i) memory[i] = saved_.cells[i];
         program_crtc(pc_, ports.index, crtc_row(ports.index, saved_.mode));
         pc_.poke(bda::segment, bda::mode_select, saved_.mode_select);
