@@ -99,8 +99,10 @@ constexpr Packed round_and_pack(std::uint32_t sign, int exponent, std::uint64_t 
     const std::uint64_t rounded = sig + kIncrement + odd;
     if (rounded >= kCarried) [[unlikely]] {
         // A carry out of the top: the mantissa bits are all zero.
-        return exponent < kMaxExponent ? Packed{sign_bytes(sign), static_cast<std::uint32_t>(exponent + 1)}
-                                       : packed_largest(sign, Status::overflow);
+        if (exponent >= kMaxExponent) {
+            return packed_largest(sign, Status::overflow);
+        }
+        return {sign_bytes(sign), static_cast<std::uint32_t>(exponent + 1)};
     }
     if (exponent > kMaxExponent) [[unlikely]] {
         return packed_largest(sign, Status::overflow);
@@ -124,7 +126,8 @@ constexpr Packed add_magnitudes(std::uint32_t r1, int e1, std::uint32_t r2, int 
     // it: d <= 24 keeps every bit of it, and the sum fits in 64 bits. Beyond
     // 24 places the smaller operand is dropped, and the larger one then comes
     // back through the rounding unchanged.
-    const std::uint64_t aligned = d > kAlignLimit ? 0 : static_cast<std::uint64_t>(small) << (31 - d);
+    const std::uint64_t aligned =
+        d > kAlignLimit ? 0 : static_cast<std::uint64_t>(small) << (31 - d);
     const std::uint64_t sum = (static_cast<std::uint64_t>(big) << 31) + aligned;
     // The sum lies in [2^62, 2^64): bit 63 is a carry out of the top. Its
     // bit 0 is zero (the smaller mantissa reaches down to bit 7 at most), so
@@ -175,7 +178,10 @@ constexpr Packed add_signed(std::uint32_t low1, int e1, std::uint32_t low2, int 
     }
     const std::uint32_t r1 = std::rotl(low1, 16);  // sign in bit 31
     const std::uint32_t r2 = std::rotl(low2, 16);
-    return ((r1 ^ r2) & kLeadingBit) == 0 ? add_magnitudes(r1, e1, r2, e2) : subtract_magnitudes(r1, e1, r2, e2);
+    if (((r1 ^ r2) & kLeadingBit) == 0) {
+        return add_magnitudes(r1, e1, r2, e2);
+    }
+    return subtract_magnitudes(r1, e1, r2, e2);
 }
 
 // A line through (2^15 + 128 i, ...) lying just below 2^46 / H over the
@@ -226,9 +232,9 @@ constexpr std::uint64_t reciprocal(std::uint32_t h) {
 constexpr std::uint64_t quotient_product(std::uint32_t a, std::uint32_t h, std::uint32_t l) {
     // r = (1 - eps) * 2^46 / h with 0 <= eps = e / 2^46 <= 2^-17, so a * r
     // is the quotient times (1 - eps) * 2^31. One correction step multiplies
-    // it by (1 + eps), to within 2^-20 of a unit; what is then missing from
-    // the quotient, q * eps^2 and that, is below 1/4 and never negative, so
-    // q1 is q or q - 1.
+    // it by (1 + eps), truncating less than 2^-20 of a unit. z / 2^31 then
+    // falls short of the quotient by q * eps^2 and that, less than 1/4 in
+    // all, and never exceeds it: q1 is q or q - 1.
     const std::uint64_t r = reciprocal(h);
     const std::uint64_t e = kReciprocalScale - h * r;
     const std::uint64_t y = a * r;  // below 2^63
@@ -246,20 +252,8 @@ constexpr std::uint64_t quotient_product(std::uint32_t a, std::uint32_t h, std::
     return (q1 + (left >= h ? 1 : 0)) * c;
 }
 
-}  // namespace real40_detail
-
-inline void add(const Real40& first, const Real40& second, Real40& result) {
-    using namespace real40_detail;
-    store(result, add_signed(low_bytes(first), first.exponent(), low_bytes(second), second.exponent()));
-}
-
-inline void subtract(const Real40& first, const Real40& second, Real40& result) {
-    using namespace real40_detail;
-    store(result, add_signed(low_bytes(first), first.exponent(), low_bytes(second) ^ kSignBit, second.exponent()));
-}
-
-namespace real40_detail {
-
+// first * second from their first four bytes and exponent bytes. A zero
+// operand gives five zero bytes; an underflow a zero with the product's sign.
 constexpr Packed multiply_packed(std::uint32_t low1, int e1, std::uint32_t low2, int e2) {
     if (e1 == 0 || e2 == 0) [[unlikely]] {
         return packed_zero(0);
@@ -280,11 +274,14 @@ constexpr Packed multiply_packed(std::uint32_t low1, int e1, std::uint32_t low2,
     return round_and_pack<kIgnoredProductBits>(sign, exponent, product >> top);
 }
 
+// dividend / divisor from their first four bytes and exponent bytes.
 // The quotient comes from the top 16 bits H of the divisor's mantissa and a
 // first-order correction for its low 16 bits L: q = A*2^16/H / 2 times
 // c = 2^32 - ceil(L*2^32/H / 2^16), which stands for 1 - L/(H*2^16). It is
 // not always the correctly rounded quotient: it never lies above it, and
-// may lie a few units of the last place below it.
+// may lie a few units of the last place below it. A zero dividend gives
+// five zero bytes, a zero divisor the positive largest magnitude; an
+// underflow gives a positive zero.
 constexpr Packed divide_packed(std::uint32_t low1, int e1, std::uint32_t low2, int e2) {
     if (e1 == 0) [[unlikely]] {
         return packed_zero(0);
@@ -308,7 +305,8 @@ constexpr Packed divide_packed(std::uint32_t low1, int e1, std::uint32_t low2, i
     // q lies in [2^30, 2^32) and c in (2^31, 2^32], so p lies in (2^61, 2^64):
     // 0, 1 or 2 places move its top bit to bit 63, lowering the exponent by
     // one each. Its bit 0 is one the rounding does not look at.
-    const int places = static_cast<int>(p < std::uint64_t{1} << 63) + static_cast<int>(p < std::uint64_t{1} << 62);
+    const int places =
+        static_cast<int>(p < std::uint64_t{1} << 63) + static_cast<int>(p < std::uint64_t{1} << 62);
     exponent -= places;
     if (exponent < 1) [[unlikely]] {
         return packed_zero(0, Status::underflow);
@@ -318,16 +316,29 @@ constexpr Packed divide_packed(std::uint32_t low1, int e1, std::uint32_t low2, i
 
 }  // namespace real40_detail
 
+inline void add(const Real40& first, const Real40& second, Real40& result) {
+    using namespace real40_detail;
+    store(result, add_signed(low_bytes(first), first.exponent(), low_bytes(second), second.exponent()));
+}
+
+inline void subtract(const Real40& first, const Real40& second, Real40& result) {
+    using namespace real40_detail;
+    const std::uint32_t flipped = low_bytes(second) ^ kSignBit;
+    store(result, add_signed(low_bytes(first), first.exponent(), flipped, second.exponent()));
+}
+
 inline Status multiply(const Real40& first, const Real40& second, Real40& result) {
     using namespace real40_detail;
-    const Packed packed = multiply_packed(low_bytes(first), first.exponent(), low_bytes(second), second.exponent());
+    const Packed packed =
+        multiply_packed(low_bytes(first), first.exponent(), low_bytes(second), second.exponent());
     store(result, packed);
     return packed.status;
 }
 
 inline Status divide(const Real40& dividend, const Real40& divisor, Real40& result) {
     using namespace real40_detail;
-    const Packed packed = divide_packed(low_bytes(dividend), dividend.exponent(), low_bytes(divisor), divisor.exponent());
+    const Packed packed =
+        divide_packed(low_bytes(dividend), dividend.exponent(), low_bytes(divisor), divisor.exponent());
     store(result, packed);
     return packed.status;
 }
