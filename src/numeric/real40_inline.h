@@ -112,51 +112,32 @@ constexpr Packed round_and_pack(std::uint32_t sign, int exponent, std::uint64_t 
     return {std::rotr(mantissa & (sign | ~kLeadingBit), 16), static_cast<std::uint32_t>(exponent)};
 }
 
-// |first| + |second| for operands of the same sign, r1 and r2 being their
-// first four bytes rotated (sign in bit 31), e1 and e2 their non-zero
-// exponents. Only the exponents say which mantissa is shifted: the sum is
-// the same either way round.
-constexpr Packed add_magnitudes(std::uint32_t r1, int e1, std::uint32_t r2, int e2) {
-    const bool second_higher = e2 > e1;
-    const std::uint32_t big = (second_higher ? r2 : r1) | kLeadingBit;
-    const std::uint32_t small = (second_higher ? r1 : r2) | kLeadingBit;
-    const int big_exponent = second_higher ? e2 : e1;
-    const int d = second_higher ? e2 - e1 : e1 - e2;
+// |big| + |small| for operands of the same sign, given by their first four
+// bytes rotated (sign in bit 31), the larger exponent and the difference d
+// of the exponents (the sum is the same whichever operand is shifted).
+constexpr Packed add_magnitudes(std::uint32_t big, std::uint32_t small, int big_exponent, int d) {
     // The larger mantissa from bit 62 down, the smaller one d places below
     // it: d <= 24 keeps every bit of it, and the sum fits in 64 bits. Beyond
     // 24 places the smaller operand is dropped, and the larger one then comes
     // back through the rounding unchanged.
     const std::uint64_t aligned =
-        d > kAlignLimit ? 0 : static_cast<std::uint64_t>(small) << (31 - d);
-    const std::uint64_t sum = (static_cast<std::uint64_t>(big) << 31) + aligned;
+        d > kAlignLimit ? 0 : static_cast<std::uint64_t>(small | kLeadingBit) << (31 - d);
+    const std::uint64_t sum = (static_cast<std::uint64_t>(big | kLeadingBit) << 31) + aligned;
     // The sum lies in [2^62, 2^64): bit 63 is a carry out of the top. Its
     // bit 0 is zero (the smaller mantissa reaches down to bit 7 at most), so
     // nothing is lost by moving it right.
     const int carry = static_cast<int>(sum >> 63);
-    return round_and_pack<0>(r1, big_exponent + carry, sum >> carry);
+    return round_and_pack<0>(big, big_exponent + carry, sum >> carry);
 }
 
-// |first| - |second| for operands of unlike signs, in the terms of
-// add_magnitudes(); the result takes the sign of the larger magnitude.
-constexpr Packed subtract_magnitudes(std::uint32_t r1, int e1, std::uint32_t r2, int e2) {
-    const std::uint32_t m1 = r1 | kLeadingBit;
-    const std::uint32_t m2 = r2 | kLeadingBit;
-    // Magnitude order: exponent, then mantissa. At equal magnitudes the
-    // second counts as the larger; that only matters for x - x below.
-    const bool first_larger =
-        (static_cast<std::uint64_t>(e1) << 32 | m1) > (static_cast<std::uint64_t>(e2) << 32 | m2);
-    const std::uint32_t big = first_larger ? m1 : m2;
-    const std::uint32_t small = first_larger ? m2 : m1;
-    const int big_exponent = first_larger ? e1 : e2;
-    const int d = first_larger ? e1 - e2 : e2 - e1;
-    // Aligned as in add_magnitudes(); the difference is positive unless the
-    // magnitudes are equal.
-    const int shift = d > kAlignLimit ? 63 : d;
-    const std::uint64_t difference =
-        (static_cast<std::uint64_t>(big) << 31) - ((static_cast<std::uint64_t>(small) << 31) >> shift);
-    if (difference == 0) [[unlikely]] {
-        return packed_zero(r2);  // x - x: a zero carrying the sign of the second operand
-    }
+// |big| - |small| for operands of unlike signs, in the terms of
+// add_magnitudes(), where big has the strictly larger magnitude; the result
+// takes its sign.
+constexpr Packed subtract_magnitudes(std::uint32_t big, std::uint32_t small, int big_exponent, int d) {
+    // Aligned as in add_magnitudes(); the difference is positive.
+    const std::uint64_t aligned =
+        d > kAlignLimit ? 0 : static_cast<std::uint64_t>(small | kLeadingBit) << (31 - d);
+    const std::uint64_t difference = (static_cast<std::uint64_t>(big | kLeadingBit) << 31) - aligned;
     // The difference lies below 2^63: moved left until its top bit is in
     // bit 62, the exponent is lowered by one per place.
     const int places = std::countl_zero(difference) - 1;
@@ -164,7 +145,7 @@ constexpr Packed subtract_magnitudes(std::uint32_t r1, int e1, std::uint32_t r2,
     if (exponent <= 0) [[unlikely]] {
         return packed_zero(0);  // the difference passed below the smallest value
     }
-    return round_and_pack<0>(first_larger ? r1 : r2, exponent, difference << places);
+    return round_and_pack<0>(big, exponent, difference << places);
 }
 
 // first + second, where low2 already carries the sign second is added with.
@@ -179,9 +160,16 @@ constexpr Packed add_signed(std::uint32_t low1, int e1, std::uint32_t low2, int 
     const std::uint32_t r1 = std::rotl(low1, 16);  // sign in bit 31
     const std::uint32_t r2 = std::rotl(low2, 16);
     if (((r1 ^ r2) & kLeadingBit) == 0) {
-        return add_magnitudes(r1, e1, r2, e2);
+        return e1 >= e2 ? add_magnitudes(r1, r2, e1, e1 - e2) : add_magnitudes(r2, r1, e2, e2 - e1);
     }
-    return subtract_magnitudes(r1, e1, r2, e2);
+    // Magnitude order: exponent, then mantissa.
+    const std::uint64_t size1 = static_cast<std::uint64_t>(e1) << 32 | (r1 | kLeadingBit);
+    const std::uint64_t size2 = static_cast<std::uint64_t>(e2) << 32 | (r2 | kLeadingBit);
+    if (size1 == size2) [[unlikely]] {
+        return packed_zero(r2);  // x - x: a zero carrying the sign of the second operand
+    }
+    return size1 > size2 ? subtract_magnitudes(r1, r2, e1, e1 - e2)
+                         : subtract_magnitudes(r2, r1, e2, e2 - e1);
 }
 
 // A line through (2^15 + 128 i, ...) lying just below 2^46 / H over the
