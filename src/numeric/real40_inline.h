@@ -229,11 +229,12 @@ constexpr std::uint64_t quotient_product(std::uint32_t a, std::uint32_t h, std::
     const std::uint64_t z = y + (((y >> 28) * e) >> 18);
     const std::uint64_t q1 = z >> 31;
 
-    // l * 2^16 / h is below 2^17, so the reciprocal's error costs less than
-    // one: f0 is the floor or one below it, and rest lies in [0, 2h).
-    const std::uint64_t f0 = (l * r) >> 30;
-    const std::uint64_t rest = (static_cast<std::uint64_t>(l) << 16) - f0 * h;
-    const std::uint64_t c = (std::uint64_t{1} << 32) - (f0 + (rest > 0) + (rest > h));
+    // The same step gives v / 2^30 within 2^-16 below x = l * 2^16 / h, as
+    // x is below 2^17. A fraction of x is at least 1/h, more than 2^-16, so
+    // the ceiling of v / 2^30 is the ceiling of x.
+    const std::uint64_t u = l * r;  // below 2^47
+    const std::uint64_t v = u + (((u >> 18) * e) >> 28);
+    const std::uint64_t c = (std::uint64_t{1} << 32) - ((v + 0x3FFFFFFFu) >> 30);
 
     // q = q1 + 1 when what q1 leaves of a * 2^15 (in [0, 2h)) is h or more.
     const std::uint64_t left = (static_cast<std::uint64_t>(a) << 15) - q1 * h;
