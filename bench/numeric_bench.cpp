@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 
 #include "numeric/convert.h"
@@ -70,6 +71,58 @@ void DoubleAdd(benchmark::State& state) {
     }
 }
 BENCHMARK(DoubleAdd);
+
+// Sums whose signs and order follow no pattern a branch predictor could
+// learn in a short loop: both operands from one larger table of values of
+// either sign over [0.5, 2000), paired in a scrambled order. Half the pairs
+// have unlike signs and take the subtraction path.
+constexpr std::size_t kMixedTable = 1024;  // a power of two
+
+struct MixedOperands {
+    std::array<Real40, kMixedTable> real{};
+    std::array<double, kMixedTable> native{};
+};
+
+const MixedOperands& mixed_signs() {
+    static const MixedOperands ops = [] {
+        MixedOperands o;
+        std::uint32_t seed = 12345;
+        for (std::size_t i = 0; i < kMixedTable; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const double magnitude = 0.5 + 1999.5 * static_cast<double>((seed >> 7) & 0xFFFFFF) / (1u << 24);
+            const double v = (seed >> 31) != 0 ? -magnitude : magnitude;
+            char text[64];
+            std::snprintf(text, sizeof text, "%.6f", v);
+            o.real[i] = fincalc::text_to_number(text, 10);
+            o.native[i] = std::strtod(text, nullptr);
+        }
+        return o;
+    }();
+    return ops;
+}
+
+void Real40AddMixedSigns(benchmark::State& state) {
+    const MixedOperands& a = mixed_signs();
+    std::size_t i = 0;
+    Real40 r;
+    for (auto _ : state) {
+        fincalc::add(a.real[i], a.real[(i * 389 + 7) % kMixedTable], r);
+        benchmark::DoNotOptimize(r);
+        i = (i + 1) % kMixedTable;
+    }
+}
+BENCHMARK(Real40AddMixedSigns);
+
+void DoubleAddMixedSigns(benchmark::State& state) {
+    const MixedOperands& a = mixed_signs();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        double r = a.native[i] + a.native[(i * 389 + 7) % kMixedTable];
+        benchmark::DoNotOptimize(r);
+        i = (i + 1) % kMixedTable;
+    }
+}
+BENCHMARK(DoubleAddMixedSigns);
 
 void Real40Multiply(benchmark::State& state) {
     const Operands& a = money();
