@@ -7,14 +7,14 @@ namespace fincalc {
 
 namespace {
 
-// The division's reciprocal lies at or below 2^46 / H and within 2^-17 of
-// it, for every divisor top H: its quotients are then off by at most the
-// small amounts that quotient_parts() corrects.
+// The division's reciprocal lies at or below 2^46 / H and within 2^-18 of
+// it, for every divisor top H: the bounds that quotient_product() relies on
+// to make its quotients exact.
 constexpr bool reciprocals_hold() {
     using real40_detail::kReciprocalScale;
     for (std::uint32_t h = 0x8000; h < 0x10000; ++h) {
         const std::uint64_t r = real40_detail::reciprocal(h);
-        if (h * r > kReciprocalScale || kReciprocalScale - h * r > (std::uint64_t{1} << 29)) {
+        if (h * r > kReciprocalScale || kReciprocalScale - h * r > (std::uint64_t{1} << 28)) {
             return false;
         }
     }

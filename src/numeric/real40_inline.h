@@ -201,8 +201,8 @@ constexpr std::array<ReciprocalLine, 256> make_reciprocal_lines() {
 
 inline constexpr std::array<ReciprocalLine, 256> kReciprocalLines = make_reciprocal_lines();
 
-// recip(H) <= 2^46 / H for 2^15 <= H < 2^16, and 2^46 - H * recip(H) <= 2^29,
-// that is recip(H) lies within 2^-17 of 2^46 / H (checked for every H in
+// recip(H) <= 2^46 / H for 2^15 <= H < 2^16, and 2^46 - H * recip(H) <= 2^28,
+// that is recip(H) lies within 2^-18 of 2^46 / H (checked for every H in
 // real40.cpp). At most 2^31, so products with 32-bit numbers fit 64 bits.
 constexpr std::uint64_t reciprocal(std::uint32_t h) {
     const ReciprocalLine& line = kReciprocalLines[(h >> 7) & 0xFF];
@@ -218,10 +218,10 @@ constexpr std::uint64_t reciprocal(std::uint32_t h) {
 // Takes: a, the dividend's mantissa (top bit set), and h and l, the top and
 // bottom 16 bits of the divisor's mantissa (h >= 2^15).
 constexpr std::uint64_t quotient_product(std::uint32_t a, std::uint32_t h, std::uint32_t l) {
-    // r = (1 - eps) * 2^46 / h with 0 <= eps = e / 2^46 <= 2^-17, so a * r
+    // r = (1 - eps) * 2^46 / h with 0 <= eps = e / 2^46 <= 2^-18, so a * r
     // is the quotient times (1 - eps) * 2^31. One correction step multiplies
     // it by (1 + eps), truncating less than 2^-20 of a unit. z / 2^31 then
-    // falls short of the quotient by q * eps^2 and that, less than 1/4 in
+    // falls short of the quotient by q * eps^2 and that, less than 1/8 in
     // all, and never exceeds it: q1 is q or q - 1.
     const std::uint64_t r = reciprocal(h);
     const std::uint64_t e = kReciprocalScale - h * r;
@@ -229,9 +229,9 @@ constexpr std::uint64_t quotient_product(std::uint32_t a, std::uint32_t h, std::
     const std::uint64_t z = y + (((y >> 28) * e) >> 18);
     const std::uint64_t q1 = z >> 31;
 
-    // The same step gives v / 2^30 within 2^-16 below x = l * 2^16 / h, as
-    // x is below 2^17. A fraction of x is at least 1/h, more than 2^-16, so
-    // the ceiling of v / 2^30 is the ceiling of x.
+    // The same step gives v / 2^30 at most 2^-18 below x = l * 2^16 / h, as
+    // x is below 2^17, and never above it. A fraction of x is at least 1/h,
+    // more than 2^-16, so the ceiling of v / 2^30 is the ceiling of x.
     const std::uint64_t u = l * r;  // below 2^47
     const std::uint64_t v = u + (((u >> 18) * e) >> 28);
     const std::uint64_t c = (std::uint64_t{1} << 32) - ((v + 0x3FFFFFFFu) >> 30);
