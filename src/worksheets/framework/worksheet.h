@@ -111,6 +111,11 @@ struct SavedStates {
     SavedState<6> simple_interest{};
     SavedState<6> break_even{{4, k::zero}};  // gross profit preset
     SavedState<21> percent{};                // the seven percent problems' 21 blanks
+
+    // The analysis worksheets (bond, investment analysis, depreciation).
+
+    // The personal worksheets (real estate, IRA, buying versus leasing).
+
 };
 
 // The state the worksheets work on during one run: the calculator, the
