@@ -14,6 +14,7 @@
 #include <span>
 
 #include "calculator/calculator.h"
+#include "worksheets/analysis/field_editor.h"
 #include "worksheets/framework/power_registers.h"
 #include "worksheets/framework/worksheet_variables.h"
 
@@ -135,6 +136,9 @@ public:
     std::uint8_t current_line = 0;  // the line under the highlight bar
     SavedStates saved;
     ScheduleTableHooks schedule_tables;
+    // The one-line number editor of the data grid and the metric converter,
+    // with its last entry.
+    FieldEditor field_editor;
 
     // The calculator's registers, for the power function of a solve.
     PowerRegisters power_registers() { return {calculator.result_register, calculator.operand}; }
