@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages fincalc needs are installed: installs what is
 # missing when it can (as root, or with sudo that needs no password), and
-# otherwise says exactly what to install. Usage: scripts/deps.sh build|test
+# otherwise says exactly what to install. Usage: scripts/deps.sh build|test|fuzz
 set -euo pipefail
 need=(cmake g++ ninja-build libncurses-dev)
 if [ "${1:-build}" = test ]; then
   need+=(googletest libgtest-dev libgmock-dev libbenchmark-dev tmux)
+fi
+if [ "${1:-build}" = fuzz ]; then
+  need+=(clang libclang-rt-14-dev)
 fi
 missing=()
 for p in "${need[@]}"; do

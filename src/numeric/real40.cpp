@@ -5,6 +5,10 @@
 
 namespace fincalc {
 
+#ifdef FINCALC_COUNT_OPERATIONS
+std::uint64_t real40_operation_count = 0;
+#endif
+
 namespace {
 
 // The division's reciprocal lies at or below 2^46 / H and within 2^-18 of

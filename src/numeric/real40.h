@@ -65,6 +65,16 @@ inline constexpr Real40 largest = Real40::from_bytes(0xFF, 0x7F, 0xFF, 0xFF, 0xF
 inline constexpr Real40 largest_negative = Real40::from_bytes(0xFF, 0xFF, 0xFF, 0xFF, 0xFF);
 }  // namespace k
 
+// The fuzz build counts every add, subtract, multiply and divide, so that
+// the work one key causes can be bounded; in every other build the count
+// costs nothing.
+#ifdef FINCALC_COUNT_OPERATIONS
+extern std::uint64_t real40_operation_count;
+#define FINCALC_COUNT_OPERATION() (++::fincalc::real40_operation_count)
+#else
+#define FINCALC_COUNT_OPERATION() static_cast<void>(0)
+#endif
+
 // Arithmetic. The result place may be one of the operand places. Defined
 // inline in real40_inline.h, included at the end of this header.
 inline void add(const Real40& first, const Real40& second, Real40& result);

@@ -306,17 +306,20 @@ constexpr Packed divide_packed(std::uint32_t low1, int e1, std::uint32_t low2, i
 }  // namespace real40_detail
 
 inline void add(const Real40& first, const Real40& second, Real40& result) {
+    FINCALC_COUNT_OPERATION();
     using namespace real40_detail;
     store(result, add_signed(low_bytes(first), first.exponent(), low_bytes(second), second.exponent()));
 }
 
 inline void subtract(const Real40& first, const Real40& second, Real40& result) {
+    FINCALC_COUNT_OPERATION();
     using namespace real40_detail;
     const std::uint32_t flipped = low_bytes(second) ^ kSignBit;
     store(result, add_signed(low_bytes(first), first.exponent(), flipped, second.exponent()));
 }
 
 inline Status multiply(const Real40& first, const Real40& second, Real40& result) {
+    FINCALC_COUNT_OPERATION();
     using namespace real40_detail;
     const Packed packed =
         multiply_packed(low_bytes(first), first.exponent(), low_bytes(second), second.exponent());
@@ -325,6 +328,7 @@ inline Status multiply(const Real40& first, const Real40& second, Real40& result
 }
 
 inline Status divide(const Real40& dividend, const Real40& divisor, Real40& result) {
+    FINCALC_COUNT_OPERATION();
     using namespace real40_detail;
     const Packed packed =
         divide_packed(low_bytes(dividend), dividend.exponent(), low_bytes(divisor), divisor.exponent());

@@ -1,0 +1,38 @@
+#pragma once
+// One run of fincalc from the main menu, driven by arbitrary bytes, with the
+// invariants that must hold after every key. The libFuzzer target and the
+// regression test both play inputs through it.
+//
+// Input: three option bytes, then a key script in the headless driver's
+// syntax ("J100000{ENTER}{RIGHT}{PGDN}...").
+//   byte 0: bits 0-2 the starting video mode; bit 3 a monochrome adapter
+//           instead (mode 7, or mode 5 for Hercules graphics when bit 0 is
+//           set); bit 4 a snow-free display;
+//   byte 1: bits 0-3 the ports present (LPT1, LPT2, COM1, COM2), bits 4-7
+//           the same ports not ready;
+//   byte 2: 0, or the number of 16-byte blocks after which every present
+//           port starts failing its writes (a port that fails midway).
+// When the script is used up, ESC is pressed until the program ends.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace fincalc::fuzz {
+
+// The number of Real40 operations one key may cause, where the build counts
+// them: far above the longest print job and the longest search.
+inline constexpr std::uint64_t operations_per_key_limit = 40'000'000;
+
+// ESC presses after the script that must bring the program to its end.
+inline constexpr int escapes_to_leave = 16;
+
+struct Outcome {
+    bool played = false;   // false: the script did not parse, nothing ran
+    std::string failure;   // empty when every invariant held
+    std::size_t keys = 0;  // keys the program read
+};
+
+Outcome play(std::span<const std::uint8_t> input);
+
+}  // namespace fincalc::fuzz
