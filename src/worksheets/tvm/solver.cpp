@@ -42,26 +42,203 @@ bool within_tolerance(const Real40& amount, const Real40& target) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// The plan's formulas
+
+RateFactors rate_factors(const Real40& rate, const Real40& periods_per_year, const Real40& years,
+                         PowerRegisters power) {
+    RateFactors f;
+    divide_by_100(rate, f.i);
+    divide(f.i, periods_per_year, f.i);
+    add(k::one, f.i, f.one_plus_i);
+    multiply(periods_per_year, years, f.n);
+    if (f.i.is_zero()) {
+        // (1 + 0)^-n is 1; the power's logarithm of 1 would make it only
+        // nearly so.
+        f.v = k::one;
+    } else {
+        f.v = power.raise(f.one_plus_i, with_sign_set(f.n));
+    }
+    return f;
+}
+
+Real40 amount_from_factors(const Real40& signed_payment, bool paid_in_advance, const Real40& final_amount,
+                           const RateFactors& f) {
+    Real40 t;
+    if (f.zero_rate()) {
+        // (1 - v) / i is n at a zero rate; the timing factor is 1.
+        multiply(signed_payment, f.n, t);
+        if (!final_amount.is_zero()) add(t, final_amount, t);
+        return t;
+    }
+    subtract(k::one, f.v, t);
+    multiply(signed_payment, t, t);
+    divide(t, f.i, t);
+    if (paid_in_advance) multiply(t, f.one_plus_i, t);
+    if (!final_amount.is_zero()) {
+        Real40 u;
+        multiply(final_amount, f.v, u);
+        add(t, u, t);
+    }
+    return t;
+}
+
+Real40 final_from_factors(const Real40& amount, const Real40& timed_payment, const RateFactors& f) {
+    Real40 t;
+    if (f.zero_rate()) {
+        multiply(timed_payment, f.n, t);
+        subtract(amount, t, t);
+        return t;
+    }
+    subtract(k::one, f.v, t);
+    multiply(timed_payment, t, t);
+    divide(t, f.i, t);
+    subtract(amount, t, t);
+    divide(t, f.v, t);
+    return t;
+}
+
+Real40 payment_from_factors(const Real40& amount, const Real40& final_amount, const RateFactors& f) {
+    Real40 t = amount;
+    const bool has_final = !final_amount.is_zero();
+    if (f.zero_rate()) {
+        if (has_final) subtract(t, final_amount, t);
+        divide(t, f.n, t);
+        return t;
+    }
+    if (has_final) {
+        Real40 u;
+        multiply(final_amount, f.v, u);
+        subtract(t, u, t);
+    }
+    multiply(t, f.i, t);
+    Real40 w;
+    subtract(k::one, f.v, w);
+    divide(t, w, t);
+    return t;
+}
+
+Real40 years_from_ratio(const Real40& r, const RateFactors& f, const Real40& periods_per_year) {
+    // A ratio zero or negative: the payments never reach the target, and no
+    // number of years does.
+    if (r.is_zero() || r.is_negative()) return k::largest;
+    Real40 l = k::zero;
+    natural_log(f.one_plus_i, l);
+    Real40 n = k::zero;
+    natural_log(r, n);
+    negate(n);
+    divide(n, l, n);
+    divide(n, periods_per_year, n);
+    return n;
+}
+
+Real40 years_from_factors(const Real40& amount, const Real40& timed_payment, const Real40& final_amount,
+                          const RateFactors& f, const Real40& periods_per_year) {
+    Real40 n;
+    if (f.zero_rate()) {
+        // n = (A - F) / E''.
+        subtract(amount, final_amount, n);
+        divide(n, timed_payment, n);
+        divide(n, periods_per_year, n);
+        return n;
+    }
+    // r = (E'' - A * i) / (E'' - i * F)
+    Real40 interest, top, bottom, r;
+    multiply(amount, f.i, interest);
+    subtract(timed_payment, interest, top);
+    multiply(f.i, final_amount, bottom);
+    subtract(timed_payment, bottom, bottom);
+    // A payment that only pays the interest on F never reaches it.
+    if (bottom.is_zero()) return k::largest;
+    divide(top, bottom, r);
+    return years_from_ratio(r, f, periods_per_year);
+}
+
+Real40 search_rate(AmountAtRate& amount_at, const Real40& target, const Real40& periods_per_year,
+                   const Real40& years, int midpoints, PowerRegisters power) {
+    RateFactors f;
+    multiply(periods_per_year, years, f.n);
+    const Real40 minus_n = with_sign_set(f.n);
+    // The factors at the annual rate m (a fraction).
+    auto at = [&](const Real40& m) -> Real40 {
+        divide(m, periods_per_year, f.i);
+        add(k::one, f.i, f.one_plus_i);
+        f.v = power.raise(f.one_plus_i, minus_n);
+        return amount_at.amount(f);
+    };
+
+    Real40 low = k::zero, high = k::one, m = k::zero;
+    bool fits = false;
+    for (int counter = midpoints + 1; --counter != 0;) {
+        add(low, high, m);
+        m = halved(m);
+        const Real40 p = at(m);
+        if (within_tolerance(p, target)) {
+            fits = true;
+            break;
+        }
+        if (p.is_negative() != target.is_negative()) {
+            high = m;
+            continue;
+        }
+        const int order = compare_magnitudes(p, target);
+        if (order < 0) {
+            high = m;
+        } else if (order > 0) {
+            low = m;
+        } else {
+            fits = true;
+            break;
+        }
+    }
+
+    if (low == k::zero || high == k::one) {
+        // One bound never moved: the rate may lie at that bound, or outside
+        // the range. The bound itself is tried with the search's own
+        // tolerance and is the rate if it fits. Otherwise the last midpoint
+        // stands if it fitted; if it did not, no rate from 0 % to 100 %
+        // gives the target.
+        bool at_zero = false;
+        if (low == k::zero) {
+            f.i = k::zero;
+            f.one_plus_i = k::one;
+            f.v = k::one;
+            at_zero = within_tolerance(amount_at.amount(f), target);
+        }
+        if (at_zero) {
+            m = k::zero;
+        } else if (high == k::one && within_tolerance(at(k::one), target)) {
+            m = k::one;
+        } else if (!fits) {
+            return k::largest;
+        }
+    }
+    Real40 rate;
+    multiply_by_100(m, rate);
+    return rate;
+}
+
+// ---------------------------------------------------------------------------
 // Loan, savings and leasing
+
+RateFactors TvmSolver::factors() const {
+    using namespace tvm_slot;
+    RateFactors f;
+    f.i = v_[periodic_rate];
+    f.one_plus_i = v_[one_plus_rate];
+    f.n = v_[periods];
+    f.v = v_[discount];
+    return f;
+}
 
 void TvmSolver::compute_rate_factors() {
     using namespace tvm_slot;
-    Real40& i = v_[periodic_rate];
-    divide_by_100(v_[rate], i);
-    divide(i, v_[periods_per_year], i);
-
-    multiply(v_[amount], i, v_[minimum_payment]);
+    const RateFactors f = rate_factors(v_[rate], v_[periods_per_year], v_[years], power_);
+    v_[periodic_rate] = f.i;
+    multiply(v_[amount], f.i, v_[minimum_payment]);
     v_.set_known(minimum_payment);
-
-    add(k::one, i, v_[one_plus_rate]);
-    multiply(v_[periods_per_year], v_[years], v_[periods]);
-    if (i.is_zero()) {
-        // (1 + 0)^-n is 1; the power's logarithm of 1 would make it only
-        // nearly so.
-        v_[discount] = k::one;
-    } else {
-        v_[discount] = power_.raise(v_[one_plus_rate], with_sign_set(v_[periods]));
-    }
+    v_[one_plus_rate] = f.one_plus_i;
+    v_[periods] = f.n;
+    v_[discount] = f.v;
 
     v_[signed_payment] = v_[payment];
     if (kind_ == TvmKind::savings) negate(v_[signed_payment]);
@@ -76,41 +253,14 @@ bool TvmSolver::consistent() const {
 
 void TvmSolver::amount_from_rate_factors(Real40& result) {
     using namespace tvm_slot;
-    Real40 t;
-    if (zero_rate()) {
-        // (1 - v) / i is n at a zero rate; the timing factor is 1.
-        multiply(v_[signed_payment], v_[periods], t);
-        if (!v_[final_amount].is_zero()) add(t, v_[final_amount], t);
-        result = t;
-        return;
-    }
-    subtract(k::one, v_[discount], t);
-    multiply(v_[signed_payment], t, t);
-    divide(t, v_[periodic_rate], t);
-    if (paid_in_advance()) multiply(t, v_[one_plus_rate], t);
-    if (!v_[final_amount].is_zero()) {
-        Real40 u;
-        multiply(v_[final_amount], v_[discount], u);
-        add(t, u, t);
-    }
-    result = t;
+    result = amount_from_factors(v_[signed_payment], paid_in_advance(), v_[final_amount], factors());
 }
 
 void TvmSolver::final_amount_from_rate_factors(Real40& result) {
     using namespace tvm_slot;
     Real40 e2 = v_[signed_payment];
     if (paid_in_advance()) multiply(e2, v_[one_plus_rate], e2);
-    Real40 t;
-    if (zero_rate()) {
-        multiply(e2, v_[periods], t);
-        subtract(v_[amount], t, result);
-        return;
-    }
-    subtract(k::one, v_[discount], t);
-    multiply(e2, t, t);
-    divide(t, v_[periodic_rate], t);
-    subtract(v_[amount], t, t);
-    divide(t, v_[discount], result);
+    result = final_from_factors(v_[amount], e2, factors());
 }
 
 void TvmSolver::solve_amount() {
@@ -143,145 +293,60 @@ void TvmSolver::solve_final_amount() {
     v_.set_known(final_amount);
 }
 
-Real40 TvmSolver::amount_at_rate(const Real40& m, const Real40& minus_n) {
-    using namespace tvm_slot;
-    Real40 i, one_plus_i, v, p;
-    divide(m, v_[periods_per_year], i);
-    add(k::one, i, one_plus_i);
-    v = power_.raise(one_plus_i, minus_n);
-    subtract(k::one, v, p);
-    divide(p, i, p);
-    multiply(p, v_[signed_payment], p);
-    if (paid_in_advance()) multiply(p, one_plus_i, p);
-    if (!v_[final_amount].is_zero()) {
-        Real40 u;
-        multiply(v, v_[final_amount], u);
-        add(p, u, p);
-    }
-    return p;
-}
+namespace {
 
-Real40 TvmSolver::amount_at_zero_rate() {
-    using namespace tvm_slot;
-    Real40 n, p;
-    multiply(v_[periods_per_year], v_[years], n);
-    multiply(v_[signed_payment], n, p);
-    if (!v_[final_amount].is_zero()) add(p, v_[final_amount], p);
-    return p;
-}
+// The amount of the worksheets' own search: (1 - v) / i * E', times 1 + i
+// when paid in advance, plus v * F; at a zero rate E' * n + F. It divides
+// before it multiplies by the payment, unlike the solution of line A.
+class TvmAmountAtRate final : public AmountAtRate {
+public:
+    TvmAmountAtRate(const Real40& signed_payment, bool paid_in_advance, const Real40& final_amount)
+        : e_(signed_payment), advance_(paid_in_advance), f_(final_amount) {}
+
+    Real40 amount(const RateFactors& f) override {
+        Real40 p;
+        if (f.zero_rate()) {
+            multiply(e_, f.n, p);
+            if (!f_.is_zero()) add(p, f_, p);
+            return p;
+        }
+        subtract(k::one, f.v, p);
+        divide(p, f.i, p);
+        multiply(p, e_, p);
+        if (advance_) multiply(p, f.one_plus_i, p);
+        if (!f_.is_zero()) {
+            Real40 u;
+            multiply(f.v, f_, u);
+            add(p, u, p);
+        }
+        return p;
+    }
+
+private:
+    const Real40& e_;
+    bool advance_;
+    const Real40& f_;
+};
+
+}  // namespace
 
 void TvmSolver::solve_rate() {
     using namespace tvm_slot;
-    const Real40& a = v_[amount];
-    Real40 minus_n;
-    multiply(v_[periods_per_year], v_[years], minus_n);
-    minus_n = with_sign_set(minus_n);
-
-    Real40 low = k::zero, high = k::one, m = k::zero;
-    bool fits = false;
-    for (int counter = kSearchCounter; --counter != 0;) {
-        add(low, high, m);
-        m = halved(m);
-        const Real40 p = amount_at_rate(m, minus_n);
-        if (within_tolerance(p, a)) {
-            fits = true;
-            break;
-        }
-        if (p.is_negative() != a.is_negative()) {
-            high = m;
-            continue;
-        }
-        const int order = compare_magnitudes(p, a);
-        if (order < 0) {
-            high = m;
-        } else if (order > 0) {
-            low = m;
-        } else {
-            fits = true;
-            break;
-        }
-    }
-
-    if (low == k::zero || high == k::one) {
-        // One bound never moved: the rate may lie at that bound, or outside
-        // the range. The bound itself is tried with the search's own
-        // tolerance and is the rate if it fits. Otherwise the last midpoint
-        // stands if it fitted; if it did not, no rate from 0 % to 100 %
-        // gives line A.
-        if (low == k::zero && within_tolerance(amount_at_zero_rate(), a)) {
-            m = k::zero;
-        } else if (high == k::one && within_tolerance(amount_at_rate(k::one, minus_n), a)) {
-            m = k::one;
-        } else if (!fits) {
-            v_.set(rate, k::largest);
-            return;
-        }
-    }
-    multiply_by_100(m, v_[rate]);
-    v_.set_known(rate);
+    TvmAmountAtRate amount_at(v_[signed_payment], paid_in_advance(), v_[final_amount]);
+    v_.set(rate, search_rate(amount_at, v_[amount], v_[periods_per_year], v_[years], rate_search_midpoints, power_));
 }
 
 void TvmSolver::solve_years() {
     using namespace tvm_slot;
-    Real40& d = v_[years];
     Real40 e2 = v_[signed_payment];
     if (paid_in_advance()) multiply(e2, v_[one_plus_rate], e2);
-
-    if (zero_rate()) {
-        // n = (A - F) / E''.
-        Real40 n;
-        subtract(v_[amount], v_[final_amount], n);
-        divide(n, e2, n);
-        divide(n, v_[periods_per_year], d);
-        v_.set_known(years);
-        return;
-    }
-
-    Real40 l = k::zero;
-    natural_log(v_[one_plus_rate], l);
-
-    // r = (E'' - M) / (E'' - i * F)
-    Real40 top, bottom, r;
-    subtract(e2, v_[minimum_payment], top);
-    multiply(v_[periodic_rate], v_[final_amount], bottom);
-    subtract(e2, bottom, bottom);
-    divide(top, bottom, r);
-
-    if (r.is_zero() || r.is_negative() || bottom.is_zero()) {
-        // The payment does not exceed one period's interest (or only pays
-        // the interest on the balloon): it never repays the amount, and no
-        // number of years does.
-        v_.set(years, k::largest);
-        return;
-    }
-    Real40 n = k::zero;
-    natural_log(r, n);
-    negate(n);
-    divide(n, l, n);
-    divide(n, v_[periods_per_year], d);
-    v_.set_known(years);
+    v_.set(years, years_from_factors(v_[amount], e2, v_[final_amount], factors(), v_[periods_per_year]));
 }
 
 void TvmSolver::solve_payment() {
     using namespace tvm_slot;
     Real40& e = v_[payment];
-    Real40 t = v_[amount];
-    const bool has_final = !v_[final_amount].is_zero();
-    if (zero_rate()) {
-        // E = (A - F) / n
-        if (has_final) subtract(t, v_[final_amount], t);
-        divide(t, v_[periods], e);
-    } else {
-        if (has_final) {
-            Real40 u;
-            multiply(v_[final_amount], v_[discount], u);
-            subtract(t, u, t);
-        }
-        multiply(t, v_[periodic_rate], t);
-        Real40 w;
-        subtract(k::one, v_[discount], w);
-        divide(t, w, e);
-    }
+    e = payment_from_factors(v_[amount], v_[final_amount], factors());
     // The payment keeps the direction of the line's previous value (savings:
     // a deposit, paid in, comes out positive).
     if (v_[signed_payment].is_negative()) negate(e);

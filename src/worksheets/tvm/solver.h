@@ -21,6 +21,63 @@ namespace fincalc {
 
 enum class TvmKind : std::uint8_t { loan, savings, leasing };
 
+// The working values of one plan, computed before and after every solve:
+// i = B / 100 / C, 1 + i, n = C * D and v = (1 + i)^-n. A zero rate makes v
+// exactly 1, and the formulas below then use their zero-rate limits
+// ((1 - v) / i is n there).
+struct RateFactors {
+    Real40 i{}, one_plus_i{}, n{}, v{};
+    bool zero_rate() const { return i.is_zero(); }
+};
+
+// i, 1 + i, n and v from the annual rate in percent, the periods per year and
+// the years, the power through the calculator's registers.
+RateFactors rate_factors(const Real40& rate, const Real40& periods_per_year, const Real40& years,
+                         PowerRegisters power);
+
+// The plan's formulas on its rate factors, each a fixed order of Real40
+// operations that the worksheets share where theirs is the same.
+// E' * (1 - v) / i, times 1 + i when paid in advance, plus F * v when F is
+// not zero; at a zero rate E' * n + F.
+Real40 amount_from_factors(const Real40& signed_payment, bool paid_in_advance, const Real40& final_amount,
+                           const RateFactors& f);
+// (A - E'' * (1 - v) / i) / v, with E'' the payment already times its timing
+// factor; at a zero rate A - E'' * n.
+Real40 final_from_factors(const Real40& amount, const Real40& timed_payment, const RateFactors& f);
+// The end-of-period payment (A - F * v) * i / (1 - v), the F term only when F
+// is not zero; at a zero rate (A - F) / n.
+Real40 payment_from_factors(const Real40& amount, const Real40& final_amount, const RateFactors& f);
+// The years n / C that E'' (the payment times its timing factor) takes from A
+// down to F: n = -ln r / ln(1 + i) with r = (E'' - A * i) / (E'' - i * F); at
+// a zero rate n = (A - F) / E''. A payment that never reaches F (r zero or
+// negative, or E'' only paying the interest on F) gives the largest
+// magnitude, which shows as "Overflow".
+Real40 years_from_factors(const Real40& amount, const Real40& timed_payment, const Real40& final_amount,
+                          const RateFactors& f, const Real40& periods_per_year);
+// The years -ln r / ln(1 + i) / C of a ratio r worked out by the caller; a
+// ratio zero or negative (payments that never reach the target) gives the
+// largest magnitude.
+Real40 years_from_ratio(const Real40& r, const RateFactors& f, const Real40& periods_per_year);
+
+// The amount a plan gives at the rate factors of one trial rate of the
+// search (at i = 0 its zero-rate limit).
+class AmountAtRate {
+public:
+    virtual Real40 amount(const RateFactors& f) = 0;
+
+protected:
+    ~AmountAtRate() = default;
+};
+
+// The rate search: bisection on the annual rate as a fraction between 0 and
+// 1, at most `midpoints` midpoints, until the amount at the midpoint is
+// within 2^-12 of target. The annual rate in percent, or the largest
+// magnitude when no rate from 0 % to 100 % gives target: a search that ends
+// with one bound never moved tries that bound itself before it gives up.
+inline constexpr int rate_search_midpoints = 31;
+Real40 search_rate(AmountAtRate& amount_at, const Real40& target, const Real40& periods_per_year,
+                   const Real40& years, int midpoints, PowerRegisters power);
+
 // Slots of the three worksheets: their lines, then the working values that
 // the rate factors leave for the solutions and the schedule tables.
 namespace tvm_slot {
@@ -59,19 +116,12 @@ public:
 
 private:
     bool paid_in_advance() const { return kind_ != TvmKind::loan; }
-    bool zero_rate() const { return v_[tvm_slot::periodic_rate].is_zero(); }
     // Savings: with money paid in (E' negative) the accrued amount must
     // exceed the amount on deposit; with money taken out it must not.
     bool consistent() const;
-    // E' * (1 - v) / i, times 1 + i when paid in advance, plus F * v.
+    RateFactors factors() const;
     void amount_from_rate_factors(Real40& result);
-    // (A - E'' * (1 - v) / i) / v.
     void final_amount_from_rate_factors(Real40& result);
-    // The amount the payments give at the annual rate m (a fraction), with
-    // the exponent -n of the search; the rate factors are not touched.
-    Real40 amount_at_rate(const Real40& m, const Real40& minus_n);
-    // The amount at a zero rate: E'' * n + F.
-    Real40 amount_at_zero_rate();
 
     WorksheetVariables& v_;
     TvmKind kind_;
