@@ -30,8 +30,7 @@ constexpr auto kPrintBox = CP437_TEXT(
 
 constexpr Position kEnterPromptAt{23, 35};
 constexpr Position kRecomputePromptAt{23, 1};
-constexpr Position kDisplayBoxAt{9, 26};
-constexpr Position kPrintBoxAt{15, 26};
+constexpr std::uint8_t kDisplayBoxRow = 9, kPrintBoxRow = 15;
 constexpr Position kMinimumPaymentLabelAt{7, 0};
 constexpr std::uint8_t kRateSignColumn = 39;
 constexpr int kLinePlaces = 2;
@@ -49,12 +48,22 @@ void highlight_line(Worksheets& ws, const Worksheet& sheet) {
     ws.screen.highlight_field();
 }
 
+bool skipped(const WorksheetForm& form, std::uint8_t line) {
+    for (const std::uint8_t s : form.skipped_lines)
+        if (s == line) return true;
+    return false;
+}
+
 void next_line(Worksheets& ws, const WorksheetForm& form) {
-    ws.current_line = ws.current_line >= form.last_line ? 0 : static_cast<std::uint8_t>(ws.current_line + 1);
+    do {
+        ws.current_line = ws.current_line >= form.last_line ? 0 : static_cast<std::uint8_t>(ws.current_line + 1);
+    } while (skipped(form, ws.current_line));
 }
 
 void previous_line(Worksheets& ws, const WorksheetForm& form) {
-    ws.current_line = ws.current_line == 0 ? form.last_line : static_cast<std::uint8_t>(ws.current_line - 1);
+    do {
+        ws.current_line = ws.current_line == 0 ? form.last_line : static_cast<std::uint8_t>(ws.current_line - 1);
+    } while (skipped(form, ws.current_line));
 }
 
 bool is_arrow(std::uint16_t word, std::uint8_t scan) { return key::character(word) == 0 && key::scan(word) == scan; }
@@ -66,6 +75,23 @@ Real40 PowerRegisters::raise(const Real40& b, const Real40& e) {
     exponent = e;
     power(base, exponent);
     return base;
+}
+
+void Worksheet::dispatch_entry(Worksheets& ws) { dispatch(ws, *this); }
+
+void Worksheet::side_arrow(Worksheets& ws, bool right) {
+    const WorksheetForm& form = form_;
+    if (ws.variables.count_known(form.table_first_line, form.table_first_line + form.table_lines - 1) !=
+        form.table_lines)
+        return;
+    if (right) {
+        show_table(ws);
+    } else {
+        print_table(ws);
+        if (!form.redraw_after_print) return;
+    }
+    after_table(ws);
+    draw_worksheet(ws, *this);
 }
 
 void Worksheet::show_table(Worksheets& ws) {
@@ -93,9 +119,9 @@ bool store_calculator_value(Worksheets& ws, const Worksheet& sheet) {
     return true;
 }
 
-void draw_key_boxes(Worksheets& ws) {
-    ws.screen.write_text(kDisplayBoxAt, kDisplayBox, attr::label);
-    ws.screen.write_text(kPrintBoxAt, kPrintBox, attr::label);
+void draw_key_boxes(Worksheets& ws, std::uint8_t column) {
+    ws.screen.write_text({kDisplayBoxRow, column}, kDisplayBox, attr::label);
+    ws.screen.write_text({kPrintBoxRow, column}, kPrintBox, attr::label);
     if (ws.calculator.function_number == function::loan)
         ws.screen.write_text(kMinimumPaymentLabelAt, kMinimumPaymentLabel, attr::label);
 }
@@ -104,7 +130,8 @@ void show_all_known_lines(Worksheets& ws, const Worksheet& sheet) {
     const WorksheetForm& form = sheet.form();
     for (int line = 0; line < form.shown_lines; ++line)
         if (ws.variables.is_known(line)) show_line(ws, sheet, line);
-    if (ws.variables.count_known(0, form.shown_lines - 1) >= form.key_boxes_when_known) draw_key_boxes(ws);
+    if (ws.variables.count_known(0, form.shown_lines - 1) >= form.key_boxes_when_known)
+        draw_key_boxes(ws, form.key_boxes_column);
 }
 
 void draw_worksheet(Worksheets& ws, Worksheet& sheet) {
@@ -113,7 +140,7 @@ void draw_worksheet(Worksheets& ws, Worksheet& sheet) {
     calc.reset_entry();
     calc.tape_top_row = form.tape_top_row;
     calc.draw_calculator();
-    ws.screen.write_text({1, 0}, form.labels, attr::label);
+    ws.screen.write_text({form.labels_row, 0}, form.labels, attr::label);
     show_all_known_lines(ws, sheet);
     for (const std::uint8_t row : form.rate_rows) ws.screen.write_cell({row, kRateSignColumn}, '%', attr::value);
     ws.current_line = form.start_line;
@@ -121,19 +148,23 @@ void draw_worksheet(Worksheets& ws, Worksheet& sheet) {
 }
 
 bool recompute_prompt(Worksheets& ws, const WorksheetForm& form) {
+    return recompute_prompt(ws, form.choices_text, form.choices);
+}
+
+bool recompute_prompt(Worksheets& ws, const char* choices_text, std::span<const RecomputeChoice> choices) {
     Screen& screen = ws.screen;
     clear_row_23(screen);
     screen.write_text(kRecomputePromptAt, kRecomputePrompt, attr::label);
     const auto choices_column = static_cast<std::uint8_t>(kRecomputePromptAt.column + kRecomputePrompt.size());
-    screen.write_text({23, choices_column}, form.choices_text, attr::label);
-    const Position cursor{23, static_cast<std::uint8_t>(choices_column + std::strlen(form.choices_text))};
+    screen.write_text({23, choices_column}, choices_text, attr::label);
+    const Position cursor{23, static_cast<std::uint8_t>(choices_column + std::strlen(choices_text))};
     screen.set_cursor(cursor);
 
     bool chosen = false;
     while (!chosen) {
         const std::uint8_t c = upper_case(key::character(ws.keys.read_key()));
         if (c == 0x1B) break;
-        for (const RecomputeChoice& choice : form.choices) {
+        for (const RecomputeChoice& choice : choices) {
             if (choice.letter != c) continue;
             ws.variables.set_known(choice.slot, false);
             if (choice.shows_working) {
@@ -203,7 +234,7 @@ void run_worksheet(Worksheets& ws, Worksheet& sheet, SavedStateRef saved) {
             ws.screen.unhighlight_field();
             if (store_calculator_value(ws, sheet)) {
                 sheet.before_dispatch(ws);
-                dispatch(ws, sheet);
+                sheet.dispatch_entry(ws);
                 calc.reset_entry();
                 sheet.after_entry_reset(ws);
             }
@@ -215,14 +246,7 @@ void run_worksheet(Worksheets& ws, Worksheet& sheet, SavedStateRef saved) {
             ws.screen.unhighlight_field();
             previous_line(ws, form);
         } else if (is_arrow(word, key::scan_right) || is_arrow(word, key::scan_left)) {
-            if (ws.variables.count_known(0, form.table_lines - 1) == form.table_lines) {
-                if (is_arrow(word, key::scan_right))
-                    sheet.show_table(ws);
-                else
-                    sheet.print_table(ws);
-                sheet.after_table(ws);
-                draw_worksheet(ws, sheet);
-            }
+            sheet.side_arrow(ws, is_arrow(word, key::scan_right));
         }
     }
 }

@@ -34,12 +34,17 @@ struct WorksheetForm {
     std::uint8_t function_number = 0;
     Position keypad_origin{2, 41};
     std::uint8_t tape_top_row = 7;
-    const char* labels = "";             // CP437; one row each from row 1 at column 0, rows separated by CR
+    const char* labels = "";             // CP437; one row each from labels_row at column 0, rows separated by CR
+    std::uint8_t labels_row = 1;
     std::uint8_t shown_lines = 6;        // lines 0..shown_lines-1 are shown when known
     std::uint8_t key_boxes_when_known = 6;  // that many of them known draws the key boxes
     std::uint8_t last_line = 5;          // the bar visits 0..last_line; the dispatch counts these lines
     std::uint8_t start_line = 0;         // where the bar stands after the screen is drawn
-    std::uint8_t table_lines = 6;        // lines 0..table_lines-1 known: the arrows show / print the table
+    std::span<const std::uint8_t> skipped_lines{};  // headings and results the bar jumps over
+    std::uint8_t table_first_line = 0;
+    std::uint8_t table_lines = 6;        // that many lines from table_first_line known: the arrows show / print the table
+    bool redraw_after_print = true;      // false: printing the table keeps the screen and the bar
+    std::uint8_t key_boxes_column = 26;
     bool needs_periods_per_year = true;  // line 2 known and not zero before anything is solved
     std::span<const std::uint8_t> rate_rows;  // rows with a "%" at column 39
     const char* choices_text = "";       // CP437, e.g. "(A,B,D,E,F):"
@@ -82,11 +87,17 @@ public:
 
     // After a value has been stored on the current line, before the dispatch.
     virtual void before_dispatch(Worksheets&) {}
+    // What a stored value sets going: by default the dispatch of a single
+    // set of lines (recompute prompt, the one empty line solved).
+    virtual void dispatch_entry(Worksheets& ws);
     // After the dispatch and the reset of the calculator entry.
     virtual void after_entry_reset(Worksheets&) {}
     // After the labels, known lines and "%" signs have been drawn.
     virtual void after_draw(Worksheets&) {}
 
+    // Right (right = true) or Left: by default, once the table's lines are
+    // known, the table shown or printed and the screen drawn again.
+    virtual void side_arrow(Worksheets& ws, bool right);
     // The arrows of a complete worksheet; by default the schedule table hooks.
     virtual void show_table(Worksheets& ws);
     virtual void print_table(Worksheets& ws);
@@ -165,13 +176,15 @@ void show_line(Worksheets& ws, const Worksheet& sheet, int line);
 // known.
 void show_all_known_lines(Worksheets& ws, const Worksheet& sheet);
 
-// The two boxes announcing the schedule table; the loan also writes the
-// minimum payment's label.
-void draw_key_boxes(Worksheets& ws);
+// The two boxes announcing the schedule table, at rows 9 and 15 of column;
+// the loan also writes the minimum payment's label.
+void draw_key_boxes(Worksheets& ws, std::uint8_t column = 26);
 
 // Asks for the line to recompute and empties it. false after ESC (nothing
 // changed).
 bool recompute_prompt(Worksheets& ws, const WorksheetForm& form);
+// The same with a list of its own, for a worksheet of several sections.
+bool recompute_prompt(Worksheets& ws, const char* choices_text, std::span<const RecomputeChoice> choices);
 
 // After every ENTER that stored a value: the recompute prompt when every line
 // is known; then, with exactly one line empty (and the periods per year
