@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "shell/cp437.h"
+#include "worksheets/personal/personal_worksheets.h"
 #include "worksheets/tvm/break_even.h"
 #include "worksheets/tvm/schedule.h"
 #include "worksheets/tvm/tvm_worksheets.h"
@@ -130,6 +131,9 @@ bool Program::dispatch(std::uint8_t letter) {
         return true;
     case 'S':
         run_break_even_worksheet(worksheets_);
+        return true;
+    case 'O':
+        run_real_estate_worksheet(worksheets_);
         return true;
     default:
         return false;

@@ -208,6 +208,27 @@ void dispatch(Worksheets& ws, Worksheet& sheet) {
     show_all_known_lines(ws, sheet);
 }
 
+bool begin_section_solve(Worksheets& ws, const SolveSection& section, int& empty) {
+    WorksheetVariables& v = ws.variables;
+    int known = 0;
+    for (const std::uint8_t line : section.lines) known += v.is_known(line) ? 1 : 0;
+    if (known == 6)
+        recompute_prompt(ws, section.choices_text, section.choices);
+    else if (known != 5)
+        return false;
+    // No periods per year, or zero of them: nothing is solved, as in the
+    // loan worksheet.
+    if (!v.is_known(section.periods_per_year) || v[section.periods_per_year].is_zero()) return false;
+    empty = -1;
+    for (const std::uint8_t line : section.solve_order) {
+        if (!v.is_known(line)) {
+            empty = line;
+            break;
+        }
+    }
+    return true;
+}
+
 void run_worksheet(Worksheets& ws, Worksheet& sheet, SavedStateRef saved) {
     const WorksheetForm& form = sheet.form();
     Calculator& calc = ws.calculator;

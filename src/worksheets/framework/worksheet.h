@@ -20,6 +20,12 @@
 
 namespace fincalc {
 
+namespace k {
+inline constexpr Real40 twelve = Real40::from_bytes(0x00, 0x40, 0x00, 0x00, 0x84);
+inline constexpr Real40 thirty = Real40::from_bytes(0x00, 0x70, 0x00, 0x00, 0x85);
+inline constexpr Real40 six_hundred = Real40::from_bytes(0x00, 0x16, 0x00, 0x00, 0x8A);
+}  // namespace k
+
 class Worksheets;
 
 // One letter a recompute prompt takes and the line it empties.
@@ -127,6 +133,22 @@ struct SavedStates {
     // The analysis worksheets (bond, investment analysis, depreciation).
 
     // The personal worksheets (real estate, IRA, buying versus leasing).
+    // Real estate: the home sale's lines, the points, closing costs and cash,
+    // the down payment and the balloon known at 0, 12 periods per year and
+    // 600 of insurance; 30 years only at the start of the run.
+    SavedState<22, 12> real_estate{{{0, k::zero},
+                                    {1, k::zero},
+                                    {2, k::zero},
+                                    {3, k::zero},
+                                    {4, k::zero},
+                                    {7, k::zero},
+                                    {8, k::zero},
+                                    {9, k::zero},
+                                    {10, k::zero},
+                                    {16, k::zero},
+                                    {13, k::twelve},
+                                    {19, k::six_hundred}},
+                                   {{14, k::thirty}}};
 
 };
 
@@ -190,6 +212,23 @@ bool recompute_prompt(Worksheets& ws, const char* choices_text, std::span<const 
 // is known; then, with exactly one line empty (and the periods per year
 // known), the working values, the solution and the known lines.
 void dispatch(Worksheets& ws, Worksheet& sheet);
+
+// One section of a worksheet with several sets of lines, each solved like a
+// time-value-of-money worksheet of its own.
+struct SolveSection {
+    std::array<std::uint8_t, 6> lines{};       // the lines counted
+    std::uint8_t periods_per_year = 0;         // must be known (and not zero) before anything is solved
+    std::array<std::uint8_t, 5> solve_order{}; // the first empty one of these is solved
+    const char* choices_text = "";
+    std::span<const RecomputeChoice> choices;
+};
+
+// The start of a section's solve after a value was stored in it: the
+// recompute prompt when all six lines are known; false when nothing is to be
+// solved (fewer than five known, or no periods per year). Otherwise true,
+// with empty the first empty line in the section's order, or -1 when there
+// is none (ESC at the prompt).
+bool begin_section_solve(Worksheets& ws, const SolveSection& section, int& empty);
 
 // Whether line holds a value the solutions can use: known, and for the
 // periods-per-year line of a worksheet that needs it, not zero.

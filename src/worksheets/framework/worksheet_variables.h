@@ -99,6 +99,15 @@ public:
             known_[p.slot] = 1;
         }
     }
+    // The presets, and lines known only at the start of the run (Ctrl+C
+    // leaves them empty).
+    constexpr SavedState(std::initializer_list<Preset> presets, std::initializer_list<Preset> at_start)
+        : SavedState(presets) {
+        for (const Preset& p : at_start) {
+            values_[p.slot] = p.value;
+            known_[p.slot] = 1;
+        }
+    }
 
     SavedStateRef ref() { return {values_, known_, std::span<const Preset>(presets_.data(), preset_count_)}; }
     constexpr const Real40& value(std::size_t slot) const { return values_[slot]; }

@@ -1,0 +1,37 @@
+#pragma once
+// The personal finance worksheets: real estate (menu letter O), IRA (P) and
+// buying versus leasing (Q). Each runs from its menu letter until ESC.
+#include "worksheets/framework/worksheet.h"
+
+namespace fincalc {
+
+// Slots of the real estate worksheet; slot k is drawn on row k + 1, and row
+// 0 and slot 5 hold its two headings.
+namespace estate_slot {
+inline constexpr int sale = 0;           // sale price of the current home
+inline constexpr int fee = 1;            // agent's fees, percent of the sale price
+inline constexpr int sale_cost = 2;      // closing costs of the sale
+inline constexpr int mortgage = 3;       // balance of the existing mortgage
+inline constexpr int net = 4;            // what the sale brings in
+inline constexpr int new_home = 5;       // the heading "NEW HOME:"
+inline constexpr int price = 6;          // price of the new home
+inline constexpr int points = 7;         // percent of the loan, financed into it
+inline constexpr int purchase_cost = 8;  // closing costs of the purchase
+inline constexpr int cash = 9;           // cash added to the net proceeds
+inline constexpr int down = 10;          // net proceeds + cash
+inline constexpr int loan = 11;          // A
+inline constexpr int rate = 12;          // B, percent per year
+inline constexpr int periods_per_year = 13;
+inline constexpr int years = 14;         // D
+inline constexpr int payment = 15;       // E, principal and interest
+inline constexpr int balloon = 16;       // F
+inline constexpr int minimum = 17;       // the interest-only payment
+inline constexpr int loan_percent = 18;  // the loan as percent of the price
+inline constexpr int insurance = 19;     // per year
+inline constexpr int taxes = 20;         // per year
+inline constexpr int total = 21;         // payment plus insurance and taxes per period
+}  // namespace estate_slot
+
+void run_real_estate_worksheet(Worksheets& ws);
+
+}  // namespace fincalc

@@ -1,0 +1,397 @@
+// The real estate worksheet: the sale of the current home, the purchase of
+// the new one and its mortgage on one screen. A value stored in any line is
+// carried through fixed formulas to every line that depends on it; the loan
+// section (lines A to F) is solved like the loan worksheet, and its
+// amortization schedule is the loan worksheet's table.
+#include "shell/cp437.h"
+#include "worksheets/personal/personal_worksheets.h"
+#include "worksheets/tvm/solver.h"
+
+namespace fincalc {
+
+namespace {
+
+using namespace estate_slot;
+
+constexpr auto kLabels = CP437_TEXT(
+    "CURRENT HOME:\r"
+    "   Sale Price.......\r"
+    "   Real Estate fees.\r"
+    "   Closing Costs....\r"
+    "   Existing Mortgage\r"
+    "   Net Proceeds.....\r"
+    "NEW HOME:\r"
+    "   Purchase Price...\r"
+    "   Loan Points......\r"
+    "   Closing Costs....\r"
+    "   Cash Down Payment\r"
+    "  Total Down Payment\r"
+    "A. Loan Amount......\r"
+    "B. Annual interest..\r"
+    "   Periods per year.\r"
+    "D. Number of years..\r"
+    "E. Payment Amount...\r"
+    "F. Balloon payment..\r"
+    "   Minimum payment..\r"
+    "   Loan %...........\r"
+    "   Annual Insurance.\r"
+    "   Annual Taxes.....\r"
+    "   Total Payment....");
+
+constexpr auto kChoicesText = CP437_TEXT("(A,B,D,E,F):");
+constexpr RecomputeChoice kChoices[] = {
+    {'A', loan}, {'B', rate, true}, {'D', years}, {'E', payment}, {'F', balloon},
+};
+constexpr std::uint8_t kRateRows[] = {2, 13, 19};
+constexpr std::uint8_t kHeadings[] = {new_home};
+
+constexpr WorksheetForm kRealEstateForm{
+    .function_number = function::real_estate,
+    .tape_top_row = 25,  // no tape window: the lines fill rows 0 to 22
+    .labels = kLabels,
+    .labels_row = 0,
+    .shown_lines = 22,
+    .key_boxes_when_known = 23,  // never: this worksheet draws them from its loan section
+    .last_line = total,
+    .start_line = price,
+    .skipped_lines = kHeadings,
+    .table_first_line = loan,
+    .table_lines = 6,
+    .redraw_after_print = false,
+    .key_boxes_column = 66,
+    .needs_periods_per_year = true,
+    .rate_rows = kRateRows,
+    .choices_text = kChoicesText,
+    .choices = kChoices,
+};
+
+constexpr SolveSection kLoanSection{
+    .lines = {loan, rate, periods_per_year, years, payment, balloon},
+    .periods_per_year = periods_per_year,
+    .solve_order = {rate, loan, years, payment, balloon},
+    .choices_text = kChoicesText,
+    .choices = kChoices,
+};
+
+// The loan's present amount at a trial rate of the search: the solution of
+// line A, PMT * (1 - v) / i + BAL * v.
+class LoanAmountAtRate final : public AmountAtRate {
+public:
+    explicit LoanAmountAtRate(const WorksheetVariables& v) : v_(v) {}
+    Real40 amount(const RateFactors& f) override { return amount_from_factors(v_[payment], false, v_[balloon], f); }
+
+private:
+    const WorksheetVariables& v_;
+};
+
+class RealEstateWorksheet final : public Worksheet {
+public:
+    RealEstateWorksheet() : Worksheet(kRealEstateForm) {}
+
+    void after_draw(Worksheets& ws) override { draw_boxes_when_loan_known(ws); }
+
+    // The propagation of a value stored in the current line.
+    void dispatch_entry(Worksheets& ws) override {
+        WorksheetVariables& v = ws.variables;
+        switch (ws.current_line) {
+        case sale:
+        case fee:
+        case sale_cost:
+        case mortgage:
+            net_proceeds_step(v);
+            down_from_net(ws);
+            break;
+        case net: {
+            // SALE = (NET + MORT + SCOST) / (1 - FEE / 100)
+            Real40 t, share;
+            add(v[net], v[mortgage], t);
+            add(t, v[sale_cost], t);
+            divide_by_100(v[fee], share);
+            subtract(k::one, share, share);
+            divide(t, share, t);
+            v.set(sale, t);
+            break;
+        }
+        case price:
+        case points:
+        case purchase_cost:
+        case taxes:
+            loan_from_purchase_step(v);
+            payment_refresh(ws);
+            break;
+        case cash:
+            down_from_net(ws);
+            break;
+        case down:
+            if (v.is_known(net) && v.is_known(down)) {
+                Real40 t;
+                subtract(v[down], v[net], t);
+                v.set(cash, t);
+                loan_from_purchase_step(v);
+                payment_refresh(ws);
+            }
+            break;
+        case loan:
+        case rate:
+        case periods_per_year:
+        case years:
+        case payment:
+        case balloon:
+            loan_section_solve(ws);
+            break;
+        case minimum:
+            loan_from_minimum(ws);
+            break;
+        case loan_percent:
+            loan_from_percent(ws);
+            break;
+        case total:
+            if (v.is_known(total) && v.is_known(insurance) && v.is_known(periods_per_year) && v.is_known(balloon) &&
+                v.is_known(rate) && v.is_known(years))
+                affordability(ws);
+            break;
+        default:  // the insurance: nothing follows from it
+            break;
+        }
+        compute_rate_factors(ws);
+        derived_step(v);
+        show_all_known_lines(ws, *this);
+    }
+
+private:
+    // The key boxes once five of the loan section's six lines are known.
+    static void draw_boxes_when_loan_known(Worksheets& ws) {
+        if (ws.variables.count_known(loan, balloon) >= 5) draw_key_boxes(ws, kRealEstateForm.key_boxes_column);
+    }
+
+    void compute_rate_factors(Worksheets& ws) {
+        const WorksheetVariables& v = ws.variables;
+        f_ = rate_factors(v[rate], v[periods_per_year], v[years], ws.power_registers());
+    }
+
+    // 1 + PTS / 100: the points are financed into the loan.
+    static Real40 points_factor(const WorksheetVariables& v) {
+        Real40 t;
+        divide_by_100(v[points], t);
+        add(k::one, t, t);
+        return t;
+    }
+
+    // NET = SALE - SALE * FEE / 100 - SCOST - MORT
+    static void net_proceeds_step(WorksheetVariables& v) {
+        if (!v.is_known(sale) || !v.is_known(fee) || !v.is_known(sale_cost) || !v.is_known(mortgage)) return;
+        Real40 t;
+        multiply(v[sale], v[fee], t);
+        divide_by_100(t, t);
+        subtract(v[sale], t, t);
+        subtract(t, v[sale_cost], t);
+        subtract(t, v[mortgage], t);
+        v.set(net, t);
+    }
+
+    // DOWN = NET + CASH, and the loan and its payment after it.
+    void down_from_net(Worksheets& ws) {
+        WorksheetVariables& v = ws.variables;
+        if (!v.is_known(net) || !v.is_known(down)) return;
+        Real40 t;
+        add(v[net], v[cash], t);
+        v.set(down, t);
+        loan_from_purchase_step(v);
+        payment_refresh(ws);
+    }
+
+    // LOAN = (PRICE + PCOST - DOWN) * f
+    static void loan_from_purchase_step(WorksheetVariables& v) {
+        if (!v.is_known(price) || !v.is_known(points) || !v.is_known(purchase_cost) || !v.is_known(down)) return;
+        Real40 t;
+        add(v[price], v[purchase_cost], t);
+        subtract(t, v[down], t);
+        multiply(t, points_factor(v), t);
+        v.set(loan, t);
+    }
+
+    // PRICE = LOAN / f - PCOST + DOWN
+    static void price_from_loan_step(WorksheetVariables& v) {
+        if (!v.is_known(loan) || !v.is_known(points) || !v.is_known(purchase_cost) || !v.is_known(down)) return;
+        Real40 t;
+        divide(v[loan], points_factor(v), t);
+        subtract(t, v[purchase_cost], t);
+        add(t, v[down], t);
+        v.set(price, t);
+    }
+
+    // DOWN = PRICE - LOAN / f + PCOST, and the cash that makes it up.
+    static void down_from_loan_step(WorksheetVariables& v) {
+        if (!v.is_known(points) || !v.is_known(purchase_cost) || !v.is_known(price) || !v.is_known(loan)) return;
+        Real40 t;
+        divide(v[loan], points_factor(v), t);
+        subtract(v[price], t, t);
+        add(t, v[purchase_cost], t);
+        v.set(down, t);
+        if (v.is_known(net)) {
+            subtract(v[down], v[net], t);
+            v.set(cash, t);
+        }
+    }
+
+    // After the loan was found from other lines: the down payment follows
+    // a known price, otherwise the price follows the loan.
+    static void price_or_down_from_loan(WorksheetVariables& v) {
+        if (v.is_known(price))
+            down_from_loan_step(v);
+        else
+            price_from_loan_step(v);
+    }
+
+    // PMT = (LOAN - BAL * v) * i / (1 - v), overwriting a known payment.
+    void payment_refresh(Worksheets& ws) {
+        WorksheetVariables& v = ws.variables;
+        if (!v.is_known(loan) || !v.is_known(rate) || !v.is_known(periods_per_year) || !v.is_known(years) ||
+            !v.is_known(balloon))
+            return;
+        compute_rate_factors(ws);
+        v.set(payment, payment_from_factors(v[loan], v[balloon], f_));
+    }
+
+    // The minimum payment entered: LOAN = PPY * MINP / (RATE / 100).
+    void loan_from_minimum(Worksheets& ws) {
+        WorksheetVariables& v = ws.variables;
+        if (!v.is_known(periods_per_year) || !v.is_known(rate) || !v.is_known(minimum)) return;
+        Real40 t, r;
+        multiply(v[periods_per_year], v[minimum], t);
+        divide_by_100(v[rate], r);
+        divide(t, r, t);
+        v.set(loan, t);
+        payment_refresh(ws);
+        price_or_down_from_loan(v);
+    }
+
+    // The loan as a percent of the price entered: the loan follows a known
+    // price, or else the price follows a known loan.
+    void loan_from_percent(Worksheets& ws) {
+        WorksheetVariables& v = ws.variables;
+        Real40 share, t;
+        divide_by_100(v[loan_percent], share);
+        if (v.is_known(price)) {
+            multiply(share, v[price], t);
+            v.set(loan, t);
+            payment_refresh(ws);
+            down_from_loan_step(v);
+        } else if (v.is_known(loan)) {
+            divide(v[loan], share, t);
+            v.set(price, t);
+            down_from_loan_step(v);
+        }
+    }
+
+    // Five of A, B, PPY, D, E, F known: the sixth solved as in the loan
+    // worksheet; all six: the one the user picks.
+    void loan_section_solve(Worksheets& ws) {
+        WorksheetVariables& v = ws.variables;
+        const int stored = ws.current_line;
+        int empty = -1;
+        if (!begin_section_solve(ws, kLoanSection, empty)) return;
+        draw_key_boxes(ws, kRealEstateForm.key_boxes_column);
+        if (stored == loan) down_from_loan_step(v);
+        compute_rate_factors(ws);
+        switch (empty) {
+        case rate: {
+            LoanAmountAtRate amount_at(v);
+            v.set(rate, search_rate(amount_at, v[loan], v[periods_per_year], v[years], rate_search_midpoints,
+                                    ws.power_registers()));
+            break;
+        }
+        case loan:
+            v.set(loan, amount_from_factors(v[payment], false, v[balloon], f_));
+            price_or_down_from_loan(v);
+            break;
+        case years:
+            v.set(years, years_from_factors(v[loan], v[payment], v[balloon], f_, v[periods_per_year]));
+            break;
+        case payment:
+            v.set(payment, payment_from_factors(v[loan], v[balloon], f_));
+            break;
+        case balloon:
+            v.set(balloon, balloon_from_factors(v));
+            break;
+        default:  // ESC at the prompt: nothing is solved
+            break;
+        }
+    }
+
+    // BAL = (LOAN - PMT / i * (1 - v)) / v. It divides the payment by i before
+    // it multiplies by 1 - v, unlike the loan worksheet's solution, so it is
+    // written out here; at a zero rate LOAN - PMT * n, as there.
+    Real40 balloon_from_factors(const WorksheetVariables& v) const {
+        Real40 t;
+        if (f_.zero_rate()) {
+            multiply(v[payment], f_.n, t);
+            subtract(v[loan], t, t);
+            return t;
+        }
+        Real40 w;
+        divide(v[payment], f_.i, t);
+        subtract(k::one, f_.v, w);
+        multiply(t, w, t);
+        subtract(v[loan], t, t);
+        divide(t, f_.v, t);
+        return t;
+    }
+
+    // The total payment entered: the price it affords, with the current
+    // taxes and insurance.
+    void affordability(Worksheets& ws) {
+        WorksheetVariables& v = ws.variables;
+        compute_rate_factors(ws);
+        Real40 t;
+        // PMT = TOTAL - (TAX + INS) / PPY
+        add(v[taxes], v[insurance], t);
+        divide(t, v[periods_per_year], t);
+        subtract(v[total], t, t);
+        v.set(payment, t);
+        v.set(loan, amount_from_factors(v[payment], false, v[balloon], f_));
+        // PRICE = LOAN / f + DOWN - PCOST
+        divide(v[loan], points_factor(v), t);
+        add(t, v[down], t);
+        subtract(t, v[purchase_cost], t);
+        v[price] = t;
+        price_or_down_from_loan(v);
+    }
+
+    // MINP, Loan %, the default taxes and the total payment from the lines
+    // they come from.
+    void derived_step(WorksheetVariables& v) const {
+        Real40 t;
+        if (v.is_known(loan) && v.is_known(rate) && v.is_known(periods_per_year)) {
+            multiply(v[loan], f_.i, t);
+            v.set(minimum, t);
+        }
+        if (v.is_known(loan) && v.is_known(price)) {
+            divide(v[loan], v[price], t);
+            multiply_by_100(t, t);
+            v.set(loan_percent, t);
+        }
+        if (v.is_known(price) && !v.is_known(taxes)) {
+            // Taxes default to 1 percent of the price.
+            divide_by_100(v[price], t);
+            v.set(taxes, t);
+        }
+        if (v.is_known(insurance) && v.is_known(taxes) && v.is_known(payment) && v.is_known(periods_per_year)) {
+            add(v[insurance], v[taxes], t);
+            divide(t, v[periods_per_year], t);
+            add(v[payment], t, t);
+            v.set(total, t);
+        }
+    }
+
+    RateFactors f_;  // i, 1 + i, n and v of the loan section
+};
+
+}  // namespace
+
+void run_real_estate_worksheet(Worksheets& ws) {
+    RealEstateWorksheet sheet;
+    run_worksheet(ws, sheet, ws.saved.real_estate.ref());
+}
+
+}  // namespace fincalc
