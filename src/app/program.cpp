@@ -1,6 +1,8 @@
 #include "app/program.h"
 
 #include "shell/cp437.h"
+#include "worksheets/analysis/bond.h"
+#include "worksheets/analysis/investment.h"
 #include "worksheets/personal/personal_worksheets.h"
 #include "worksheets/tvm/break_even.h"
 #include "worksheets/tvm/schedule.h"
@@ -134,6 +136,12 @@ bool Program::dispatch(std::uint8_t letter) {
         return true;
     case 'O':
         run_real_estate_worksheet(worksheets_);
+        return true;
+    case 'L':
+        run_bond_worksheet(worksheets_);
+        return true;
+    case 'R':
+        run_investment_worksheet(worksheets_);
         return true;
     default:
         return false;

@@ -81,6 +81,7 @@ void Worksheet::dispatch_entry(Worksheets& ws) { dispatch(ws, *this); }
 
 void Worksheet::side_arrow(Worksheets& ws, bool right) {
     const WorksheetForm& form = form_;
+    if (form.table_lines == 0) return;
     if (ws.variables.count_known(form.table_first_line, form.table_first_line + form.table_lines - 1) !=
         form.table_lines)
         return;
@@ -119,9 +120,9 @@ bool store_calculator_value(Worksheets& ws, const Worksheet& sheet) {
     return true;
 }
 
-void draw_key_boxes(Worksheets& ws, std::uint8_t column) {
+void draw_key_boxes(Worksheets& ws, std::uint8_t column, bool print_box) {
     ws.screen.write_text({kDisplayBoxRow, column}, kDisplayBox, attr::label);
-    ws.screen.write_text({kPrintBoxRow, column}, kPrintBox, attr::label);
+    if (print_box) ws.screen.write_text({kPrintBoxRow, column}, kPrintBox, attr::label);
     if (ws.calculator.function_number == function::loan)
         ws.screen.write_text(kMinimumPaymentLabelAt, kMinimumPaymentLabel, attr::label);
 }
@@ -130,7 +131,7 @@ void show_all_known_lines(Worksheets& ws, const Worksheet& sheet) {
     const WorksheetForm& form = sheet.form();
     for (int line = 0; line < form.shown_lines; ++line)
         if (ws.variables.is_known(line)) show_line(ws, sheet, line);
-    if (ws.variables.count_known(0, form.shown_lines - 1) >= form.key_boxes_when_known)
+    if (!form.asset_form && ws.variables.count_known(0, form.shown_lines - 1) >= form.key_boxes_when_known)
         draw_key_boxes(ws, form.key_boxes_column);
 }
 
@@ -157,7 +158,12 @@ bool recompute_prompt(Worksheets& ws, const char* choices_text, std::span<const 
     screen.write_text(kRecomputePromptAt, kRecomputePrompt, attr::label);
     const auto choices_column = static_cast<std::uint8_t>(kRecomputePromptAt.column + kRecomputePrompt.size());
     screen.write_text({23, choices_column}, choices_text, attr::label);
-    const Position cursor{23, static_cast<std::uint8_t>(choices_column + std::strlen(choices_text))};
+    return choose_line_to_empty(ws, choices, static_cast<std::uint8_t>(choices_column + std::strlen(choices_text)));
+}
+
+bool choose_line_to_empty(Worksheets& ws, std::span<const RecomputeChoice> choices, std::uint8_t cursor_column) {
+    Screen& screen = ws.screen;
+    const Position cursor{23, cursor_column};
     screen.set_cursor(cursor);
 
     bool chosen = false;
@@ -248,15 +254,21 @@ void run_worksheet(Worksheets& ws, Worksheet& sheet, SavedStateRef saved) {
             return;
         }
         if (c == calculator_key::clear) {
-            ws.variables.clear();
+            if (form.asset_form)
+                ws.variables.clear_asset_form();
+            else
+                ws.variables.clear();
             saved.apply_presets(ws.variables);
             draw_worksheet(ws, sheet);
         } else if (c == calculator_key::enter) {
             ws.screen.unhighlight_field();
             if (store_calculator_value(ws, sheet)) {
+                // The asset worksheets compute on a reset entry; their
+                // computations leave the registers the power function used.
+                if (form.asset_form) calc.reset_entry();
                 sheet.before_dispatch(ws);
                 sheet.dispatch_entry(ws);
-                calc.reset_entry();
+                if (!form.asset_form) calc.reset_entry();
                 sheet.after_entry_reset(ws);
             }
             next_line(ws, form);

@@ -48,13 +48,19 @@ struct WorksheetForm {
     std::uint8_t start_line = 0;         // where the bar stands after the screen is drawn
     std::span<const std::uint8_t> skipped_lines{};  // headings and results the bar jumps over
     std::uint8_t table_first_line = 0;
-    std::uint8_t table_lines = 6;        // that many lines from table_first_line known: the arrows show / print the table
+    std::uint8_t table_lines = 6;        // that many lines from table_first_line known: the arrows show / print the table;
+                                         // 0: the worksheet has no table, the arrows do nothing
     bool redraw_after_print = true;      // false: printing the table keeps the screen and the bar
     std::uint8_t key_boxes_column = 26;
     bool needs_periods_per_year = true;  // line 2 known and not zero before anything is solved
     std::span<const std::uint8_t> rate_rows;  // rows with a "%" at column 39
     const char* choices_text = "";       // CP437, e.g. "(A,B,D,E,F):"
     std::span<const RecomputeChoice> choices;
+    // The asset worksheets (bond, investment analysis, depreciation): Ctrl+C
+    // clears only the first 21 slots, a stored value is shown kept right of
+    // column 27, showing the known lines draws no key boxes, and after ENTER
+    // the calculator entry is reset before the worksheet computes.
+    bool asset_form = false;
 };
 
 // Where a line's value stands: show_number_in_field's row, right end and
@@ -114,8 +120,13 @@ public:
     virtual LineField line_field(int line) const {
         return {static_cast<std::uint8_t>(line + 1), 38, 20};
     }
-    // ... and where store_calculator_value shows it.
-    virtual LineField entry_field(int line) const { return line_field(line); }
+    // ... and where store_calculator_value shows it (the asset forms keep it
+    // right of column 27).
+    virtual LineField entry_field(int line) const {
+        LineField f = line_field(line);
+        if (form_.asset_form) f.left_limit = 27;
+        return f;
+    }
 
 private:
     const WorksheetForm& form_;
@@ -131,6 +142,9 @@ struct SavedStates {
     SavedState<21> percent{};                // the seven percent problems' 21 blanks
 
     // The analysis worksheets (bond, investment analysis, depreciation).
+    SavedState<5> bond{{0, k::hundred}};     // redemption value 100 preset
+    SavedState<11> investment{};             // its ten lines and the working slot 5
+    SavedState<5> depreciation{};            // lines A-D and the depreciation of the year
 
     // The personal worksheets (real estate, IRA, buying versus leasing).
     // Real estate: the home sale's lines, the points, closing costs and cash,
@@ -195,18 +209,25 @@ bool store_calculator_value(Worksheets& ws, const Worksheet& sheet);
 void show_line(Worksheets& ws, const Worksheet& sheet, int line);
 
 // Every known line among the shown lines; then the key boxes when enough are
-// known.
+// known (not in the asset forms).
 void show_all_known_lines(Worksheets& ws, const Worksheet& sheet);
 
-// The two boxes announcing the schedule table, at rows 9 and 15 of column;
-// the loan also writes the minimum payment's label.
-void draw_key_boxes(Worksheets& ws, std::uint8_t column = 26);
+// The two boxes announcing the schedule table, at rows 9 and 15 of column
+// (the print box only with print_box set); the loan also writes the minimum
+// payment's label.
+void draw_key_boxes(Worksheets& ws, std::uint8_t column = 26, bool print_box = true);
 
 // Asks for the line to recompute and empties it. false after ESC (nothing
 // changed).
 bool recompute_prompt(Worksheets& ws, const WorksheetForm& form);
 // The same with a list of its own, for a worksheet of several sections.
 bool recompute_prompt(Worksheets& ws, const char* choices_text, std::span<const RecomputeChoice> choices);
+
+// The wait of the recompute prompts, once their question stands on row 23:
+// the cursor at cursor_column of row 23, then keys until ESC (false) or one
+// of the choices' letters in either case, whose slot is made empty (true).
+// Other keys are ignored. The cursor is hidden afterwards.
+bool choose_line_to_empty(Worksheets& ws, std::span<const RecomputeChoice> choices, std::uint8_t cursor_column);
 
 // After every ENTER that stored a value: the recompute prompt when every line
 // is known; then, with exactly one line empty (and the periods per year
@@ -221,6 +242,11 @@ struct SolveSection {
     std::array<std::uint8_t, 5> solve_order{}; // the first empty one of these is solved
     const char* choices_text = "";
     std::span<const RecomputeChoice> choices;
+    // The asset worksheets (bond, investment analysis, depreciation): Ctrl+C
+    // clears only the first 21 slots, a stored value is shown kept right of
+    // column 27, showing the known lines draws no key boxes, and after ENTER
+    // the calculator entry is reset before the worksheet computes.
+    bool asset_form = false;
 };
 
 // The start of a section's solve after a value was stored in it: the

@@ -1,0 +1,203 @@
+#include "worksheets/analysis/investment.h"
+
+#include "shell/cp437.h"
+#include "worksheets/analysis/bond.h"
+
+namespace fincalc {
+
+namespace {
+
+using namespace investment_slot;
+
+constexpr Real40 kYearDays = Real40::from_bytes(0x00, 0x34, 0x00, 0x00, 0x89);  // 360
+
+constexpr auto kLabels = CP437_TEXT(
+    "INTEREST AT MATURITY\r"
+    "Days from Issue.....\r"
+    "Days from Settlement\r"
+    "   Coupon rate......\r"
+    "   Yield............\r"
+    "   Price............\r"
+    "DISCOUNTED SECURITIES\r"
+    "Days from Settlement\r"
+    "   Discount rate....\r"
+    "   Yield............\r"
+    "   Price............");
+
+constexpr std::uint8_t kRateRows[] = {3, 4, 8, 9};
+constexpr std::uint8_t kTitleLine[] = {title};
+
+constexpr WorksheetForm kInvestmentForm{
+    .function_number = function::investment,
+    .tape_top_row = 11,
+    .labels = kLabels,
+    .labels_row = 0,
+    .shown_lines = 10,
+    .last_line = 9,
+    .start_line = 0,
+    .skipped_lines = kTitleLine,
+    .table_lines = 0,
+    .needs_periods_per_year = false,
+    .rate_rows = kRateRows,
+    .choices = {},
+    .asset_form = true,
+};
+
+}  // namespace
+
+Real40 InvestmentSolver::years(const Real40& days) {
+    Real40 y;
+    divide(days, kYearDays, y);
+    return y;
+}
+
+void InvestmentSolver::yield_from_price() {
+    const Real40 di = years(v_[days_from_issue]);
+    const Real40 ds = years(v_[days_from_settlement]);
+    Real40 c, p, a;
+    Real40& y = v_[yield];
+    divide_by_100(v_[coupon], c);
+    divide_by_100(v_[price], p);
+    multiply(di, c, y);
+    add(y, k::one, y);
+    subtract(di, ds, a);
+    multiply(a, c, a);
+    add(p, a, p);
+    divide(y, p, y);
+    subtract(y, k::one, y);
+    divide(y, ds, y);
+    multiply_by_100(y, y);
+    v_.set_known(yield);
+}
+
+void InvestmentSolver::price_from_yield() {
+    const Real40 di = years(v_[days_from_issue]);
+    const Real40 ds = years(v_[days_from_settlement]);
+    Real40 c, y, a;
+    Real40& p = v_[price];
+    divide_by_100(v_[coupon], c);
+    divide_by_100(v_[yield], y);
+    multiply(di, c, p);
+    add(p, k::one, p);
+    multiply(ds, y, a);
+    add(a, k::one, a);
+    divide(p, a, p);
+    subtract(di, ds, a);
+    multiply(a, c, a);
+    subtract(p, a, p);
+    multiply_by_100(p, p);
+    v_.set_known(price);
+}
+
+void InvestmentSolver::discount_from_price() {
+    Real40& d = v_[discount_rate];
+    hundred_minus(v_[discount_price], d);
+    divide(d, years(v_[days_to_maturity]), d);
+    v_.set_known(discount_rate);
+}
+
+void InvestmentSolver::discount_yield_from_price() {
+    Real40& y = v_[discount_yield];
+    hundred_minus(v_[discount_price], y);
+    divide(y, years(v_[days_to_maturity]), y);
+    divide(y, v_[discount_price], y);
+    multiply_by_100(y, y);
+    v_.set_known(discount_yield);
+}
+
+void InvestmentSolver::price_from_discount() {
+    Real40 a;
+    multiply(v_[discount_rate], years(v_[days_to_maturity]), a);
+    hundred_minus(a, v_[discount_price]);
+    v_.set_known(discount_price);
+}
+
+void InvestmentSolver::price_from_discount_yield() {
+    Real40 a;
+    divide_by_100(v_[discount_yield], a);
+    multiply(a, years(v_[days_to_maturity]), a);
+    add(a, k::one, a);
+    divide(k::hundred, a, v_[discount_price]);
+    v_.set_known(discount_price);
+}
+
+namespace {
+
+class InvestmentWorksheet final : public Worksheet {
+public:
+    InvestmentWorksheet() : Worksheet(kInvestmentForm) {}
+
+    void dispatch_entry(Worksheets& ws) override {
+        const bool at_maturity = interest_at_maturity(ws);
+        const bool discounted = discounted_security(ws);
+        if (at_maturity || discounted) show_all_known_lines(ws, *this);
+    }
+
+private:
+    static bool in_discounted_section(const Worksheets& ws) { return ws.current_line > title; }
+
+    // The first section, once DI, DS and c are known: the price or the
+    // yield, whichever is empty; with both known, a value stored in this
+    // section asks which to recompute. true when something was computed or
+    // asked.
+    static bool interest_at_maturity(Worksheets& ws) {
+        WorksheetVariables& v = ws.variables;
+        if (!v.is_known(days_from_issue) || !v.is_known(days_from_settlement) || !v.is_known(coupon)) return false;
+        const bool both = v.is_known(yield) && v.is_known(price);
+        if (!v.is_known(yield) && !v.is_known(price)) return false;
+        if (both && in_discounted_section(ws)) return false;
+        if (both) ask_yield_or_price(ws);
+        InvestmentSolver solver(v);
+        if (!v.is_known(yield))
+            solver.yield_from_price();
+        else if (!v.is_known(price))
+            solver.price_from_yield();
+        return true;
+    }
+
+    // The second section, by the line just stored, once t and one of d, Y
+    // and Q are known. true when something was computed.
+    static bool discounted_security(Worksheets& ws) {
+        WorksheetVariables& v = ws.variables;
+        if (!in_discounted_section(ws) || !v.is_known(days_to_maturity)) return false;
+        if (!v.is_known(discount_rate) && !v.is_known(discount_yield) && !v.is_known(discount_price)) return false;
+        InvestmentSolver solver(v);
+        switch (ws.current_line) {
+        case discount_rate:
+            solver.price_from_discount();
+            solver.discount_yield_from_price();
+            break;
+        case discount_yield:
+            v.set_known(discount_rate, false);
+            solver.price_from_discount_yield();
+            solver.discount_from_price();
+            break;
+        default:  // t or Q stored
+            if (!v.is_known(discount_price)) {
+                // t stored before the price is known: the price comes from
+                // the rate that is, not from an empty price slot.
+                if (v.is_known(discount_rate)) {
+                    solver.price_from_discount();
+                    solver.discount_yield_from_price();
+                } else {
+                    solver.price_from_discount_yield();
+                    solver.discount_from_price();
+                }
+                break;
+            }
+            solver.discount_from_price();
+            solver.discount_yield_from_price();
+            break;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+void run_investment_worksheet(Worksheets& ws) {
+    InvestmentWorksheet sheet;
+    run_worksheet(ws, sheet, ws.saved.investment.ref());
+}
+
+}  // namespace fincalc

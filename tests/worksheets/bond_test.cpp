@@ -1,0 +1,210 @@
+// The bond's arithmetic against a double-precision model of its formulas:
+// prices at a yield, the yield search with the rounds that continue it when
+// 32 updates end without a match, and the one-period forms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "numeric/convert.h"
+#include "numeric/real40.h"
+#include "worksheets/analysis/bond.h"
+
+namespace fincalc {
+namespace {
+
+using namespace bond_slot;
+
+Real40 typed(const char* text) { return text_to_number(text, 10); }
+
+std::string shown(const Real40& x) {
+    NumberText t;
+    number_to_text(x, 2, 10, t);
+    return t.c_str();
+}
+
+double exact(const Real40& x) {
+    if (x.is_zero()) return 0.0;
+    const double v = std::ldexp(static_cast<double>(x.mantissa()), x.exponent() - 128 - 32);
+    return x.is_negative() ? -v : v;
+}
+
+// The clean price per 100 in double precision: the redemption and the
+// half-year coupons discounted at y/2 a half-year, the first coupon due in f
+// of a period, less the accrued interest (1 - f) c / 2; with less than one
+// period left, simple interest on the last coupon and the redemption.
+double model_price(double r, double n, double c, double y) {
+    const double f = n - std::floor(n);
+    const double j = y / 100;
+    const double accrued = (1 - f) * c / 2;
+    if (n < 1) return (r + c / 2) / (1 + n * j / 2) - accrued;
+    const double q = 1 + j / 2;
+    return r * std::pow(q, -n) + 100 * c / y * (std::pow(q, 1 - f) - std::pow(q, -n)) - accrued;
+}
+
+// The yield of a price in double precision, by bisection on the model.
+double model_yield(double r, double n, double c, double p) {
+    double lo = 1e-9, hi = 1000;
+    for (int i = 0; i < 200; ++i) {
+        const double m = (lo + hi) / 2;
+        (model_price(r, n, c, m) > p ? lo : hi) = m;
+    }
+    return (lo + hi) / 2;
+}
+
+struct Bond {
+    WorksheetVariables v;
+    Real40 base, exponent;
+
+    Bond(const char* r, const char* n, const char* c) {
+        v.set(redemption, typed(r));
+        v.set(periods, typed(n));
+        v.set(coupon, typed(c));
+    }
+    BondSolver solver() { return BondSolver(v, PowerRegisters{base, exponent}); }
+    Real40 price_at(const char* y) {
+        v.set(yield, typed(y));
+        v.set_known(price, false);
+        solver().price_at_yield();
+        return v[price];
+    }
+    YieldSearchReport yield_of(const Real40& p) {
+        v.set(price, p);
+        v.set_known(yield, false);
+        return solver().yield_from_price();
+    }
+};
+
+TEST(BondPrice, AtAYieldAgreesWithTheModel) {
+    struct Case {
+        const char *r, *n, *c, *y, *shows;
+    } cases[] = {
+        {"100", "10", "8", "10", "92.28"},
+        {"100", "10", "8", "8", "100."},
+        {"100", "10.5", "8", "8", "99.98"},   // half a period to the next coupon: the clean price
+        {"100", "0.5", "8", "8", "99.96"},    // (104 / 1.02) - 2
+        {"100", "60", "8", "50", "16."},      // 30 years at 50 %
+        {"100", "60", "8", "0.01", "339.33"}, // 30 years at 0.01 %: nearly the undiscounted sum
+        {"105", "7.25", "6.5", "9", "96.03"},
+        {"100", "1", "10", "5", "102.44"},
+        {"100", "80", "5", "12", "42.22"},    // 64 periods and more: the power's logarithm path
+        {"100", "3", "0", "6", "91.51"},      // no coupon: no accrued interest
+    };
+    for (const Case& c : cases) {
+        Bond b(c.r, c.n, c.c);
+        const Real40 p = b.price_at(c.y);
+        EXPECT_TRUE(b.v.is_known(price));
+        EXPECT_EQ(shown(p), c.shows) << c.n << " " << c.y;
+        const double model =
+            model_price(exact(typed(c.r)), exact(typed(c.n)), exact(typed(c.c)), exact(typed(c.y)));
+        EXPECT_NEAR(exact(p), model, 5e-3 + 1e-6 * model) << c.n << " " << c.y;
+    }
+}
+
+TEST(BondPrice, AccruedInterestIsTheElapsedPartOfTheHalfYearCoupon) {
+    Bond b("100", "1.5", "8");
+    b.price_at("8");
+    EXPECT_EQ(shown(b.v[accrued]), "2.");
+    Bond whole("100", "10", "8");
+    whole.price_at("8");
+    EXPECT_EQ(shown(whole.v[accrued]), "4.");  // f = 0: a whole coupon is due now
+}
+
+TEST(BondPrice, ZeroYieldGivesNoPrice) {
+    Bond b("100", "10", "8");
+    b.price_at("0");
+    EXPECT_FALSE(b.v.is_known(price));
+}
+
+TEST(BondYield, SearchGivesBackTheYieldOfThePrice) {
+    struct Case {
+        const char *r, *n, *c, *y;
+    } cases[] = {
+        {"100", "10", "8", "10"},  {"100", "10", "8", "8"},   {"100", "10.5", "8", "7"},
+        {"100", "60", "8", "50"},  {"100", "60", "8", "0.01"}, {"100", "40", "12", "3"},
+        {"100", "0.5", "8", "8"},  {"100", "2", "5", "6.05"},  {"100", "1", "10", "5"},
+        {"110", "5.5", "7", "9.5"},
+    };
+    for (const Case& c : cases) {
+        Bond b(c.r, c.n, c.c);
+        const Real40 p = b.price_at(c.y);
+        b.yield_of(p);
+        EXPECT_TRUE(b.v.is_known(yield));
+        EXPECT_EQ(b.v[price], p) << "the entered price is kept";
+        EXPECT_NEAR(exact(b.v[yield]), exact(typed(c.y)), 5e-3) << c.n << " " << c.y;
+    }
+}
+
+TEST(BondYield, ThirtyTwoUpdatesWithoutAMatchAreContinuedUntilThePriceIsMet) {
+    // R 100, N 2, c 5, price 99: the update j := j P(j) / T creeps down from
+    // 50 % and after 32 evaluations still stands near 7 %, whose price is
+    // about 96.4. The search goes on and ends at the yield of the price.
+    Bond b("100", "2", "5");
+    const YieldSearchReport r = b.yield_of(typed("99"));
+    EXPECT_FALSE(r.matched);
+    EXPECT_TRUE(r.continued);
+    EXPECT_TRUE(r.bracketed);
+    EXPECT_GT(r.evaluations, BondSolver::search_evaluations);
+    EXPECT_EQ(shown(b.v[yield]), "6.05");
+    EXPECT_EQ(shown(b.v[price]), "99.");
+    EXPECT_NEAR(exact(b.v[yield]), model_yield(100, 2, 5, 99), 1e-3);
+    // The yield shown gives back the price.
+    Bond back("100", "2", "5");
+    EXPECT_EQ(shown(back.price_at("6.05")), "99.");
+
+    // The same for the 30-year bond at 0.01 %: the update stops at 0.16 %.
+    Bond low("100", "60", "8");
+    const YieldSearchReport rl = low.yield_of(typed("339.33"));
+    EXPECT_TRUE(rl.continued);
+    EXPECT_TRUE(rl.bracketed);
+    EXPECT_EQ(shown(low.v[yield]), "0.01");
+}
+
+TEST(BondYield, SearchesThatMatchWithinThirtyTwoEvaluationsStopThere) {
+    struct Case {
+        const char *n, *c, *p;
+        int at_most;
+    } cases[] = {
+        {"60", "8", "16", 3},      // a long bond at 50 %: the first rate nearly fits
+        {"10", "8", "92.28", 32},
+        {"40", "12", "150", 32},
+    };
+    for (const Case& c : cases) {
+        Bond b("100", c.n, c.c);
+        const YieldSearchReport r = b.yield_of(typed(c.p));
+        EXPECT_TRUE(r.matched) << c.n;
+        EXPECT_FALSE(r.continued) << c.n;
+        EXPECT_LE(r.evaluations, c.at_most) << c.n;
+        // The match: the price of the yield found and the target share the
+        // exponent byte and the first word.
+        Bond check("100", c.n, c.c);
+        check.v.set(rate, b.v[rate]);
+        check.solver().prepare();
+        check.solver().price_at_rate();
+        EXPECT_EQ(check.v[price].exponent(), typed(c.p).exponent());
+        EXPECT_EQ(check.v[price].word0(), typed(c.p).word0());
+    }
+}
+
+TEST(BondYield, OnePeriodYieldIsTheInverseOfItsPrice) {
+    // 2 (104 - 99.96 - 2) / (0.5 (99.96 + 2)) = 0.0800...
+    Bond b("100", "0.5", "8");
+    const YieldSearchReport r = b.yield_of(typed("99.96"));
+    EXPECT_EQ(r.evaluations, 0);
+    EXPECT_EQ(shown(b.v[yield]), "8.");
+    EXPECT_NEAR(exact(b.v[yield]), 2 * (104 - 99.96 - 2) / (0.5 * 101.96) * 100, 1e-6);
+}
+
+TEST(BondYield, PriceNoRateReachesKeepsTheLastUpdate) {
+    // 200 is above the undiscounted 100 + 2 * 2.5: only a negative yield
+    // would give it. The search ends, with a positive yield below 50 %.
+    Bond b("100", "2", "5");
+    const YieldSearchReport r = b.yield_of(typed("200"));
+    EXPECT_TRUE(r.continued);
+    EXPECT_FALSE(r.bracketed);
+    EXPECT_TRUE(b.v.is_known(yield));
+    EXPECT_LT(exact(b.v[yield]), 50);
+}
+
+}  // namespace
+}  // namespace fincalc
