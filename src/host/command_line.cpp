@@ -3,16 +3,20 @@
 namespace fincalc::host {
 
 const char* usage_text() {
-    return "usage: fincalc [--mono] [--lpt1 PATH] [--lpt2 PATH] [--com1 PATH] [--com2 PATH]\n"
+    return "usage: fincalc [--mono] [--state FILE] [--record FILE] [--replay FILE]\n"
+           "               [--lpt1 PATH] [--lpt2 PATH] [--com1 PATH] [--com2 PATH]\n"
            "       fincalc --headless (--keys SCRIPT | --keys-file FILE) [--attrs] [--mono]\n"
            "               [--video-mode N] [--snow-free] [--dos-version X.Y] [--already-active]\n"
-           "               [port options]\n"
+           "               [--state FILE] [port options]\n"
            "       fincalc --help | --version\n"
            "\n"
            "A full-screen financial calculator. Choose a function on the main menu by its\n"
            "letter (A-S); ESC leaves a screen, and ESC on the menu ends fincalc.\n"
            "\n"
            "  --mono            run on a monochrome adapter (video mode 7)\n"
+           "  --state FILE      keep the run's work in FILE: read at start, written on the way out\n"
+           "  --record FILE     append every key typed to FILE as a key script\n"
+           "  --replay FILE     play the key script in FILE, then take keys from the keyboard\n"
            "  --lpt1 PATH       install printer port LPT1; its bytes are appended to PATH\n"
            "  --lpt2 PATH       likewise LPT2\n"
            "  --com1 PATH       install serial port COM1; likewise\n"
@@ -24,13 +28,18 @@ const char* usage_text() {
            "  --video-mode N    the video mode the machine starts in (0-7, default 3)\n"
            "  --snow-free       a snow-free colour adapter\n"
            "  --dos-version X.Y the DOS version reported (default 5.0)\n"
-           "  --already-active  another calculator screen is already shown\n";
+           "  --already-active  another calculator screen is already shown\n"
+           "\n"
+           "Exit status: 0 after ESC on the menu, 1 when the terminal or a named file cannot\n"
+           "be used or the work cannot be saved, 2 for a bad command line or key script,\n"
+           "128 + n after signal n. See fincalc(1).\n";
 }
 
 ParsedOptions parse_command_line(const std::vector<std::string>& args) {
     ParsedOptions out;
     Options& o = out.options;
     bool headless_only_used = false;
+    bool terminal_only_used = false;
     auto fail = [&](std::string message) {
         out.error = std::move(message);
         return out;
@@ -90,6 +99,10 @@ ParsedOptions parse_command_line(const std::vector<std::string>& args) {
             o.machine.dos_major = static_cast<std::uint8_t>(major);
             o.machine.dos_minor = static_cast<std::uint8_t>(minor);
             headless_only_used = true;
+        } else if (a == "--state" || a == "--record" || a == "--replay") {
+            if (!value(v) || v.empty()) return fail("option " + a + " needs a file");
+            (a == "--state" ? o.state_file : a == "--record" ? o.record_file : o.replay_file) = v;
+            if (a != "--state") terminal_only_used = true;
         } else if (a == "--lpt1" || a == "--lpt2" || a == "--com1" || a == "--com2") {
             if (!value(v) || v.empty()) return fail("option " + a + " needs a path");
             const int port = a == "--lpt1" ? 0 : a == "--lpt2" ? 1 : a == "--com1" ? 2 : 3;
@@ -101,6 +114,7 @@ ParsedOptions parse_command_line(const std::vector<std::string>& args) {
     if (o.mode == RunMode::headless) {
         if (o.keys.has_value() == o.keys_file.has_value())
             return fail("--headless needs exactly one of --keys SCRIPT and --keys-file FILE");
+        if (terminal_only_used) return fail("--record and --replay go without --headless (use --keys-file)");
     } else if (headless_only_used) {
         return fail("--keys, --keys-file, --attrs, --video-mode, --snow-free, --dos-version and "
                     "--already-active go with --headless");

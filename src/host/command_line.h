@@ -15,6 +15,10 @@ struct Options {
     RunMode mode = RunMode::terminal;
     MachineConfig machine;
     std::array<std::optional<std::string>, 4> ports;  // indexed by PortId
+    std::optional<std::string> state_file;  // the saved work, read at start and written on the way out
+    // Terminal only.
+    std::optional<std::string> record_file;  // every key typed is appended here
+    std::optional<std::string> replay_file;  // a key script played before the keyboard
     // Headless only.
     std::optional<std::string> keys;
     std::optional<std::string> keys_file;

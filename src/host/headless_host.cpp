@@ -1,8 +1,6 @@
 #include "host/headless_host.h"
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "app/program.h"
 #include "host/screen_text.h"
@@ -51,25 +49,22 @@ void HeadlessHost::print_text(std::string_view text) {
 }
 
 int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
-    std::string script;
+    std::vector<ScriptStep> steps;
     if (options.keys) {
-        script = *options.keys;
-    } else if (options.keys_file) {
-        std::ifstream in(*options.keys_file, std::ios::binary);
-        if (!in) {
-            err << "fincalc: cannot read the keys file " << *options.keys_file << "\n";
+        ParsedScript parsed = parse_key_script(*options.keys);
+        if (!parsed.error.empty()) {
+            err << "fincalc: " << parsed.error << "\n";
             return 2;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        script = text.str();
+        steps = std::move(parsed.steps);
+    } else if (options.keys_file) {
+        std::string why;
+        if (const int status = read_key_script_file(*options.keys_file, steps, why); status != 0) {
+            err << "fincalc: " << why << "\n";
+            return status;
+        }
     }
-    ParsedScript parsed = parse_key_script(script);
-    if (!parsed.error.empty()) {
-        err << "fincalc: " << parsed.error << "\n";
-        return 2;
-    }
-    HeadlessHost host(std::move(parsed.steps), options.attrs, out);
+    HeadlessHost host(std::move(steps), options.attrs, out);
     install_ports(host.sinks(), options.ports, err);
     // The machine and the program are large fixed-size objects: keep them off the stack.
     auto pc = std::make_unique<VirtualPC>(host, options.machine);

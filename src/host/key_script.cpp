@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "host/file_io.h"
+
 #include "host/keys.h"
 
 namespace fincalc::host {
@@ -41,6 +43,21 @@ ParsedScript parse_key_script(std::string_view script) {
         i = close;
     }
     return out;
+}
+
+int read_key_script_file(const std::string& path, std::vector<ScriptStep>& steps, std::string& why) {
+    std::string text;
+    if (read_whole_file(path, text, why) != ReadResult::ok) {
+        why = "cannot read the keys file " + why;
+        return 1;
+    }
+    ParsedScript parsed = parse_key_script(text);
+    if (!parsed.error.empty()) {
+        why = path + ": " + parsed.error;
+        return 2;
+    }
+    steps = std::move(parsed.steps);
+    return 0;
 }
 
 }  // namespace fincalc::host

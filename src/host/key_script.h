@@ -20,4 +20,8 @@ struct ParsedScript {
 
 ParsedScript parse_key_script(std::string_view script);
 
+// Reads and parses a keys file. Returns 0, or the exit status of a failure
+// with its message in why: 1 when the file cannot be read, 2 for a bad script.
+int read_key_script_file(const std::string& path, std::vector<ScriptStep>& steps, std::string& why);
+
 }  // namespace fincalc::host

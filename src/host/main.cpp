@@ -9,6 +9,7 @@
 #include "app/program.h"
 #include "host/command_line.h"
 #include "host/headless_host.h"
+#include "host/key_tap.h"
 #include "host/terminal_host.h"
 
 namespace {
@@ -16,8 +17,26 @@ namespace {
 int run_terminal(const fincalc::host::Options& options) {
     using fincalc::host::TerminalHost;
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-        std::cerr << "fincalc: needs a terminal; for scripts use --headless (see --help)\n";
-        return 2;
+        std::cerr << "fincalc: standard input and output must be a terminal; to run from a script or a pipe, "
+                     "use --headless with --keys or --keys-file (see --help)\n";
+        return 1;
+    }
+    // Everything the command line names is opened before the terminal is touched.
+    std::vector<fincalc::host::ScriptStep> replay;
+    if (options.replay_file) {
+        std::string why;
+        if (const int status = fincalc::host::read_key_script_file(*options.replay_file, replay, why); status != 0) {
+            std::cerr << "fincalc: " << why << "\n";
+            return status;
+        }
+    }
+    fincalc::host::KeyRecorder recorder;
+    if (options.record_file) {
+        std::string why;
+        if (!recorder.open(*options.record_file, why)) {
+            std::cerr << "fincalc: cannot record the keys: " << why << "\n";
+            return 1;
+        }
     }
     TerminalHost::install_signal_handlers();
     TerminalHost host;
@@ -26,7 +45,8 @@ int run_terminal(const fincalc::host::Options& options) {
     std::string why;
     if (!host.take_active_lock(why)) machine.already_active = true;
     if (!why.empty()) std::cerr << "fincalc: cannot tell whether fincalc already runs here: " << why << "\n";
-    auto pc = std::make_unique<fincalc::VirtualPC>(host, machine);
+    fincalc::host::KeyTapHost keys(host, replay, recorder.is_open() ? &recorder : nullptr);
+    auto pc = std::make_unique<fincalc::VirtualPC>(keys, machine);
     auto program = std::make_unique<fincalc::Program>(*pc);
     try {
         program->run();
@@ -40,6 +60,7 @@ int run_terminal(const fincalc::host::Options& options) {
         return 1;
     }
     host.end_screen();
+    if (!recorder.error().empty()) std::cerr << "fincalc: the recording lacks keys: " << recorder.error() << "\n";
     return 0;
 }
 

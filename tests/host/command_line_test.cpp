@@ -20,6 +20,12 @@ TEST(CommandLine, HeadlessOptionsSetTheMachine) {
     EXPECT_TRUE(p.options.machine.already_active);
     EXPECT_EQ(*p.options.ports[1], "/tmp/x");
     EXPECT_EQ(parse_command_line({"--mono"}).options.machine.video_mode, 7);
+    const auto t = parse_command_line({"--state", "s", "--record", "r", "--replay", "p"});
+    ASSERT_EQ(t.error, "");
+    EXPECT_EQ(*t.options.state_file, "s");
+    EXPECT_EQ(*t.options.record_file, "r");
+    EXPECT_EQ(*t.options.replay_file, "p");
+    EXPECT_EQ(*parse_command_line({"--headless", "--keys", "", "--state", "s"}).options.state_file, "s");
 }
 
 TEST(CommandLine, BadInputIsNamed) {
@@ -35,6 +41,9 @@ TEST(CommandLine, BadInputIsNamed) {
         {{"--headless", "--keys", "", "--video-mode", "8"}, "--video-mode takes a mode from 0 to 7, not '8'"},
         {{"--headless", "--keys", "", "--dos-version", "2"}, "--dos-version takes X.Y (for example 3.30), not '2'"},
         {{"--lpt1"}, "option --lpt1 needs a path"},
+        {{"--state"}, "option --state needs a file"},
+        {{"--record", ""}, "option --record needs a file"},
+        {{"--headless", "--keys", "", "--replay", "f"}, "--record and --replay go without --headless (use --keys-file)"},
         {{"--attrs"}, "--keys, --keys-file, --attrs, --video-mode, --snow-free, --dos-version and --already-active go with --headless"},
     };
     for (const Case& c : cases) EXPECT_EQ(parse_command_line(c.args).error, c.error);

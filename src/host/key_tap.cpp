@@ -1,0 +1,98 @@
+#include "host/key_tap.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "host/keys.h"
+
+namespace fincalc::host {
+
+namespace {
+
+// Whether text is read back by the key script as exactly this one key.
+bool reads_as(const std::string& text, std::uint16_t key) {
+    const ParsedScript parsed = parse_key_script(text);
+    return parsed.error.empty() && parsed.steps.size() == 1 && !parsed.steps[0].dump && parsed.steps[0].key == key;
+}
+
+}  // namespace
+
+std::string key_script_text(std::uint16_t key) {
+    const auto character = static_cast<unsigned char>(key & 0xFF);
+    if (character > 0x20 && character < 0x7F && character != '{') {
+        const std::string text(1, static_cast<char>(character));
+        if (reads_as(text, key)) return text;
+    }
+    if (key == 0x3920) return " ";
+    static constexpr const char* kNames[] = {"ESC",  "ENTER", "BS",   "DELCHAR", "TAB",  "DEL",  "UP",    "DOWN",
+                                             "LEFT", "RIGHT", "HOME", "END",     "PGUP", "PGDN", "LBRACE"};
+    for (const char* name : kNames) {
+        const std::string text = std::string("{") + name + "}";
+        if (reads_as(text, key)) return text;
+    }
+    const std::uint8_t scan = static_cast<std::uint8_t>(key >> 8);
+    if (character == 0 && scan >= 0x3B && scan <= 0x44) return "{F" + std::to_string(scan - 0x3A) + "}";
+    if (character == 0 && scan >= 0x54 && scan <= 0x5D) return "{S-F" + std::to_string(scan - 0x53) + "}";
+    if (character >= 1 && character <= 26) {
+        const std::string text = std::string("{C-") + static_cast<char>('A' + character - 1) + "}";
+        if (reads_as(text, key)) return text;
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text = "{KEY:";
+    for (int shift = 12; shift >= 0; shift -= 4) text += kHex[(key >> shift) & 0xF];
+    return text + "}";
+}
+
+KeyRecorder::~KeyRecorder() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool KeyRecorder::open(const std::string& path, std::string& why) {
+    // O_NOFOLLOW: a link put in the recording's place is not followed.
+    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+        why = path + ": " + std::strerror(errno);
+        return false;
+    }
+    path_ = path;
+    return true;
+}
+
+void KeyRecorder::record(std::uint16_t key) {
+    if (fd_ < 0 || !error_.empty()) return;
+    std::string text = key_script_text(key);
+    if (key == 0x011B) text += '\n';
+    // One write per key, straight to the file: nothing typed waits in a buffer.
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error_ = path_ + ": " + std::strerror(n < 0 ? errno : EIO);
+            return;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+KeyTapHost::KeyTapHost(Host& inner, const std::vector<ScriptStep>& keys, KeyRecorder* recorder)
+    : inner_(inner), recorder_(recorder) {
+    for (const ScriptStep& step : keys)
+        if (!step.dump) replay_.push_back(step.key);
+}
+
+std::uint16_t KeyTapHost::next_key() {
+    const std::uint16_t key = next_ < replay_.size() ? replay_[next_++] : inner_.next_key();
+    if (recorder_ != nullptr) recorder_->record(key);
+    return key;
+}
+
+bool KeyTapHost::key_waiting() { return next_ < replay_.size() || inner_.key_waiting(); }
+
+void KeyTapHost::idle() {
+    if (next_ >= replay_.size()) inner_.idle();
+}
+
+}  // namespace fincalc::host

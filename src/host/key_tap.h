@@ -1,0 +1,65 @@
+#pragma once
+// Record and replay of the terminal's keys. A KeyTapHost stands between the
+// virtual PC and the terminal host: it hands the program the keys of a replay
+// script first, then the keyboard's, and writes every key the program reads
+// to a recording in the key-script syntax.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/key_script.h"
+#include "platform/host.h"
+
+namespace fincalc::host {
+
+// The key-script text that reads back as exactly this key word: the
+// character itself where it stands for the key, else a {NAME}, else {KEY:XXXX}.
+std::string key_script_text(std::uint16_t key);
+
+// Appends keys to a file: created with mode 0600, never truncated, every key
+// written through to the file as it comes, so a crash loses none.
+class KeyRecorder {
+public:
+    KeyRecorder() = default;
+    KeyRecorder(const KeyRecorder&) = delete;
+    KeyRecorder& operator=(const KeyRecorder&) = delete;
+    ~KeyRecorder();
+
+    // Opens path for appending; false with why ("PATH: reason") when it cannot.
+    bool open(const std::string& path, std::string& why);
+    bool is_open() const { return fd_ >= 0; }
+    // Appends the key (and a line break after ESC, one line per screen visit).
+    void record(std::uint16_t key);
+    // Empty, or what went wrong with the first write that failed.
+    const std::string& error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+    std::string error_;
+};
+
+class KeyTapHost final : public Host {
+public:
+    // keys: the replay script's keys (DUMP steps are skipped); recorder may be null.
+    KeyTapHost(Host& inner, const std::vector<ScriptStep>& keys, KeyRecorder* recorder);
+
+    std::uint16_t next_key() override;
+    bool key_waiting() override;
+    void idle() override;
+    std::uint32_t tick_count() override { return inner_.tick_count(); }
+    bool port_installed(PortId port) const override { return inner_.port_installed(port); }
+    bool port_ready(PortId port) override { return inner_.port_ready(port); }
+    bool port_write(PortId port, std::uint8_t byte) override { return inner_.port_write(port, byte); }
+    void print_text(std::string_view text) override { inner_.print_text(text); }
+    void refresh(const VirtualPC& pc) override { inner_.refresh(pc); }
+    void terminate() override { inner_.terminate(); }
+
+private:
+    Host& inner_;
+    std::vector<std::uint16_t> replay_;
+    std::size_t next_ = 0;
+    KeyRecorder* recorder_;
+};
+
+}  // namespace fincalc::host

@@ -1,0 +1,83 @@
+// The exit status of every way out of fincalc, run from a shell in tmux.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/headless.h"
+#include "support/tmux.h"
+
+namespace fincalc::test {
+namespace {
+
+// What ends the run once the command is typed.
+enum class End {
+    by_itself,  // the command ends on its own
+    escape,     // ESC on the menu
+    sigterm,
+    sighup,
+    sigint,     // sent from outside, not typed
+};
+
+struct Case {
+    const char* what;
+    std::string arguments;  // after the binary; may redirect, never holds a single quote
+    End end;
+    int status;
+};
+
+TEST(ExitStatus, EveryWayOut) {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    const std::string keys = temp_path("keys.txt");
+    const std::string bad_keys = temp_path("bad-keys.txt");
+    {
+        std::FILE* f = std::fopen(bad_keys.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("{NOSUCHKEY}", f);
+        std::fclose(f);
+    }
+    const Case cases[] = {
+        {"ESC on the menu", "", End::escape, 0},
+        {"help", "--help >/dev/null", End::by_itself, 0},
+        {"version", "--version >/dev/null", End::by_itself, 0},
+        {"headless script used up", "--headless --keys J >/dev/null", End::by_itself, 0},
+        {"SIGTERM", "", End::sigterm, 128 + 15},
+        {"SIGHUP", "", End::sighup, 128 + 1},
+        {"SIGINT from outside", "", End::sigint, 128 + 2},
+        {"standard input not a terminal", "</dev/null 2>/dev/null", End::by_itself, 1},
+        {"standard output not a terminal", ">/dev/null 2>&1", End::by_itself, 1},
+        {"keys file missing", "--headless --keys-file " + keys + ".none 2>/dev/null", End::by_itself, 1},
+        {"replay file missing", "--replay " + keys + ".none 2>/dev/null", End::by_itself, 1},
+        {"recording cannot be opened", "--record " + keys + ".none/x 2>/dev/null", End::by_itself, 1},
+        {"unknown option", "--bogus 2>/dev/null", End::by_itself, 2},
+        {"option without its value", "--lpt1 2>/dev/null", End::by_itself, 2},
+        {"unknown key name", "--headless --keys \"{NOSUCHKEY}\" 2>/dev/null", End::by_itself, 2},
+        {"bad replay script", "--replay " + bad_keys + " 2>/dev/null", End::by_itself, 2},
+    };
+    TmuxSession t;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string tag = "STATUS" + std::to_string(++n) + "=";
+        // Under a bash -c of its own: the interactive shell would not go on to
+        // the echo after a child that SIGINT ended.
+        t.type("clear; bash -c '" + TmuxSession::binary() + " " + c.arguments + "; echo " + tag + "$?'");
+        t.send_keys("Enter");
+        if (c.end != End::by_itself) {
+            ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+            const char* signal = c.end == End::sigterm ? "TERM" : c.end == End::sighup ? "HUP" : "INT";
+            if (c.end == End::escape) {
+                t.send_keys("Escape");
+            } else {
+                const std::string kill = std::string("pkill -") + signal + " -P $(pgrep -P " +
+                                         std::to_string(t.shell_pid()) + ")";
+                ASSERT_EQ(std::system(kill.c_str()), 0);
+            }
+        }
+        ASSERT_TRUE(t.wait_for(tag)) << t.capture();
+        EXPECT_TRUE(t.wait_for(tag + std::to_string(c.status) + "\n")) << t.capture();
+    }
+}
+
+}  // namespace
+}  // namespace fincalc::test

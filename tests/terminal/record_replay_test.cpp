@@ -1,0 +1,103 @@
+// --record in a real terminal, played back headless and with --replay.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/headless.h"
+#include "support/tmux.h"
+
+namespace fincalc::test {
+namespace {
+
+// The 25 screen rows of a text, trailing blanks removed.
+std::vector<std::string> rows(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line) && out.size() < 25) {
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out.push_back(line);
+    }
+    return out;
+}
+
+// The screen of the last dump in a headless run's output.
+std::string last_dump(const std::string& out) {
+    const auto at = out.rfind("@screen");
+    return at == std::string::npos ? std::string() : out.substr(out.find('\n', at) + 1);
+}
+
+class RecordReplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    }
+};
+
+TEST_F(RecordReplay, ARecordedRunPlayedHeadlessEndsOnTheSameScreen) {
+    const std::string recording = temp_path("recording.txt");
+    TmuxSession t;
+    t.type("clear; " + TmuxSession::binary() + " --record " + recording + "; echo EXIT=$?");
+    t.send_keys("Enter");
+    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+    // A loan, a page of its schedule, and the scientific calculator.
+    t.type("J");
+    ASSERT_TRUE(t.wait_for("Calculate the number, then press ENTER.")) << t.capture();
+    for (const char* line : {"100000", "7.5", "12", "30"}) {
+        t.type(line);
+        t.send_keys("Enter");
+    }
+    ASSERT_TRUE(t.wait_for("699.21")) << t.capture();
+    t.send_keys("Right");
+    ASSERT_TRUE(t.wait_for("BOTTOM")) << t.capture();
+    t.send_keys("PgDn");
+    ASSERT_TRUE(t.wait_for("    40.  ")) << t.capture();
+    t.send_keys("Escape");
+    ASSERT_TRUE(t.wait_for("Calculate the number, then press ENTER.")) << t.capture();
+    t.send_keys("Escape");
+    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+    t.type("G2S");
+    ASSERT_TRUE(t.wait_for("1.4142")) << t.capture();
+    const std::string shown = t.capture();
+
+    // Every key is on the file already, while fincalc still runs.
+    const std::string keys = read_file(recording);
+    EXPECT_EQ(keys, "J100000{ENTER}7.5{ENTER}12{ENTER}30{ENTER}{RIGHT}{PGDN}{ESC}\n{ESC}\nG2S");
+    const HeadlessRun replayed = run_headless(keys);
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(rows(last_dump(replayed.out)), rows(shown)) << replayed.out << "\n---\n" << shown;
+
+    t.send_keys("Escape");
+    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+    t.send_keys("Escape");
+    ASSERT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+    EXPECT_EQ(read_file(recording), keys + "{ESC}\n{ESC}\n");
+
+    // --replay shows the same screen in the terminal and then takes keys.
+    t.type("clear; " + TmuxSession::binary() + " --replay " + recording + "; echo EXIT=$?");
+    t.send_keys("Enter");
+    // The recording ends with ESC on the menu, so the replay ends the run:
+    // played without its last two keys it stops in the scientific calculator.
+    ASSERT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+    const std::string partial = temp_path("partial.txt");
+    {
+        std::FILE* f = std::fopen(partial.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(keys.c_str(), f);
+        std::fclose(f);
+    }
+    t.type("clear; " + TmuxSession::binary() + " --replay " + partial + "; echo EXIT=$?");
+    t.send_keys("Enter");
+    ASSERT_TRUE(t.wait_for("1.4142")) << t.capture();
+    EXPECT_EQ(rows(t.capture()), rows(shown));
+    t.type("+1=");
+    ASSERT_TRUE(t.wait_for("2.4142")) << t.capture();
+    t.send_keys("Escape");
+    t.send_keys("Escape");
+    EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+}
+
+}  // namespace
+}  // namespace fincalc::test
