@@ -53,8 +53,9 @@ page)
   "$build/fincalc" --help | grep -o -- '--[a-z0-9-]*' | sort -u >"$work/help"
   sed 's/\\-/-/g' "$page" | grep -o -- '--[a-z0-9-]*' | sort -u >"$work/page"
   diff "$work/help" "$work/page" >&2 || fail "--help (<) and the page (>) name different options"
-  # The options the README names are the program's.
-  grep -o -- '--[a-z][a-z0-9-]*' "$src/README.md" | sort -u | comm -23 - "$work/help" >"$work/readme"
+  # The options the README gives fincalc (or run.sh, which passes them on) are the program's.
+  grep -E 'fincalc|run\.sh' "$src/README.md" | grep -v 'cmake ' | grep -o -- '--[a-z][a-z0-9-]*' | sort -u |
+    comm -23 - "$work/help" >"$work/readme"
   [ ! -s "$work/readme" ] || fail "the README names options fincalc lacks: $(cat "$work/readme")"
   # The page's version is the program's.
   version=$("$build/fincalc" --version | sed 's/^fincalc //')
