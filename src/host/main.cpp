@@ -67,6 +67,10 @@ int run_terminal(const fincalc::host::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A port file that cannot grow (a file size limit) or whose reader went
+    // away fails its write, as a printer's time-out does; it never ends fincalc.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     const auto parsed = fincalc::host::parse_command_line(args);
     if (!parsed.error.empty()) {
@@ -82,7 +86,6 @@ int main(int argc, char** argv) {
         std::cout << "fincalc " << fincalc::kVersion << "\n";
         return 0;
     case fincalc::host::RunMode::headless:
-        std::signal(SIGPIPE, SIG_IGN);
         return fincalc::host::run_headless(options, std::cout, std::cerr);
     case fincalc::host::RunMode::terminal:
         break;

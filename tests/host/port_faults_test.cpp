@@ -1,0 +1,128 @@
+// Printer files that stop taking bytes in the middle of a job: a full disk,
+// a file size limit reached, a FIFO whose reader goes away. The job ends
+// with the busy message, fincalc goes on, and the file holds exactly the
+// start of what a working printer would have received.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "support/headless.h"
+#include "support/tmux.h"
+
+namespace fincalc::test {
+namespace {
+
+// A ten-year loan and its printed table (about 9 KB).
+constexpr const char* kPrintLoanTable = "J10000{ENTER}12{ENTER}12{ENTER}10{ENTER}{LEFT}";
+constexpr const char* kBusy = "Printer is busy. Press any key to continue.";
+
+struct BinaryRun {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;
+};
+
+// Runs the fincalc binary headless with a file size limit (0: none).
+BinaryRun run_binary(const std::vector<std::string>& args, rlim_t file_size_limit = 0) {
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipe_fds[1], STDOUT_FILENO);
+        ::close(pipe_fds[0]);
+        ::close(pipe_fds[1]);
+        if (file_size_limit != 0) {
+            const rlimit limit{file_size_limit, file_size_limit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        std::vector<char*> argv;
+        std::string binary = TmuxSession::binary();
+        argv.push_back(binary.data());
+        std::vector<std::string> words = args;
+        for (std::string& w : words) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        ::execv(binary.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(pipe_fds[1]);
+    BinaryRun run;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) run.out.append(buf, static_cast<std::size_t>(n));
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+BinaryRun print_table_to(const std::string& path, rlim_t file_size_limit = 0) {
+    return run_binary({"--headless", "--keys", kPrintLoanTable, "--lpt1", path}, file_size_limit);
+}
+
+// What the printer receives when nothing goes wrong.
+std::string whole_table() {
+    const std::string path = temp_path("whole.prn");
+    const BinaryRun run = print_table_to(path);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.find(kBusy), std::string::npos) << run.out;
+    return read_file(path);
+}
+
+TEST(PortFaults, AFullDiskEndsTheJobAsBusy) {
+    const BinaryRun run = print_table_to("/dev/full");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find(kBusy), std::string::npos) << run.out;
+}
+
+TEST(PortFaults, AFileThatCannotGrowKeepsTheStartOfTheJob) {
+    const std::string whole = whole_table();
+    ASSERT_GT(whole.size(), 4000u);
+    const std::string path = temp_path("limited.prn");
+    const BinaryRun run = print_table_to(path, 3000);
+    EXPECT_EQ(run.status, 0) << "fincalc did not survive the file size limit";
+    EXPECT_NE(run.out.find(kBusy), std::string::npos) << run.out;
+    const std::string kept = read_file(path);
+    EXPECT_LE(kept.size(), 3000u);
+    EXPECT_EQ(kept, whole.substr(0, kept.size()));
+}
+
+TEST(PortFaults, AFifoWhoseReaderLeavesKeepsTheStartOfTheJob) {
+    const std::string whole = whole_table();
+    const std::string fifo = temp_path("leaving.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    // A pipe of one page, so that the job cannot hide in the pipe's buffer.
+    if (::fcntl(reader, F_SETPIPE_SZ, 4096) < 0) {
+        ::close(reader);
+        GTEST_SKIP() << "the FIFO's size cannot be set";
+    }
+    // The reader takes the first 2,000 bytes and goes away.
+    std::string received;
+    std::thread read_some([&] {
+        char buf[512];
+        while (received.size() < 2000) {
+            pollfd p{reader, POLLIN, 0};
+            if (::poll(&p, 1, 5000) != 1) break;
+            const ssize_t n = ::read(reader, buf, std::min<std::size_t>(sizeof buf, 2000 - received.size()));
+            if (n > 0) received.append(buf, static_cast<std::size_t>(n));
+        }
+        ::close(reader);
+    });
+    const BinaryRun run = print_table_to(fifo);
+    read_some.join();
+    EXPECT_EQ(run.status, 0) << "fincalc did not survive the reader leaving";
+    EXPECT_NE(run.out.find(kBusy), std::string::npos) << run.out;
+    EXPECT_EQ(received, whole.substr(0, received.size()));
+    EXPECT_EQ(received.size(), 2000u);
+}
+
+}  // namespace
+}  // namespace fincalc::test
