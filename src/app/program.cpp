@@ -2,6 +2,7 @@
 
 #include "shell/cp437.h"
 #include "worksheets/analysis/bond.h"
+#include "worksheets/analysis/data_grid.h"
 #include "worksheets/analysis/investment.h"
 #include "worksheets/personal/personal_worksheets.h"
 #include "worksheets/tvm/break_even.h"
@@ -142,6 +143,15 @@ bool Program::dispatch(std::uint8_t letter) {
         return true;
     case 'R':
         run_investment_worksheet(worksheets_);
+        return true;
+    case 'H':
+        run_irr_worksheet(worksheets_);
+        return true;
+    case 'K':
+        run_discounted_cash_flow_worksheet(worksheets_);
+        return true;
+    case 'E':
+        run_statistics_worksheet(worksheets_);
         return true;
     default:
         return false;

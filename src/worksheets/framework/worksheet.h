@@ -15,6 +15,7 @@
 
 #include "calculator/calculator.h"
 #include "worksheets/analysis/field_editor.h"
+#include "worksheets/analysis/grid_list.h"
 #include "worksheets/framework/power_registers.h"
 #include "worksheets/framework/worksheet_variables.h"
 
@@ -145,6 +146,7 @@ struct SavedStates {
     SavedState<5> bond{{0, k::hundred}};     // redemption value 100 preset
     SavedState<11> investment{};             // its ten lines and the working slot 5
     SavedState<5> depreciation{};            // lines A-D and the depreciation of the year
+    GridList grid{};  // the list of the IRR, discounted cash flow and statistics worksheets, and its owner
 
     // The personal worksheets (real estate, IRA, buying versus leasing).
     // Real estate: the home sale's lines, the points, closing costs and cash,
