@@ -8,6 +8,7 @@
 #include "worksheets/tvm/break_even.h"
 #include "worksheets/tvm/schedule.h"
 #include "worksheets/tvm/tvm_worksheets.h"
+#include "worksheets/utility/dates.h"
 #include "worksheets/utility/percent.h"
 
 namespace fincalc {
@@ -131,6 +132,9 @@ bool Program::dispatch(std::uint8_t letter) {
         return true;
     case 'C':
         run_percent_worksheet(worksheets_);
+        return true;
+    case 'D':
+        run_date_calculations(screen_, keys_);
         return true;
     case 'S':
         run_break_even_worksheet(worksheets_);
