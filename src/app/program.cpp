@@ -9,6 +9,7 @@
 #include "worksheets/tvm/schedule.h"
 #include "worksheets/tvm/tvm_worksheets.h"
 #include "worksheets/utility/dates.h"
+#include "worksheets/utility/metric.h"
 #include "worksheets/utility/percent.h"
 
 namespace fincalc {
@@ -135,6 +136,9 @@ bool Program::dispatch(std::uint8_t letter) {
         return true;
     case 'D':
         run_date_calculations(screen_, keys_);
+        return true;
+    case 'B':
+        run_metric_conversion(worksheets_);
         return true;
     case 'S':
         run_break_even_worksheet(worksheets_);

@@ -141,6 +141,7 @@ struct SavedStates {
     SavedState<6> simple_interest{};
     SavedState<6> break_even{{4, k::zero}};  // gross profit preset
     SavedState<21> percent{};                // the seven percent problems' 21 blanks
+    SavedState<31> metric{};                 // the conversion table's 31 slots (7 and 23 unused)
 
     // The analysis worksheets (bond, investment analysis, depreciation).
     SavedState<5> bond{{0, k::hundred}};     // redemption value 100 preset
