@@ -10,9 +10,6 @@ namespace {
 // difference whose exponent byte is 74h or less is below 2^-12.
 constexpr std::uint8_t kSearchTolerance = 0x74;
 
-// The search runs at most 31 rounds (a counter of 32 counted down to 0).
-constexpr int kSearchCounter = 32;
-
 // The savings solutions of A and F try the payment's other sign at most
 // twice (a counter of 3); the third failure keeps the last result.
 constexpr int kSavingsTries = 3;
