@@ -161,6 +161,9 @@ bool Program::dispatch(std::uint8_t letter) {
     case 'E':
         run_statistics_worksheet(worksheets_);
         return true;
+    case 'P':
+        run_ira_worksheet(worksheets_);
+        return true;
     default:
         return false;
     }

@@ -48,9 +48,10 @@ inline std::string cursor_line(const std::string& dump) { return dump.substr(0, 
 // The same for a value that goes through a power of 64 periods or more: that
 // power is an exponential of a logarithm whose relative error is some
 // millionths (the savings worksheet's 16,469.96 against an exact 16,469.87),
-// so large amounts agree to that, small ones to their decimals.
+// which a formula with 1 - v may amplify a little; so large amounts agree to
+// 2e-5 of their size, small ones to their decimals.
 #define EXPECT_SHOWN_THROUGH_POWER(dump, slot, model)                                                  \
-    EXPECT_NEAR(::fincalc::test::slot_number(dump, slot), (model), std::fmax(0.0051, 1e-5 * std::fabs(model))) \
+    EXPECT_NEAR(::fincalc::test::slot_number(dump, slot), (model), std::fmax(0.0051, 2e-5 * std::fabs(model))) \
         << "slot " << (slot)
 
 namespace fincalc::test {

@@ -56,7 +56,7 @@ struct WorksheetForm {
     bool needs_periods_per_year = true;  // line 2 known and not zero before anything is solved
     std::span<const std::uint8_t> rate_rows;  // rows with a "%" at column 39
     const char* choices_text = "";       // CP437, e.g. "(A,B,D,E,F):"
-    std::span<const RecomputeChoice> choices;
+    std::span<const RecomputeChoice> choices{};
     // The asset worksheets (bond, investment analysis, depreciation): Ctrl+C
     // clears only the first 21 slots, a stored value is shown kept right of
     // column 27, showing the known lines draws no key boxes, and after ENTER
@@ -166,6 +166,7 @@ struct SavedStates {
                                     {13, k::twelve},
                                     {19, k::six_hundred}},
                                    {{14, k::thirty}}};
+    SavedState<13, 2> ira{{0, k::zero}, {7, k::zero}};  // A and G, the amount now and the first withdrawal
 
 };
 

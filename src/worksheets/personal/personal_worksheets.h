@@ -32,6 +32,24 @@ inline constexpr int taxes = 20;         // per year
 inline constexpr int total = 21;         // payment plus insurance and taxes per period
 }  // namespace estate_slot
 
+// Slots of the IRA worksheet; row 0 and slot 6 hold its two headings.
+namespace ira_slot {
+inline constexpr int now = 0;                   // A, the balance today
+inline constexpr int rate_before = 1;           // B, percent per year
+inline constexpr int periods_before = 2;        // deposits per year
+inline constexpr int years_to_retire = 3;       // D
+inline constexpr int deposit = 4;               // E, at the start of each period
+inline constexpr int at_retirement = 5;         // F, in both sections
+inline constexpr int after_heading = 6;         // "AFTER RETIREMENT:"
+inline constexpr int first_withdrawal = 7;      // G, taken out of F first
+inline constexpr int rate_after = 8;            // H, percent per year
+inline constexpr int periods_after = 9;         // withdrawals per year
+inline constexpr int years_of_withdrawals = 10; // J
+inline constexpr int withdrawal = 11;           // K, at the start of each period
+inline constexpr int minimum = 12;              // (F - G) * i2; the bar never reaches it
+}  // namespace ira_slot
+
 void run_real_estate_worksheet(Worksheets& ws);
+void run_ira_worksheet(Worksheets& ws);
 
 }  // namespace fincalc

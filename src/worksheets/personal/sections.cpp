@@ -1,0 +1,27 @@
+#include "worksheets/personal/sections.h"
+
+namespace fincalc {
+
+void TwoSectionWorksheet::after_draw(Worksheets& ws) {
+    for (const Reletter& r : reletters_) ws.screen.write_character({r.row, 0}, r.letter);
+}
+
+void TwoSectionWorksheet::side_arrow(Worksheets& ws, bool right) {
+    if (!right) draw_worksheet(ws, *this);
+}
+
+Real40 payment_in_advance(const Real40& top, const RateFactors& f) {
+    Real40 t;
+    if (f.zero_rate()) {
+        divide(top, f.n, t);
+        return t;
+    }
+    Real40 w;
+    multiply(top, f.i, t);
+    subtract(k::one, f.v, w);
+    multiply(w, f.one_plus_i, w);
+    divide(t, w, t);
+    return t;
+}
+
+}  // namespace fincalc

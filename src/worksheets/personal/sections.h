@@ -1,0 +1,40 @@
+#pragma once
+// What the IRA and buying versus leasing worksheets share: two sections,
+// each solved like a time-value-of-money worksheet, and arrow keys that show
+// no table.
+#include <span>
+
+#include "worksheets/framework/worksheet.h"
+#include "worksheets/tvm/solver.h"
+
+namespace fincalc {
+
+// A line drawn with another line's label whose first character then reads
+// as its own letter.
+struct Reletter {
+    std::uint8_t row;
+    std::uint8_t letter;
+};
+
+class TwoSectionWorksheet : public Worksheet {
+public:
+    constexpr TwoSectionWorksheet(const WorksheetForm& form, std::span<const Reletter> reletters)
+        : Worksheet(form), reletters_(reletters) {}
+
+    // The letters over the borrowed labels (character only, the attribute stays).
+    void after_draw(Worksheets& ws) override;
+    // Right does nothing; Left draws the screen again (the calculator entry
+    // reset, the bar back on its start line).
+    void side_arrow(Worksheets& ws, bool right) override;
+
+private:
+    std::span<const Reletter> reletters_;
+};
+
+// The payment at the start of each period that takes top (the amount less
+// what the final amount is worth now) down to nothing:
+// top * i / ((1 - v) * (1 + i)); at a zero rate top / n. It divides once by
+// the product, where the leasing worksheet divides by 1 - v and then by 1 + i.
+Real40 payment_in_advance(const Real40& top, const RateFactors& f);
+
+}  // namespace fincalc

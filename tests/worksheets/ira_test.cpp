@@ -1,0 +1,204 @@
+// The IRA worksheet through the headless host: start-up and clear contents,
+// both sections' solves and prompts, the payment refresh that carries F from
+// one section to the other, each recompute giving back its line (the two
+// interest searches among them), the bar and the arrows, and a 25-year plan
+// with 20 years of withdrawals against a double-precision model.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "support/headless.h"
+#include "worksheets/worksheet_dumps.h"
+
+namespace fincalc::test {
+namespace {
+
+enum : int {
+    now, rate_before, per_year_before, years_before, deposit, at_retirement, after_heading, first, rate_after,
+    per_year_after, years_after, withdrawal, minimum
+};
+
+BarScript ira() { return BarScript("P", rate_before, withdrawal, {after_heading}); }
+// More keys after plan_keys(), which leaves the bar on K.
+BarScript from_k() { return BarScript("", withdrawal, withdrawal, {after_heading}); }
+
+// 25 years of 2,000 a month at 6 %, then 20 years of withdrawals at 5 %.
+struct IraModel {
+    double a = 0, b = 6, p1 = 12, d = 25, e = 2000, g = 0, h = 5, p2 = 12, j = 20;
+    double i1() const { return b / 100 / p1; }
+    double u1() const { return std::pow(1 + i1(), -p1 * d); }
+    double f() const { return (a + e * (1 + i1()) * (1 - u1()) / i1()) / u1(); }
+    double i2() const { return h / 100 / p2; }
+    double u2() const { return std::pow(1 + i2(), -p2 * j); }
+    double k() const { return (f() - g) * i2() / ((1 - u2()) * (1 + i2())); }
+    double m() const { return (f() - g) * i2(); }
+};
+
+std::string plan_keys() {
+    return ira()
+        .put(rate_before, "6")
+        .put(per_year_before, "12")
+        .put(years_before, "25")
+        .put(deposit, "2000")
+        .put(rate_after, "5")
+        .put(per_year_after, "12")
+        .put(years_after, "20")
+        .keys;
+}
+
+TEST(Ira, StartUpAndClearContents) {
+    const HeadlessRun run = run_headless("P{DUMP}" + plan_keys().substr(1) + "{C-C}", {"--attrs"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const std::string& d : {nth_dump(run.out, 0), nth_dump(run.out, 1)}) {
+        for (int slot = 0; slot <= minimum; ++slot)
+            EXPECT_EQ(slot_text(d, slot), slot == now || slot == first ? "0" : "") << "slot " << slot;
+        EXPECT_TRUE(bar_on(d, rate_before));
+        EXPECT_EQ(dump_text(d, 0, 0, 39), "BEFORE RETIREMENT:");
+        EXPECT_EQ(dump_text(d, 7, 0, 39), "AFTER RETIREMENT:");
+        EXPECT_EQ(dump_text(d, 9, 0, 19), "H. Annual interest..");
+        EXPECT_EQ(dump_text(d, 11, 0, 19), "J. Number of years..");
+        EXPECT_EQ(dump_attributes(d, 9, 0, 0), "0B");
+    }
+}
+
+TEST(Ira, TwentyFiveYearPlanAgainstTheModel) {
+    const HeadlessRun run = run_headless(plan_keys(), {"--attrs"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_GOLDEN("ira_worksheet.txt", run.out);
+    const IraModel m;
+    // F was solved without a prompt when E was entered, K when J was.
+    EXPECT_SHOWN_THROUGH_POWER(run.out, at_retirement, m.f());
+    EXPECT_SHOWN_THROUGH_POWER(run.out, withdrawal, m.k());
+    EXPECT_SHOWN_THROUGH_POWER(run.out, minimum, m.m());
+    EXPECT_EQ(dump_text(run.out, 23, 0, 79), "Calculate the number, then press ENTER.");
+}
+
+TEST(Ira, PromptsAndTheirRefusedLetters) {
+    const std::string keys = ira()
+                                 .put(rate_before, "6")
+                                 .put(per_year_before, "12")
+                                 .put(years_before, "25")
+                                 .put(deposit, "2000")
+                                 .put(rate_after, "5")
+                                 .put(per_year_after, "12")
+                                 .put(years_after, "20")
+                                 .put(now, "0")
+                                 .then("C{DUMP}{ESC}")
+                                 .put(first, "0")
+                                 .then("I{DUMP}{ESC}{DUMP}")
+                                 .keys;
+    const HeadlessRun run = run_headless(keys);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string before = nth_dump(run.out, 0);
+    EXPECT_EQ(dump_columns(before, 23, 0, 41), " Enter the line to recompute (A,B,D,E,F): ");
+    EXPECT_EQ(cursor_line(before), "@screen 23 41");
+    const std::string after = nth_dump(run.out, 1);
+    EXPECT_EQ(dump_columns(after, 23, 0, 41), " Enter the line to recompute (F,G,H,J,K): ");
+    EXPECT_EQ(cursor_line(after), "@screen 23 41");
+    const std::string escaped = nth_dump(run.out, 2);
+    EXPECT_EQ(slot_text(escaped, rate_after), "5.");
+    EXPECT_EQ(slot_text(escaped, years_after), "20.");
+}
+
+TEST(Ira, RecomputesGiveBackTheirLines) {
+    // With everything known, ENTER on a line asks; the chosen line is solved
+    // from the others and comes back as it was (B and H within the searches'
+    // tolerance, to the shown decimals).
+    const HeadlessRun plan = run_headless(plan_keys());
+    ASSERT_EQ(plan.status, 0) << plan.err;
+    struct Case {
+        int entered;  // the line where ENTER is pressed (its own value again)
+        char letter;
+        int solved;
+    } cases[] = {
+        {now, 'B', rate_before},  {now, 'A', now},           {now, 'D', years_before},
+        {now, 'E', deposit},      {now, 'F', at_retirement}, {first, 'H', rate_after},
+        {first, 'G', first},      {first, 'J', years_after}, {first, 'K', withdrawal},
+        {first, 'F', at_retirement},
+    };
+    for (const Case& c : cases) {
+        const std::string keys = plan_keys() + from_k().put(c.entered, "0").then(std::string(1, c.letter)).keys;
+        const HeadlessRun run = run_headless(keys);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_SHOWN_THROUGH_POWER(run.out, c.solved, slot_number(plan.out, c.solved)) << c.letter;
+    }
+}
+
+TEST(Ira, ChangingTheRetirementAmountReachesTheWithdrawals) {
+    // Five more years of deposits and F recomputed: K follows the new F.
+    const HeadlessRun run = run_headless(plan_keys() + from_k().put(years_before, "30").then("F").keys);
+    ASSERT_EQ(run.status, 0) << run.err;
+    IraModel m;
+    m.d = 30;
+    EXPECT_SHOWN_THROUGH_POWER(run.out, at_retirement, m.f());
+    EXPECT_SHOWN_THROUGH_POWER(run.out, withdrawal, m.k());
+    EXPECT_SHOWN_THROUGH_POWER(run.out, minimum, m.m());
+
+    // Recomputing the deposit for a target F does the same.
+    const HeadlessRun deposit_run = run_headless(plan_keys() + from_k().put(at_retirement, "1000000").then("E").keys);
+    ASSERT_EQ(deposit_run.status, 0) << deposit_run.err;
+    const IraModel base;
+    const double e = 1000000 * base.u1() * base.i1() / ((1 - base.u1()) * (1 + base.i1()));
+    EXPECT_SHOWN_THROUGH_POWER(deposit_run.out, deposit, e);
+    EXPECT_SHOWN_THROUGH_POWER(deposit_run.out, withdrawal,
+                               1000000 * base.i2() / ((1 - base.u2()) * (1 + base.i2())));
+}
+
+TEST(Ira, BarAndArrows) {
+    const HeadlessRun run = run_headless("P{UP}{DUMP}{UP}{DUMP}{DOWN}{DUMP}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DUMP}{UP}{DUMP}"
+                                         "{RIGHT}{DUMP}{LEFT}{DUMP}",
+                                         {"--attrs"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Up from B to A, up from A to K, down to A, six downs to G, up to F;
+    // Right leaves the bar; Left draws the screen again with the bar on B.
+    const int expected[] = {now, withdrawal, now, first, at_retirement, at_retirement, rate_before};
+    for (int k = 0; k < 7; ++k) EXPECT_TRUE(bar_on(nth_dump(run.out, k), expected[k])) << k;
+}
+
+TEST(Ira, LeftArrowResetsTheCalculatorEntry) {
+    const HeadlessRun run = run_headless("P123{LEFT}", {"--attrs"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(dump_text(run.out, 3, 41, 65), "│                    0  │");
+}
+
+TEST(Ira, TermsThatNeverEndAndZeroRates) {
+    struct Case {
+        const char* what;
+        std::string keys;
+        int slot;
+        double model;  // NaN: the text "Overflow"
+    } cases[] = {
+        // 5,000 a month out of 1,392,928.94 at 5 % is below the 5,803.87 of
+        // interest: the withdrawals never use it up.
+        {"withdrawals below the interest", plan_keys() + from_k().put(withdrawal, "5000").then("J").keys, years_after,
+         NAN},
+        // Deposits at 0 %: F = A + E * n.
+        {"zero rate before retirement",
+         ira().put(rate_before, "0").put(per_year_before, "12").put(years_before, "25").put(deposit, "2000").keys,
+         at_retirement, 600000},
+        // Withdrawals at 0 %: K = (F - G) / n.
+        {"zero rate after retirement",
+         ira()
+             .put(rate_before, "0")
+             .put(per_year_before, "12")
+             .put(years_before, "25")
+             .put(deposit, "2000")
+             .put(rate_after, "0")
+             .put(per_year_after, "12")
+             .put(years_after, "20")
+             .keys,
+         withdrawal, 2500},
+    };
+    for (const Case& c : cases) {
+        const HeadlessRun run = run_headless(c.keys);
+        ASSERT_EQ(run.status, 0) << run.err;
+        if (std::isnan(c.model))
+            EXPECT_EQ(slot_text(run.out, c.slot), "Overflow") << c.what;
+        else
+            EXPECT_SHOWN(run.out, c.slot, c.model) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace fincalc::test
