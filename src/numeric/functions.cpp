@@ -14,6 +14,7 @@ namespace fincalc {
 namespace {
 
 constexpr Real40 kTwo = Real40::from_bytes(0x00, 0x00, 0x00, 0x00, 0x82);
+constexpr Real40 kThree = Real40::from_bytes(0x00, 0x40, 0x00, 0x00, 0x82);
 
 // Exponent bytes that the rules test directly.
 constexpr std::uint8_t kExponentOne = 0x81;          // 1 <= |x| < 2
@@ -21,6 +22,7 @@ constexpr std::uint8_t kExponentHalf = 0x80;         // 0.5 <= |x| < 1
 constexpr std::uint8_t kExponentSixtyFour = 0x87;    // 64 <= |x| < 128
 constexpr std::uint8_t kExponentTwoPow31 = 0xA0;     // 2^31 <= |x| < 2^32: no fraction bits left
 constexpr std::uint8_t kExponentBelowTerm = 0x70;    // |q| < 2^-16: a term too small to go on
+constexpr std::uint8_t kExponentSmallTangent = 0x75; // |T| < 2^-12: arctangent by its series
 
 constexpr int kSquareRootRounds = 32;
 constexpr int kLogRounds = 511;
@@ -245,11 +247,15 @@ Real40 sine_or_cosine(const Real40& degrees, bool cosine) {
 // sqrt(1 + value^2) is taken as |value|, which it equals to every bit there;
 // the overflowed square would make the half angle's tangent greater than 1
 // and the arctangent of such an argument come out near 180 instead of 90.
+// When value^2 underflows (|value| below about 5e-20) sqrt(1 + value^2) is 1.
 Real40 half_angle(const Real40& value) {
     Real40 w;
-    if (multiply(value, value, w) == Status::ok) {
+    const Status square = multiply(value, value, w);
+    if (square == Status::ok) {
         add(k::one, w, w);
         w = square_root(w);
+    } else if (square == Status::underflow) {
+        w = k::one;
     } else {
         w = value.magnitude();
     }
@@ -326,13 +332,35 @@ Real40 exponential(const Real40& x) {
 }
 
 // Bisection on the exponential between bounds from the exponent byte (x >= 1)
-// or between -16 and 1 (x < 1). ln 1 comes out about -1.6e-9, not 0, and
-// arguments below e^-16 give about -16: that is what the search gives.
+// or between -16 and 1 (x < 1).
+// The search alone would end just below zero for ln 1 (about -1.6e-9) and
+// stay at its lower end -16 for every argument below e^-16: ln 1 is 0, and an
+// argument below e^-16 is first scaled by a power of two, exactly, into
+// [0.75, 1.5), where the search is at its best, and ln x = ln(x 2^n) - n ln 2.
+// Every other argument gives what the search gives.
 // The logarithm of zero or of a negative number has no value: it reports
 // underflow and leaves result unchanged.
 Status natural_log(const Real40& x, Real40& result) {
     if (x.is_zero() || x.is_negative()) {
         return Status::underflow;
+    }
+    if (x == k::one) {
+        result = k::zero;
+        return Status::ok;
+    }
+    if (compare(x, k::e_pow_minus_16) < 0) {
+        // x = 0.1m x 2^(e-128): 2^n x has the exponent byte of [0.5, 1) when
+        // its mantissa is at least 0.75, else that of [1, 2).
+        const bool upper_quarter = (x.mantissa() >> 30) == 3u;
+        const std::uint8_t target = upper_quarter ? kExponentHalf : kExponentOne;
+        Real40 scaled = x;
+        scaled.set_exponent(target);
+        Real40 scaled_log;
+        natural_log(scaled, scaled_log);
+        Real40 shift;
+        multiply(small_integer(target - x.exponent()), k::ln2, shift);
+        subtract(scaled_log, shift, result);
+        return Status::ok;
     }
     Real40 high;
     Real40 low;
@@ -418,10 +446,22 @@ Real40 arctangent(const Real40& x) {
             break;
         }
     }
-    add(k::one, t, w);
-    subtract(k::one, t, v);
-    divide(w, v, w);
-    natural_log(w, w);
+    if (t.exponent() < kExponentSmallTangent) {
+        // ln((1 + T) / (1 - T)) = 2 (T + T^3/3 + T^5/5 ...). Below 2^-12 the
+        // quotient, rounded to 2^-32 near 1, would keep too few of T's digits
+        // (none at all below 2^-33, where every arctangent came out 0 or
+        // below); there T + T^3/3 holds every digit that the sum has.
+        multiply(t, t, w);
+        multiply(w, t, w);
+        divide(w, kThree, w);
+        add(t, w, w);
+        twice(w);
+    } else {
+        add(k::one, t, w);
+        subtract(k::one, t, v);
+        divide(w, v, w);
+        natural_log(w, w);
+    }
     multiply(w, factor, w);
     multiply(w, k::one_eighty, w);
     divide(w, k::pi, w);

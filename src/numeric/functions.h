@@ -9,6 +9,10 @@ namespace k {
 inline constexpr Real40 pi = Real40::from_bytes(0x0F, 0x49, 0xD4, 0xDA, 0x82);
 inline constexpr Real40 one_eighty = Real40::from_bytes(0x00, 0x34, 0x00, 0x00, 0x88);
 inline constexpr Real40 ln2_above = Real40::from_bytes(0x72, 0x31, 0xF9, 0x23, 0x80);
+inline constexpr Real40 ln2 = Real40::from_bytes(0x72, 0x31, 0xF8, 0x17, 0x80);
+// e^-16 as the exponential gives it: the lowest argument the logarithm's
+// search below 1 reaches.
+inline constexpr Real40 e_pow_minus_16 = Real40::from_bytes(0xAA, 0x71, 0x98, 0xDE, 0x69);
 inline constexpr Real40 minus_sixteen = Real40::from_bytes(0x00, 0x80, 0x00, 0x00, 0x85);
 inline constexpr Real40 two_pow_minus_17 = Real40::from_bytes(0x00, 0x00, 0x00, 0x00, 0x70);
 inline constexpr Real40 two_pow_minus_33 = Real40::from_bytes(0x00, 0x00, 0x00, 0x00, 0x60);
@@ -19,8 +23,9 @@ inline constexpr Real40 two_pow_minus_33 = Real40::from_bytes(0x00, 0x00, 0x00, 
 Real40 square_root(const Real40& x);
 // Taylor series; where 34! or |x|^k overflows first, carried on term by term.
 Real40 exponential(const Real40& x);
-// Bisection on the exponential. Zero or negative x: Status::underflow and
-// result left unchanged.
+// Bisection on the exponential; ln 1 = 0, and arguments below e^-16 scaled
+// by a power of two first. Zero or negative x: Status::underflow and result
+// left unchanged.
 Status natural_log(const Real40& x, Real40& result);
 // Arguments above 180 are reduced as exact repeated subtraction of 180 would
 // reduce them, in bounded time for every argument.

@@ -268,6 +268,8 @@ TEST(FunctionConstants, BytesHoldTheirValues) {
         {k::pi, 3.14159270003438L, 1e-14L, "the Real40 nearest 3.1415927, not pi"},
         {k::one_eighty, 180.0L, 0.0L, "degrees of a half turn"},
         {k::ln2_above, 0.6931478960905224L, 1e-16L, "just above ln 2: upper bound per power of 2"},
+        {k::ln2, 0.6931471806L, 1e-10L, "ln 2, for the arguments scaled by powers of 2"},
+        {k::e_pow_minus_16, 1.1253518e-7L, 1e-14L, "the lowest the search below 1 reaches"},
         {k::minus_sixteen, -16.0L, 0.0L, "lower end of the logarithm's search below 1"},
         {k::two_pow_minus_17, 0.00000762939453125L, 0.0L, "start of the arctangent iteration"},
         {k::two_pow_minus_33, std::ldexp(1.0L, -33), 0.0L, "used by the term solution"},
@@ -507,8 +509,8 @@ TEST(NaturalLog, WorkedResults) {
         const char* why;
     };
     const Case cases[] = {
-        // About -1.6e-9, not 0: the search ends just below zero.
-        {k::one, {0x00, 0xE0, 0x00, 0x00, 0x63}, "-0.", "ln 1"},
+        // Exactly 0 (the search alone would end at -1.6e-9, shown "-0.").
+        {k::one, {0x00, 0x00, 0x00, 0x00, 0x00}, "0", "ln 1"},
         // 0.6931478961, the constant just above ln 2 itself.
         {exactly(2), {0x72, 0x31, 0xF9, 0x23, 0x80}, "0.6931", "ln 2"},
         // 2.3025852516: the bisection on the exponential ends there (one unit
@@ -518,10 +520,14 @@ TEST(NaturalLog, WorkedResults) {
         // near 1; the search ends there, not at 0.0049875618.
         {typed("1.005"), {0x6E, 0x23, 0x80, 0xB4, 0x79}, "0.005", "ln 1.005"},
         {exactly(0.5L), {0x72, 0xB1, 0xF6, 0x23, 0x80}, "-0.6931", "ln 0.5"},
-        // Below e^-16 the search stays at its lower end.
-        {typed("0.00000001"), {0x00, 0x80, 0x00, 0x00, 0x85}, "-16.", "ln 10^-8"},
-        {Real40::from_bytes(0x00, 0x00, 0x00, 0x00, 0x01), {0x00, 0x80, 0x00, 0x00, 0x85}, "-16.",
-         "ln of the smallest value"},
+        // Below e^-16 the argument is scaled by a power of two first (the
+        // search alone would stay at its lower end, -16).
+        {typed("0.0000001"), {0xF1, 0x80, 0x26, 0xDC, 0x85}, "-16.1181", "ln 10^-7 = -16.1180957"},
+        {typed("0.00000001"), {0x5D, 0x93, 0xDA, 0x8D, 0x85}, "-18.4207", "ln 10^-8 = -18.4206807"},
+        {Real40::from_bytes(0x00, 0x00, 0x00, 0x00, 0x01), {0x72, 0xB1, 0xF8, 0x17, 0x87},
+         "-88.7228", "ln 2^-128, the smallest value: -128 ln 2"},
+        // e^-16 itself is still the search's: its lower end.
+        {k::e_pow_minus_16, {0x00, 0x80, 0x00, 0x00, 0x85}, "-16.", "ln e^-16"},
     };
     for (const Case& c : cases) {
         Real40 r = k::zero;
@@ -529,9 +535,11 @@ TEST(NaturalLog, WorkedResults) {
         EXPECT_EQ(hex(r), hex(of_bytes(c.expected))) << c.why;
         EXPECT_EQ(shown(r), c.text) << c.why;
     }
-    Real40 ln1;
-    natural_log(k::one, ln1);
-    EXPECT_NEAR(value(ln1), -1.6e-9L, 0.05e-9L);
+}
+
+TEST(NaturalLogConstants, ReDerived) {
+    EXPECT_EQ(hex(k::ln2), hex(nearest(std::log(2.0L))));
+    EXPECT_EQ(hex(k::e_pow_minus_16), hex(exponential(k::minus_sixteen)));
 }
 
 TEST(NaturalLog, BisectionAsWritten) {
@@ -545,6 +553,42 @@ TEST(NaturalLog, BisectionAsWritten) {
         Real40 r;
         ASSERT_EQ(natural_log(x, r), Status::ok);
         ASSERT_EQ(hex(r), hex(expected)) << "x = " << value(x);
+    }
+    // Next to 1 and at the lowest end of the search below 1: still the
+    // search's own (at e^-16 every round stays above x).
+    Real40 above_one = k::one;
+    above_one.set_word1(1);
+    Real40 below_one = nearest(1.0L - std::ldexp(1.0L, -32));
+    const Real40 edges[] = {k::e_pow_minus_16, above_one, below_one};
+    for (const Real40& x : edges) {
+        bool own_rule = false;
+        Real40 r;
+        natural_log(x, r);
+        EXPECT_EQ(hex(r), hex(bisection_as_written(x, own_rule))) << hex(x);
+    }
+}
+
+// Below e^-16: x scaled by 2^n into [0.75, 1.5), its logarithm searched there
+// and n ln 2 taken off, with the Real40 operations.
+TEST(NaturalLog, SmallArgumentsAreScaledByAPowerOfTwo) {
+    std::mt19937_64 rng(33);
+    for (int i = 0; i < 300; ++i) {
+        const Real40 x = random_real(rng, 1, 0x69, false);
+        if (compare(x, k::e_pow_minus_16) >= 0) {
+            continue;
+        }
+        const int target = (x.mantissa() >> 30) == 3u ? 0x80 : 0x81;
+        Real40 scaled = x;
+        scaled.set_exponent(static_cast<std::uint8_t>(target));
+        bool own_rule = false;
+        const Real40 scaled_log = bisection_as_written(scaled, own_rule);
+        Real40 shift;
+        multiply(exactly(target - x.exponent()), k::ln2, shift);
+        Real40 expected;
+        subtract(scaled_log, shift, expected);
+        Real40 r;
+        ASSERT_EQ(natural_log(x, r), Status::ok);
+        ASSERT_EQ(hex(r), hex(expected)) << hex(x);
     }
 }
 
@@ -563,6 +607,13 @@ TEST(NaturalLog, AgreesWithLongDouble) {
         Real40 r;
         natural_log(x, r);
         EXPECT_NEAR(value(r) / std::log(value(x)), 1.0L, 1e-8L) << value(x);
+    }
+    // Below e^-16, down to the smallest value: right to eight digits.
+    for (int i = 0; i < 2000; ++i) {
+        const Real40 x = random_real(rng, 1, 0x6A, false);
+        Real40 r;
+        ASSERT_EQ(natural_log(x, r), Status::ok);
+        ASSERT_NEAR(value(r) / std::log(value(x)), 1.0L, 5e-8L) << "x = " << value(x);
     }
     // At the very top the exponential of the midpoint reaches the largest
     // magnitude itself, equal to the argument, and the search stops there.
@@ -745,6 +796,47 @@ TEST(Arctangent, AgreesWithLongDouble) {
         // About 2e-4 degrees at worst (steep arguments), 3e-5 near 45.
         ASSERT_NEAR(value(arctangent(x)), degrees, 3e-4L) << value(x);
     }
+    // Small arguments, down to 10^-30 and below, where the half-angle
+    // tangent's square underflows: the sign of x and eight digits.
+    for (int i = 0; i < 5000; ++i) {
+        const Real40 x = random_real(rng, 0x1D, 0x77);  // 2^-100 up to 2^-10
+        const long double degrees = std::atan(value(x)) * 180 / kPi;
+        const Real40 r = arctangent(x);
+        ASSERT_EQ(r.is_negative(), x.is_negative()) << value(x);
+        ASSERT_NEAR(value(r) / degrees, 1.0L, 5e-8L) << value(x);
+    }
+    // From about 0.004 up the iteration ends on the logarithm near 1, whose
+    // early stop leaves six digits or more, and beyond 1 about seven.
+    for (int i = 0; i < 2000; ++i) {
+        const Real40 x = random_real(rng, 0x78, 0xE4);  // 2^-9 up to 2^100
+        const long double degrees = std::atan(value(x)) * 180 / kPi;
+        const Real40 r = arctangent(x);
+        ASSERT_EQ(r.is_negative(), x.is_negative()) << value(x);
+        ASSERT_NEAR(value(r) / degrees, 1.0L, 1e-5L) << value(x);
+    }
+}
+
+TEST(Arctangent, SmallArguments) {
+    struct Case {
+        Real40 x;
+        Bytes expected;
+        const char* text;  // four decimals
+        const char* why;
+    };
+    const Case cases[] = {
+        // 5.7295778e-9 (exact 5.72957795e-9): once -7.8e-7, shown "-0.".
+        {typed("0.0000000001"), {0xDD, 0x44, 0x50, 0xE6, 0x65}, "0.", "arctan 10^-10"},
+        {typed("-0.0000000001"), {0xDD, 0xC4, 0x50, 0xE6, 0x65}, "-0.", "arctan -10^-10"},
+    };
+    for (const Case& c : cases) {
+        const Real40 r = arctangent(c.x);
+        EXPECT_EQ(hex(r), hex(of_bytes(c.expected))) << c.why;
+        EXPECT_EQ(shown(r), c.text) << c.why;
+    }
+    // sqrt(1 + x^2) is 1 where x^2 underflows: arctan 10^-30 is still x in
+    // degrees.
+    const Real40 tiny = nearest(1e-30L);
+    EXPECT_NEAR(value(arctangent(tiny)) / (1e-30L * 180 / kPi), 1.0L, 5e-8L);
 }
 
 // ---------------------------------------------------------------------------
@@ -788,6 +880,16 @@ TEST(Power, WorkedResults) {
         {exactly(3), exactly(64), {0x5C, 0x2D, 0x91, 0x0F, 0xE6}, "3^64"},
     };
     check_powers(cases, std::size(cases));
+    // A base of exactly 1 gives exactly 1 on every path (ln 1 is 0).
+    const PowerCase ones[] = {
+        {k::one, exactly(100000), {0x00, 0x00, 0x00, 0x00, 0x81}, "1^100000, once 0.9998"},
+        {k::one, exactly(64), {0x00, 0x00, 0x00, 0x00, 0x81}, "1^64"},
+        {k::one, exactly(0.5L), {0x00, 0x00, 0x00, 0x00, 0x81}, "1^0.5"},
+        {k::one, exactly(-1000), {0x00, 0x00, 0x00, 0x00, 0x81}, "1^-1000"},
+        {k::one, k::largest, {0x00, 0x00, 0x00, 0x00, 0x81}, "1^largest"},
+        {exactly(-1), exactly(100001), {0x00, 0x80, 0x00, 0x00, 0x81}, "(-1)^100001"},
+    };
+    check_powers(ones, std::size(ones));
     Real40 a = typed("1.01");
     Real40 b = exactly(360);
     power(a, b);

@@ -50,6 +50,7 @@ TEST(TvmScreens, WorkedResults) {
         {"savings from its preset amount", "N6{ENTER}12{ENTER}10{ENTER}100{ENTER}", 5, "16,469.96"},
         {"simple interest", "I1000{ENTER}10{ENTER}12{ENTER}2{ENTER}", 4, "1,200."},
         {"simple interest's effective rate", "I1000{ENTER}10{ENTER}12{ENTER}2{ENTER}", 5, "10.47"},
+        {"effective rate of 0 % with 365 periods: 1^365", "I{DOWN}0{ENTER}365{ENTER}", 5, "0"},
     };
     for (const Case& c : cases) {
         const HeadlessRun run = run_headless(c.keys);
