@@ -256,6 +256,9 @@ TEST(GridScreens, DelBlanksTheCell) {
 TEST(GridScreens, ListKeptOrEmptiedOnEntry) {
     const HeadlessRun back = run("H1000{ENTER}1100{ENTER}{ESC}H");
     EXPECT_EQ(cell_text(back, 1), "1,100.");
+    // The stored value's field starts on the "." of the label, which stays.
+    EXPECT_EQ(dump_text(back.out, 1, 0, 2), "1.");
+    EXPECT_EQ(dump_attributes(back.out, 1, 1, 2), "0B0B");
     EXPECT_EQ(dump_text(back.out, 23, 12, 23), "1,000.");
     EXPECT_TRUE(highlighted(back, I)) << "the cursor starts on the Investment";
 
