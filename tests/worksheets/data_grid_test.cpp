@@ -203,6 +203,7 @@ TEST(GridScreens, DiscountedCashFlowInputs) {
         {"K{DOWN}10{ENTER}{HOME}1100{ENTER}", "0", "only the Discount rate"},
         {"K1000{ENTER}{HOME}1100{ENTER}", "-1,000.", "only the Investment"},
         {"K1000{DOWN}10{LEFT}{DEL}{HOME}1100{ENTER}", "-0.", "Del on the Investment changes nothing"},
+        {"K1000{DOWN}10{ENTER}{DOWN}{DEL}{HOME}1100{ENTER}", "-0.", "Del on the Discount rate changes nothing"},
         {"K{DOWN}10{PGUP}1100{ENTER}{HOME}{UP}1000{ENTER}", "-984.91", "PgUp from D: cell 45"},
         {"K{DOWN}10{PGDN}1100{ENTER}{HOME}{UP}1000{ENTER}", "-997.96", "PgDn from D: cell 66"},
     };
