@@ -1,6 +1,7 @@
 #pragma once
 // The program of one run: owns every piece of application state and runs
 // start-up, the main menu and its dispatch.
+#include "app/saved_work.h"
 #include "calculator/calculator.h"
 #include "platform/virtual_pc.h"
 #include "shell/keyboard.h"
@@ -18,6 +19,12 @@ public:
     // Start-up, the calculator screen, and the end through DOS.
     void run();
 
+    // The work a user wants back in the next run, as it stands now.
+    SavedWork saved_work() const;
+    // Takes saved work back before run(); the selected port is taken at
+    // start-up, when the ports are known (Off when it is not installed).
+    void restore_saved_work(const SavedWork& work);
+
 private:
     void run_calculator_screen();
     void main_menu();
@@ -31,6 +38,7 @@ private:
     Printer printer_;
     Calculator calculator_;
     Worksheets worksheets_;  // the worksheet variables and every saved state
+    std::uint8_t restored_port_ = port::off;
 };
 
 }  // namespace fincalc

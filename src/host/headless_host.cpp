@@ -4,6 +4,7 @@
 
 #include "app/program.h"
 #include "host/screen_text.h"
+#include "host/state_file.h"
 #include "platform/virtual_pc.h"
 
 namespace fincalc::host {
@@ -69,10 +70,13 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
     // The machine and the program are large fixed-size objects: keep them off the stack.
     auto pc = std::make_unique<VirtualPC>(host, options.machine);
     auto program = std::make_unique<Program>(*pc);
+    const bool keep_state = options.state_file && load_state_into(*options.state_file, *program, err);
     try {
         program->run();
     } catch (const HeadlessHost::ScriptEnded&) {
+        return 0;  // the run is cut off, not ended: its work is not saved
     }
+    if (keep_state && !save_state_from(*options.state_file, *program, err)) return 1;
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "host/command_line.h"
 #include "host/headless_host.h"
 #include "host/key_tap.h"
+#include "host/state_file.h"
 #include "host/terminal_host.h"
 
 namespace {
@@ -48,11 +49,18 @@ int run_terminal(const fincalc::host::Options& options) {
     fincalc::host::KeyTapHost keys(host, replay, recorder.is_open() ? &recorder : nullptr);
     auto pc = std::make_unique<fincalc::VirtualPC>(keys, machine);
     auto program = std::make_unique<fincalc::Program>(*pc);
+    const bool keep_state = options.state_file && fincalc::host::load_state_into(*options.state_file, *program, std::cerr);
+    auto report_recording = [&] {
+        if (!recorder.error().empty()) std::cerr << "fincalc: the recording lacks keys: " << recorder.error() << "\n";
+    };
     try {
         program->run();
     } catch (const TerminalHost::Interrupted& stop) {
         host.end_screen();
+        report_recording();
         if (stop.signal != 0) {
+            // SIGTERM, SIGHUP and SIGINT end the run as ESC on the menu would; SIGQUIT leaves at once.
+            if (keep_state && stop.signal != SIGQUIT) fincalc::host::save_state_from(*options.state_file, *program, std::cerr);
             std::signal(stop.signal, SIG_DFL);
             std::raise(stop.signal);
         }
@@ -60,7 +68,8 @@ int run_terminal(const fincalc::host::Options& options) {
         return 1;
     }
     host.end_screen();
-    if (!recorder.error().empty()) std::cerr << "fincalc: the recording lacks keys: " << recorder.error() << "\n";
+    report_recording();
+    if (keep_state && !fincalc::host::save_state_from(*options.state_file, *program, std::cerr)) return 1;
     return 0;
 }
 

@@ -1,0 +1,237 @@
+#include "app/saved_work.h"
+
+namespace fincalc {
+
+namespace {
+
+constexpr char kHex[] = "0123456789ABCDEF";
+
+// An item's value as it is being written, in a fixed buffer.
+class ValueText {
+public:
+    std::string_view text() const { return {buffer_.data(), length_}; }
+
+    void word(std::string_view w) {
+        if (length_ != 0) put(' ');
+        for (char c : w) put(c);
+    }
+    void hex(const std::uint8_t* bytes, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            put(kHex[bytes[i] >> 4]);
+            put(kHex[bytes[i] & 0xF]);
+        }
+    }
+    // A number: its five bytes in storage order.
+    void number(const Real40& value) {
+        if (length_ != 0) put(' ');
+        hex(value.bytes.data(), value.bytes.size());
+    }
+    // A value with a flag: K (known, used) or U (empty) and the number.
+    void flagged(bool known, const Real40& value) {
+        if (length_ != 0) put(' ');
+        put(known ? 'K' : 'U');
+        hex(value.bytes.data(), value.bytes.size());
+    }
+    void put(char c) {
+        // The buffer holds the longest item (the data grid's 88 cells).
+        if (length_ < buffer_.size()) buffer_[length_++] = c;
+    }
+
+private:
+    std::array<char, 2048> buffer_{};
+    std::size_t length_ = 0;
+};
+
+// An item's value as it is being read: words separated by single blanks.
+class ValueReader {
+public:
+    explicit ValueReader(std::string_view value) : rest_(value), done_(value.empty()) {}
+
+    // The next word; false at the end or at an empty word (two blanks, or a
+    // blank at either end).
+    bool next(std::string_view& w) {
+        if (done_) return false;
+        const auto blank = rest_.find(' ');
+        w = rest_.substr(0, blank);
+        done_ = blank == std::string_view::npos;
+        rest_ = done_ ? std::string_view() : rest_.substr(blank + 1);
+        if (w.empty()) empty_word_ = true;
+        return !w.empty();
+    }
+    // Every word read, and none of them empty.
+    bool at_end() const { return done_ && !empty_word_; }
+
+private:
+    std::string_view rest_;
+    bool done_;
+    bool empty_word_ = false;
+};
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool parse_hex(std::string_view text, std::uint8_t* bytes, std::size_t count) {
+    if (text.size() != 2 * count) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int hi = hex_digit(text[2 * i]), lo = hex_digit(text[2 * i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        bytes[i] = static_cast<std::uint8_t>(hi << 4 | lo);
+    }
+    return true;
+}
+
+constexpr const char* kNotFlagged = "a value is not K or U and ten hex digits";
+constexpr const char* kCount = "the number of values is wrong";
+
+const char* read_flagged(ValueReader& in, bool& known, Real40& value) {
+    std::string_view w;
+    if (!in.next(w)) return kCount;
+    if (w[0] != 'K' && w[0] != 'U') return kNotFlagged;
+    if (!parse_hex(w.substr(1), value.bytes.data(), value.bytes.size())) return kNotFlagged;
+    known = w[0] == 'K';
+    return nullptr;
+}
+
+// Every line of a worksheet's saved state, known or empty.
+template <std::size_t Lines, std::size_t Presets>
+void write_lines(ValueText& out, const SavedState<Lines, Presets>& state) {
+    for (std::size_t s = 0; s < Lines; ++s) out.flagged(state.is_known(s), state.value(s));
+}
+
+const char* read_lines(ValueReader& in, SavedStateRef state) {
+    for (std::size_t s = 0; s < state.values.size(); ++s) {
+        bool known = false;
+        if (const char* bad = read_flagged(in, known, state.values[s])) return bad;
+        state.known[s] = known ? 1 : 0;
+    }
+    return nullptr;
+}
+
+template <std::size_t N>
+void write_flagged(ValueText& out, const std::array<Real40, N>& values, const std::array<bool, N>& used) {
+    for (std::size_t i = 0; i < N; ++i) out.flagged(used[i], values[i]);
+}
+
+template <std::size_t N>
+const char* read_flagged(ValueReader& in, std::array<Real40, N>& values, std::array<bool, N>& used) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (const char* bad = read_flagged(in, used[i], values[i])) return bad;
+    return nullptr;
+}
+
+constexpr const char* kPortNames[] = {"LPT1", "LPT2", "COM1", "COM2", "Off"};
+
+// --- The items ---
+
+struct ItemRow {
+    const char* name;
+    void (*write)(const SavedWork&, ValueText&);
+    const char* (*read)(SavedWork&, ValueReader&);  // null, or why the value is refused
+};
+
+// A worksheet's saved state: one value per line.
+template <auto Member>
+constexpr ItemRow worksheet(const char* name) {
+    return {name, [](const SavedWork& w, ValueText& out) { write_lines(out, w.worksheets.*Member); },
+            [](SavedWork& w, ValueReader& in) { return read_lines(in, (w.worksheets.*Member).ref()); }};
+}
+
+const char* read_programmed_keys(SavedWork& w, ValueReader& in) {
+    w.programmed_key_count = 0;
+    std::string_view entry;
+    while (in.next(entry)) {
+        if (w.programmed_key_count == static_cast<int>(w.programmed_keys.size())) return "more than ten programmed keys";
+        // XXXX:TEXT, the key word and the display text it was given.
+        std::uint8_t word[2];
+        if (entry.size() < 5 || entry[4] != ':' || !parse_hex(entry.substr(0, 4), word, 2))
+            return "a programmed key is not XXXX:TEXT";
+        const std::string_view text = entry.substr(5);
+        if (text.size() > 21) return "a programmed key's text is longer than 21 characters";
+        ProgrammedKey& key = w.programmed_keys[static_cast<std::size_t>(w.programmed_key_count++)];
+        key = {};
+        key.key_word = static_cast<std::uint16_t>(word[0] << 8 | word[1]);
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] <= ' ' || text[i] > '~') return "a programmed key's text holds a character that is not shown";
+            key.text[i] = text[i];
+        }
+    }
+    if (!in.at_end()) return "a programmed key is empty";
+    return nullptr;
+}
+
+constexpr ItemRow kItems[] = {
+    worksheet<&SavedStates::simple_interest>("simple_interest"),
+    worksheet<&SavedStates::loan>("loan"),
+    worksheet<&SavedStates::savings>("savings"),
+    worksheet<&SavedStates::leasing>("leasing"),
+    worksheet<&SavedStates::break_even>("break_even"),
+    worksheet<&SavedStates::percent>("percent"),
+    {"memories", [](const SavedWork& w, ValueText& out) { write_flagged(out, w.memories, w.memory_used); },
+     [](SavedWork& w, ValueReader& in) { return read_flagged(in, w.memories, w.memory_used); }},
+    {"sum", [](const SavedWork& w, ValueText& out) { out.flagged(w.sum_used, w.sum); },
+     [](SavedWork& w, ValueReader& in) { return read_flagged(in, w.sum_used, w.sum); }},
+    {"programmed_keys",
+     [](const SavedWork& w, ValueText& out) {
+         for (int i = 0; i < w.programmed_key_count; ++i) {
+             const ProgrammedKey& key = w.programmed_keys[static_cast<std::size_t>(i)];
+             const std::uint8_t word[2] = {static_cast<std::uint8_t>(key.key_word >> 8),
+                                           static_cast<std::uint8_t>(key.key_word)};
+             if (i != 0) out.put(' ');
+             out.hex(word, 2);
+             out.put(':');
+             for (std::size_t c = 0; c < 21 && key.text[c] != '\0'; ++c) out.put(key.text[c]);
+         }
+     },
+     read_programmed_keys},
+    {"number_base", [](const SavedWork& w, ValueText& out) { out.word(w.number_base == 16 ? "16" : "10"); },
+     [](SavedWork& w, ValueReader& in) -> const char* {
+         std::string_view v;
+         if (!in.next(v) || (v != "10" && v != "16")) return "the number base is not 10 or 16";
+         w.number_base = v == "16" ? 16 : 10;
+         return nullptr;
+     }},
+    {"selected_port",
+     [](const SavedWork& w, ValueText& out) { out.word(kPortNames[w.selected_port <= port::off ? w.selected_port : port::off]); },
+     [](SavedWork& w, ValueReader& in) -> const char* {
+         std::string_view v;
+         if (!in.next(v)) return "no port is named";
+         for (std::uint8_t p = port::lpt1; p <= port::off; ++p)
+             if (v == kPortNames[p]) {
+                 w.selected_port = p;
+                 return nullptr;
+             }
+         return "the port is not LPT1, LPT2, COM1, COM2 or Off";
+     }},
+};
+
+}  // namespace
+
+void write_saved_items(const SavedWork& work, SavedItemSink& sink) {
+    for (const ItemRow& row : kItems) {
+        ValueText text;
+        row.write(work, text);
+        sink.item(row.name, text.text());
+    }
+}
+
+SavedItemsCheck read_saved_items(std::span<const SavedItem> items, SavedWork& work) {
+    SavedWork staged = work;
+    std::array<bool, std::size(kItems)> seen{};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        std::size_t row = 0;
+        while (row < std::size(kItems) && items[i].name != kItems[row].name) ++row;
+        if (row == std::size(kItems)) return {"no such item", i};
+        if (seen[row]) return {"the item is given twice", i};
+        seen[row] = true;
+        ValueReader in(items[i].value);
+        if (const char* bad = kItems[row].read(staged, in)) return {bad, i};
+        if (!in.at_end()) return {"the value goes on after its end", i};
+    }
+    work = staged;
+    return {};
+}
+
+}  // namespace fincalc

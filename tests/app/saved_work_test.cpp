@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/saved_work.h"
+
+namespace fincalc {
+namespace {
+
+using Items = std::vector<std::pair<std::string, std::string>>;
+
+class Collect final : public SavedItemSink {
+public:
+    void item(std::string_view name, std::string_view value) override { items.emplace_back(name, value); }
+    Items items;
+};
+
+Items items_of(const SavedWork& work) {
+    Collect c;
+    write_saved_items(work, c);
+    return c.items;
+}
+
+std::string value_of(const Items& items, const std::string& name) {
+    for (const auto& [n, v] : items)
+        if (n == name) return v;
+    return "<missing>";
+}
+
+SavedItemsCheck read(const Items& items, SavedWork& work) {
+    std::vector<SavedItem> list;
+    for (const auto& [n, v] : items) list.push_back({n, v});
+    return read_saved_items(list, work);
+}
+
+// Work that differs from a new run's in every item.
+SavedWork busy_work() {
+    SavedWork w;
+    const Real40 one_and_half = Real40::from_bytes(0x00, 0x40, 0x00, 0x00, 0x81);
+    w.worksheets.loan.ref().values[0] = one_and_half;
+    w.worksheets.loan.ref().known[0] = 1;
+    w.worksheets.loan.ref().known[5] = 0;  // the balloon preset emptied
+    w.worksheets.percent.ref().values[20] = k::largest_negative;
+    w.worksheets.percent.ref().known[20] = 1;
+    w.worksheets.simple_interest.ref().values[3] = k::hundred;  // a value on an empty line is kept too
+    w.memories[1] = k::hundred;
+    w.memory_used[1] = true;
+    w.memories[4] = Real40::from_bytes(0x00, 0x80, 0x00, 0x00, 0x00);  // a negative zero, unused
+    w.sum = k::one;
+    w.sum_used = true;
+    w.programmed_keys[0] = {0x3F00, {'1', ',', '2', '3', '4', '.', '5'}};
+    w.programmed_keys[1] = {0x1E61, {'O', 'v', 'e', 'r', 'f', 'l', 'o', 'w'}};
+    w.programmed_key_count = 2;
+    w.number_base = 16;
+    w.selected_port = port::com2;
+    return w;
+}
+
+TEST(SavedWork, EveryItemIsOneLineOfExactBytes) {
+    const Items items = items_of(busy_work());
+    EXPECT_EQ(value_of(items, "loan"),
+              "K0040000081 U0000000000 U0000000000 U0000000000 U0000000000 U0000000000 U0000000000");
+    EXPECT_EQ(value_of(items, "memories"), "U0000000000 K0048000087 U0000000000 U0000000000 U0080000000");
+    EXPECT_EQ(value_of(items, "sum"), "K0000000081");
+    EXPECT_EQ(value_of(items, "programmed_keys"), "3F00:1,234.5 1E61:Overflow");
+    EXPECT_EQ(value_of(items, "number_base"), "16");
+    EXPECT_EQ(value_of(items, "selected_port"), "COM2");
+    const Items fresh = items_of(SavedWork{});
+    EXPECT_EQ(value_of(fresh, "programmed_keys"), "");
+    EXPECT_EQ(value_of(fresh, "selected_port"), "Off");
+    EXPECT_EQ(value_of(fresh, "savings").substr(0, 12), "K0000000000 ");  // the preset line
+}
+
+TEST(SavedWork, ReadBackGivesTheSameWork) {
+    const Items items = items_of(busy_work());
+    SavedWork back;
+    const SavedItemsCheck check = read(items, back);
+    ASSERT_TRUE(check.ok()) << check.reason << " at " << check.item;
+    EXPECT_EQ(items_of(back), items);
+    EXPECT_EQ(back.programmed_keys[1].text[8], '\0');
+    // Items not given keep what the work had.
+    SavedWork partial = busy_work();
+    ASSERT_TRUE(read({{"number_base", "10"}}, partial).ok());
+    EXPECT_EQ(partial.number_base, 10);
+    EXPECT_EQ(value_of(items_of(partial), "selected_port"), "COM2");
+}
+
+TEST(SavedWork, ABadItemIsNamedAndNothingIsTaken) {
+    const std::string good_lines = "U0000000000 U0000000000 U0000000000 U0000000000 U0000000000 U0000000000";
+    struct Case {
+        Items items;
+        std::size_t item;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{{"number_base", "16"}, {"colour", "blue"}}, 1, "no such item"},
+        {{{"sum", "K0000000081"}, {"sum", "U0000000000"}}, 1, "the item is given twice"},
+        {{{"leasing", "U0000000000"}}, 0, "the number of values is wrong"},
+        {{{"leasing", good_lines + " U0000000000"}}, 0, "the value goes on after its end"},
+        {{{"leasing", good_lines + " "}}, 0, "the value goes on after its end"},
+        {{{"sum", "K00000000"}}, 0, "a value is not K or U and ten hex digits"},
+        {{{"sum", "X0000000081"}}, 0, "a value is not K or U and ten hex digits"},
+        {{{"sum", "K00000000g1"}}, 0, "a value is not K or U and ten hex digits"},
+        {{{"sum", "k00000000ab"}}, 0, "a value is not K or U and ten hex digits"},
+        {{{"memories", "K0000000081"}}, 0, "the number of values is wrong"},
+        {{{"number_base", "8"}}, 0, "the number base is not 10 or 16"},
+        {{{"selected_port", "LPT3"}}, 0, "the port is not LPT1, LPT2, COM1, COM2 or Off"},
+        {{{"selected_port", ""}}, 0, "no port is named"},
+        {{{"programmed_keys", "3F00-12"}}, 0, "a programmed key is not XXXX:TEXT"},
+        {{{"programmed_keys", "3F0:12"}}, 0, "a programmed key is not XXXX:TEXT"},
+        {{{"programmed_keys", "3F00:1234567890123456789012"}}, 0, "a programmed key's text is longer than 21 characters"},
+        {{{"programmed_keys", "3F00:1\t2"}}, 0, "a programmed key's text holds a character that is not shown"},
+        {{{"programmed_keys", "3F00:1  3B00:2"}}, 0, "a programmed key is empty"},
+        {{{"programmed_keys", "3F00:1 "}}, 0, "a programmed key is empty"},
+        {{{"programmed_keys",
+           "3B00:1 3B00:2 3B00:3 3B00:4 3B00:5 3B00:6 3B00:7 3B00:8 3B00:9 3B00:10 3B00:11"}},
+         0, "more than ten programmed keys"},
+    };
+    for (const Case& c : cases) {
+        SavedWork work = busy_work();
+        const Items before = items_of(work);
+        // A good item first: it must not be taken either.
+        Items items = {{"loan", "K0000000081 " + good_lines}};
+        items.insert(items.end(), c.items.begin(), c.items.end());
+        const SavedItemsCheck check = read(items, work);
+        ASSERT_FALSE(check.ok()) << c.reason;
+        EXPECT_STREQ(check.reason, c.reason);
+        EXPECT_EQ(check.item, c.item + 1) << c.reason;
+        EXPECT_EQ(items_of(work), before) << c.reason;
+    }
+}
+
+}  // namespace
+}  // namespace fincalc
