@@ -82,19 +82,19 @@ bool replace_file(const std::string& path, const std::string& text, std::string&
     // mkostemp creates the file exclusively (O_EXCL) with mode 0600.
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
-        why = failure(dir, errno);
+        why = "cannot make a new file in " + dir + ": " + std::strerror(errno);
         return false;
     }
     const std::string temporary(name.data());
-    auto give_up = [&](int error) {
+    auto give_up = [&](const char* doing, int error) {
         ::close(fd);
         ::unlink(temporary.c_str());
-        why = failure(path, error);
+        why = std::string(doing) + temporary + ": " + std::strerror(error);
         return false;
     };
-    if (!write_all(fd, text) || ::fsync(fd) != 0) return give_up(errno);
+    if (!write_all(fd, text) || ::fsync(fd) != 0) return give_up("cannot write ", errno);
     if (between_write_and_rename != nullptr) between_write_and_rename(context);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) return give_up(errno);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) return give_up("cannot rename ", errno);
     ::close(fd);
     // The rename itself reaches the disk with the directory.
     const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -153,7 +153,7 @@ bool load_state_into(const std::string& path, Program& program, std::ostream& er
 bool save_state_from(const std::string& path, const Program& program, std::ostream& err) {
     std::string why;
     if (save_state_file(path, program.saved_work(), why)) return true;
-    err << "fincalc: cannot save the work: " << why << "\n";
+    err << "fincalc: cannot save the work in " << path << ": " << why << "\n";
     return false;
 }
 

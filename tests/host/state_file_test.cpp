@@ -139,7 +139,9 @@ TEST(StateFile, ReplacingAFileKeepsItPrivateAndItsLinks) {
     // Where no file can be made, nothing is left behind and why says where.
     const std::string nowhere = test::temp_path("no-such-dir") + "/state";
     EXPECT_FALSE(replace_file(nowhere, "three\n", why));
-    EXPECT_NE(why.find("no-such-dir: No such file or directory"), std::string::npos) << why;
+    EXPECT_NE(why.find("cannot make a new file in " + nowhere.substr(0, nowhere.size() - 6) + ": No such file or directory"),
+              std::string::npos)
+        << why;
 }
 
 TEST(StateFile, WorkTypedInOneRunIsBackInTheNext) {

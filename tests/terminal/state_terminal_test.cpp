@@ -1,0 +1,70 @@
+// --state in a real terminal: saved on SIGTERM and SIGHUP, and a save that
+// cannot be written said on the way out with the terminal given back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "support/headless.h"
+#include "support/tmux.h"
+
+namespace fincalc::test {
+namespace {
+
+class StateTerminal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    }
+    static void start(TmuxSession& t, const std::string& state) {
+        t.type("clear; bash -c '" + TmuxSession::binary() + " --state " + state + "; echo EXIT=$?'");
+        t.send_keys("Enter");
+        ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+    }
+};
+
+TEST_F(StateTerminal, SigtermAndSighupSaveTheWork) {
+    for (const auto& [signal, status] : {std::pair{"TERM", 143}, std::pair{"HUP", 129}}) {
+        SCOPED_TRACE(signal);
+        const std::string state = temp_path(std::string("state-") + signal);
+        TmuxSession t;
+        start(t, state);
+        t.type("J100000");
+        t.send_keys("Enter");
+        t.send_keys("Escape");
+        ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+        const std::string kill =
+            std::string("pkill -") + signal + " -P $(pgrep -P " + std::to_string(t.shell_pid()) + ")";
+        ASSERT_EQ(std::system(kill.c_str()), 0);
+        ASSERT_TRUE(t.wait_for("EXIT=" + std::to_string(status))) << t.capture();
+        EXPECT_NE(read_file(state).find("\nloan K5043000091 U"), std::string::npos) << read_file(state);
+    }
+}
+
+TEST_F(StateTerminal, AWorkThatCannotBeSavedIsSaidWithTheTerminalBack) {
+    // A directory where no file can be made: read-only, or for root (whom
+    // permissions do not stop) one of /proc.
+    std::string state = "/proc/fincalc-test-state";
+    if (::geteuid() != 0) {
+        const std::string dir = temp_path("read-only");
+        std::filesystem::create_directory(dir);
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        state = dir + "/state";
+    }
+    TmuxSession t;
+    start(t, state);
+    t.send_keys("Escape");
+    ASSERT_TRUE(t.wait_for("EXIT=1")) << t.capture();
+    std::string pane = t.capture();
+    for (auto at = pane.find('\n'); at != std::string::npos; at = pane.find('\n')) pane.erase(at, 1);  // long lines wrap
+    EXPECT_NE(pane.find("fincalc: cannot save the work in " + state + ": cannot make a new file in"), std::string::npos)
+        << t.capture();
+    t.type("stty -a | grep -oE '(^| )-?(icanon|echo)( |$)' | tr -d ' \\n'; echo :MODES");
+    t.send_keys("Enter");
+    EXPECT_TRUE(t.wait_for("icanonecho:MODES")) << t.capture();
+}
+
+}  // namespace
+}  // namespace fincalc::test
