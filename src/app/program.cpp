@@ -191,6 +191,9 @@ bool Program::dispatch(std::uint8_t letter) {
     case 'P':
         run_ira_worksheet(worksheets_);
         return true;
+    case 'Q':
+        run_buying_versus_leasing_worksheet(worksheets_);
+        return true;
     default:
         return false;
     }

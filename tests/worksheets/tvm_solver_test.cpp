@@ -191,6 +191,14 @@ TEST(TvmSolver, TermOfAPaymentThatNeverRepaysIsLargestMagnitude) {
         EXPECT_EQ(s.solve(years), k::largest) << e;
         EXPECT_TRUE(s.v.is_known(years)) << e;
     }
+    // Below the interest with a smaller balloon: the balance grows away from
+    // it, and only a negative term would fit.
+    Sheet away(TvmKind::loan, {"100000", "10", "12", nullptr, "300", "50000"});
+    EXPECT_EQ(away.solve(years), k::largest);
+    // Below the interest with a larger balloon: the balance grows to it.
+    Sheet grows(TvmKind::loan, {"100000", "10", "12", nullptr, "100", "200000"});
+    const double i = 0.1 / 12, periods = std::log((200000 - 100 / i) / (100000 - 100 / i)) / std::log(1 + i);
+    EXPECT_NEAR(exact(grows.solve(years)), periods / 12, 1e-3);
     // Just above the interest the term is long but real.
     Sheet s(TvmKind::loan, {"100000", "10", "12", nullptr, "840", "0"});
     const double years_found = exact(s.solve(years));

@@ -167,6 +167,9 @@ struct SavedStates {
                                     {19, k::six_hundred}},
                                    {{14, k::thirty}}};
     SavedState<13, 2> ira{{0, k::zero}, {7, k::zero}};  // A and G, the amount now and the first withdrawal
+    // Buying versus leasing: the cash, the balloon and the residual value at
+    // 0, both periods per year at 12.
+    SavedState<16, 5> buy_or_lease{{2, k::zero}, {8, k::zero}, {15, k::zero}, {5, k::twelve}, {13, k::twelve}};
 
 };
 

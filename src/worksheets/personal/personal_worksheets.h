@@ -49,7 +49,29 @@ inline constexpr int withdrawal = 11;           // K, at the start of each perio
 inline constexpr int minimum = 12;              // (F - G) * i2; the bar never reaches it
 }  // namespace ira_slot
 
+// Slots of the buying versus leasing worksheet; row 0 stays blank, slots 1
+// and 10 hold its headings.
+namespace lease_slot {
+inline constexpr int price = 0;             // used by both sections
+inline constexpr int purchase_heading = 1;  // "PURCHASE:"
+inline constexpr int cash = 2;              // paid at purchase
+inline constexpr int loan = 3;              // A
+inline constexpr int loan_rate = 4;         // B, percent per year
+inline constexpr int loan_periods = 5;      // loan payments per year
+inline constexpr int loan_years = 6;        // D
+inline constexpr int loan_payment = 7;      // E, at the end of each period
+inline constexpr int balloon = 8;           // F
+inline constexpr int minimum = 9;           // LOAN * i1; the bar never reaches it
+inline constexpr int lease_heading = 10;    // "LEASE:"
+inline constexpr int lease_payment = 11;    // G, at the start of each period
+inline constexpr int lease_rate = 12;       // H, percent per year
+inline constexpr int lease_periods = 13;    // lease payments per year
+inline constexpr int lease_years = 14;      // J
+inline constexpr int residual = 15;         // K, the item's value at the end
+}  // namespace lease_slot
+
 void run_real_estate_worksheet(Worksheets& ws);
 void run_ira_worksheet(Worksheets& ws);
+void run_buying_versus_leasing_worksheet(Worksheets& ws);
 
 }  // namespace fincalc

@@ -5,7 +5,7 @@
 // amortization schedule is the loan worksheet's table.
 #include "shell/cp437.h"
 #include "worksheets/personal/personal_worksheets.h"
-#include "worksheets/tvm/solver.h"
+#include "worksheets/personal/sections.h"
 
 namespace fincalc {
 
@@ -312,30 +312,11 @@ private:
             v.set(payment, payment_from_factors(v[loan], v[balloon], f_));
             break;
         case balloon:
-            v.set(balloon, balloon_from_factors(v));
+            v.set(balloon, balloon_from_factors(v[loan], v[payment], f_));
             break;
         default:  // ESC at the prompt: nothing is solved
             break;
         }
-    }
-
-    // BAL = (LOAN - PMT / i * (1 - v)) / v. It divides the payment by i before
-    // it multiplies by 1 - v, unlike the loan worksheet's solution, so it is
-    // written out here; at a zero rate LOAN - PMT * n, as there.
-    Real40 balloon_from_factors(const WorksheetVariables& v) const {
-        Real40 t;
-        if (f_.zero_rate()) {
-            multiply(v[payment], f_.n, t);
-            subtract(v[loan], t, t);
-            return t;
-        }
-        Real40 w;
-        divide(v[payment], f_.i, t);
-        subtract(k::one, f_.v, w);
-        multiply(t, w, t);
-        subtract(v[loan], t, t);
-        divide(t, f_.v, t);
-        return t;
     }
 
     // The total payment entered: the price it affords, with the current

@@ -116,8 +116,10 @@ Real40 payment_from_factors(const Real40& amount, const Real40& final_amount, co
 
 Real40 years_from_ratio(const Real40& r, const RateFactors& f, const Real40& periods_per_year) {
     // A ratio zero or negative: the payments never reach the target, and no
-    // number of years does.
-    if (r.is_zero() || r.is_negative()) return k::largest;
+    // number of years does. Nor above 1, where the only term that fits is a
+    // negative one: the payments fall short of the interest on the target
+    // and the balance moves away from it.
+    if (r.is_zero() || r.is_negative() || compare(r, k::one) > 0) return k::largest;
     Real40 l = k::zero;
     natural_log(f.one_plus_i, l);
     Real40 n = k::zero;

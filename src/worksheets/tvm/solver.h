@@ -50,13 +50,13 @@ Real40 payment_from_factors(const Real40& amount, const Real40& final_amount, co
 // The years n / C that E'' (the payment times its timing factor) takes from A
 // down to F: n = -ln r / ln(1 + i) with r = (E'' - A * i) / (E'' - i * F); at
 // a zero rate n = (A - F) / E''. A payment that never reaches F (r zero or
-// negative, or E'' only paying the interest on F) gives the largest
-// magnitude, which shows as "Overflow".
+// negative or above 1, or E'' only paying the interest on F) gives the
+// largest magnitude, which shows as "Overflow".
 Real40 years_from_factors(const Real40& amount, const Real40& timed_payment, const Real40& final_amount,
                           const RateFactors& f, const Real40& periods_per_year);
 // The years -ln r / ln(1 + i) / C of a ratio r worked out by the caller; a
-// ratio zero or negative (payments that never reach the target) gives the
-// largest magnitude.
+// ratio zero or negative, or above 1 (payments that never reach the target),
+// gives the largest magnitude.
 Real40 years_from_ratio(const Real40& r, const RateFactors& f, const Real40& periods_per_year);
 
 // The amount a plan gives at the rate factors of one trial rate of the
