@@ -284,7 +284,8 @@ TEST(DateScreen, LineInputKeys) {
         {"D123{DELCHAR}{DELCHAR}", "1          ", 36, "so does DEL (7Fh)"},
         {"D1{LEFT}{DEL}{F1}{HOME}2", "12         ", 37, "keys with character 0 are ignored"},
         {"D1{TAB}{C-A}2", "12         ", 37, "so are control characters"},
-        {"D a", " a         ", 37, "any character from 20h is typed"},
+        {"D a", " a         ", 37, "any printable character is typed"},
+        {"D1{KEY:00E0}{KEY:2282}2", "12         ", 37, "CP437 characters above 7Eh are not"},
     };
     for (const Case& c : cases) {
         const HeadlessRun run = run_headless(c.keys);

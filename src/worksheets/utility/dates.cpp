@@ -134,7 +134,9 @@ std::uint16_t line_input(Screen& screen, KeyRing& keys, Position field, std::uin
                 text.chars[static_cast<std::size_t>(--text.length)] = '\0';
                 screen.write_character({field.row, static_cast<std::uint8_t>(field.column + text.length)}, ' ');
             }
-        } else if (c >= 0x20 && text.length < width) {
+        } else if (c >= 0x20 && c < 0x7F && text.length < width) {
+            // Printable ASCII only: a date is digits and separators, and the
+            // screen shows no other character than its own texts and these.
             screen.write_character({field.row, static_cast<std::uint8_t>(field.column + text.length)}, c);
             text.chars[static_cast<std::size_t>(text.length++)] = static_cast<char>(c);
         }

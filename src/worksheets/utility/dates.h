@@ -67,8 +67,8 @@ struct LineText {
 
 // A one-line text field of width cells (at most LineText::capacity) at
 // field: blanks it and the cell after it, highlights it, and takes typed
-// characters while the text is shorter than the field; Backspace and DEL
-// remove the last one. Returns the key word of the ENTER or ESC that ended
+// printable ASCII characters (20h-7Eh) while the text is shorter than the
+// field; Backspace and DEL remove the last one; every other key is ignored. Returns the key word of the ENTER or ESC that ended
 // the input, with the text in text; the field is left unhighlighted and the
 // cursor hidden.
 std::uint16_t line_input(Screen& screen, KeyRing& keys, Position field, std::uint8_t width, LineText& text);
