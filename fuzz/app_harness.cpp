@@ -9,14 +9,10 @@
 #include "host/key_script.h"
 #include "host/screen_text.h"
 #include "platform/virtual_pc.h"
-#include "shell/cp437.h"
 
 namespace fincalc::fuzz {
 
 namespace {
-
-// The characters the screens draw besides printable ASCII.
-constexpr auto kDrawnSymbols = CP437_TEXT("─│┌┐└┘├┤┬┴┼═║╔╗╚╝╠╣╦╩╬√π±÷°■");
 
 // The attributes the screens use, and what the monochrome mapping makes of
 // the mapped ones.
@@ -24,13 +20,10 @@ constexpr std::array<std::uint8_t, 8> kDrawnAttributes{0x07, 0x0B, 0x0F, 0x1F, 0
 
 constexpr std::uint16_t kEsc = 0x011B;
 
-bool drawn_character(std::uint8_t c) {
-    if (c >= 0x20 && c < 0x7F) return true;
-    for (const char* s = kDrawnSymbols; *s != '\0'; ++s) {
-        if (static_cast<std::uint8_t>(*s) == c) return true;
-    }
-    return false;
-}
+// A character of code page 437 that shows as itself: the screens draw text,
+// box lines and symbols, and the text fields echo what was typed, but no
+// control character (00h-1Fh, 7Fh) is ever put on the screen.
+bool drawn_character(std::uint8_t c) { return c >= 0x20 && c != 0x7F; }
 
 bool drawn_attribute(std::uint8_t a) {
     for (std::uint8_t d : kDrawnAttributes) {
@@ -134,7 +127,7 @@ public:
                 if (!drawn_character(cell.character) || !drawn_attribute(cell.attribute)) {
                     fail("after key " + std::to_string(keys_read_) + ", cell (" + std::to_string(r) + ", " +
                          std::to_string(c) + ") holds character " + hex(cell.character, 2) + " attribute " +
-                         hex(cell.attribute, 2));
+                         hex(cell.attribute, 2) + "\n" + host::screen_dump(*pc_, true));
                 }
             }
         }
