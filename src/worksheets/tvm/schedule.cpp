@@ -5,6 +5,7 @@
 #include "shell/cp437.h"
 #include "shell/number_field.h"
 #include "shell/printer.h"
+#include "worksheets/framework/table_pages.h"
 
 namespace fincalc {
 
@@ -25,31 +26,8 @@ constexpr auto kEarnedHeading2 = CP437_TEXT("Number       Balance      Earned   
 constexpr auto kBreakEvenHeading1 = CP437_TEXT("   Unit      Number to Sell");
 constexpr auto kBreakEvenHeading2 = CP437_TEXT("Sales Price  to Break Even");
 
-constexpr auto kHomeBox = CP437_TEXT(
-    "┌────────┐\r"
-    "│ HOME   │\r"
-    "│  = TOP │\r"
-    "└────────┘");
-constexpr auto kPgUpBox = CP437_TEXT(
-    "┌────────┐\r"
-    "│ PGUP   │\r"
-    "│  = UP  │\r"
-    "└────────┘");
-constexpr auto kPgDnBox = CP437_TEXT(
-    "┌────────┐\r"
-    "│ PGDN   │\r"
-    "│  = DOWN│\r"
-    "└────────┘");
-constexpr auto kEndBox = CP437_TEXT(
-    "┌────────┐\r"
-    "│ END =  │\r"
-    "│ BOTTOM │\r"
-    "└────────┘");
-
-constexpr std::uint8_t kBoxColumn = 70;
-constexpr int kFirstRowOnScreen = 3;
 constexpr std::uint8_t kFormFeed = 0x0C;
-constexpr std::uint8_t kEscape = 0x1B, kEnter = 0x0D;
+constexpr std::uint8_t kEscape = 0x1B;
 
 constexpr Real40 kTen = Real40::from_bytes(0x00, 0x20, 0x00, 0x00, 0x84);
 
@@ -72,17 +50,18 @@ ScheduleKind kind_of(std::uint8_t function_number) {
     }
 }
 
-bool is_paging_key(std::uint16_t word) {
-    const std::uint8_t c = key::character(word);
-    if (c != 0 && c != 0xE0) return false;
-    const std::uint8_t s = key::scan(word);
-    return s == key::scan_home || s == key::scan_pgup || s == key::scan_pgdn || s == key::scan_end;
-}
+// The table as the pager pages it.
+class ScheduleTablePages final : public PagedTable {
+public:
+    explicit ScheduleTablePages(ScheduleTable& table) : table_(table) {}
+    void start() override { table_.start(); }
+    void next_row(bool show, int row) override { table_.next_row(show, row); }
+    bool ended() const override { return table_.ended(); }
+    int rows_made() const override { return table_.line_counter(); }
 
-bool leaves_table(std::uint16_t word) {
-    const std::uint8_t c = key::character(word);
-    return c == kEscape || c == kEnter;
-}
+private:
+    ScheduleTable& table_;
+};
 
 }  // namespace
 
@@ -237,18 +216,8 @@ void ScheduleTable::write_heading(int line) {
     screen.write_text({row, 2}, text, attr::label);
 }
 
-namespace {
-
-// Computes rows without showing them until the line counter reaches count.
-void skip_to(ScheduleTable& table, int count) {
-    while (table.line_counter() < count) table.next_row(false, 0);
-}
-
-}  // namespace
-
 void show_schedule_table(Worksheets& ws) {
     Screen& screen = ws.screen;
-    KeyRing& keys = ws.keys;
     ScheduleTable table(ws);
 
     screen.clear_window({0, 0}, {23, 79}, attr::cleared);
@@ -256,56 +225,9 @@ void show_schedule_table(Worksheets& ws) {
     table.write_title();
     table.write_heading(1);
     table.write_heading(2);
-    screen.write_text({0, kBoxColumn}, kHomeBox, attr::label);
-    screen.write_text({5, kBoxColumn}, kPgUpBox, attr::label);
-    screen.write_text({15, kBoxColumn}, kPgDnBox, attr::label);
-    screen.write_text({20, kBoxColumn}, kEndBox, attr::label);
-
-    for (;;) {
-        // A page. A paging key pressed while it is drawn ends the drawing: the
-        // rest of the page is only computed, and the key acted on. Keys typed
-        // after it wait for the next page, so each paging key acts once.
-        screen.clear_window({kFirstRowOnScreen, 0}, {kFirstRowOnScreen + schedule_screen_rows - 1, 69},
-                            attr::cleared);
-        std::uint16_t paging = 0;
-        for (int r = 0; r < schedule_screen_rows; ++r) {
-            table.next_row(paging == 0, kFirstRowOnScreen + r);
-            if (paging == 0 && keys.key_waiting()) {
-                const std::uint16_t word = keys.read_key();
-                if (leaves_table(word)) return;
-                if (is_paging_key(word)) paging = word;
-            }
-        }
-        while (paging == 0) {
-            const std::uint16_t word = keys.read_key();
-            if (leaves_table(word)) return;
-            if (is_paging_key(word)) paging = word;
-        }
-
-        switch (key::scan(paging)) {
-        case key::scan_pgdn:
-            break;  // the next rows follow
-        case key::scan_pgup: {
-            const int back = table.line_counter() - 2 * schedule_screen_rows;
-            table.start();
-            if (back > 0) skip_to(table, back);
-            break;
-        }
-        case key::scan_home:
-            table.start();
-            break;
-        case key::scan_end: {
-            table.start();
-            while (!table.ended()) table.next_row(false, 0);
-            const int rows = table.line_counter();
-            table.start();
-            if (rows > schedule_screen_rows) skip_to(table, rows - schedule_screen_rows);
-            break;
-        }
-        default:
-            break;
-        }
-    }
+    draw_paging_boxes(screen, {0, 5, 15, 20});
+    ScheduleTablePages pages(table);
+    show_table_pages(screen, ws.keys, pages);
 }
 
 namespace {
