@@ -3,6 +3,7 @@
 #include "shell/cp437.h"
 #include "worksheets/analysis/bond.h"
 #include "worksheets/analysis/data_grid.h"
+#include "worksheets/analysis/depreciation.h"
 #include "worksheets/analysis/investment.h"
 #include "worksheets/personal/personal_worksheets.h"
 #include "worksheets/tvm/break_even.h"
@@ -193,6 +194,9 @@ bool Program::dispatch(std::uint8_t letter) {
         return true;
     case 'Q':
         run_buying_versus_leasing_worksheet(worksheets_);
+        return true;
+    case 'M':
+        run_depreciation_worksheet(worksheets_);
         return true;
     default:
         return false;

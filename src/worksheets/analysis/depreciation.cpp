@@ -1,0 +1,374 @@
+#include "worksheets/analysis/depreciation.h"
+
+#include "numeric/functions.h"
+#include "numeric/half.h"
+#include "shell/cp437.h"
+#include "shell/number_field.h"
+#include "shell/printer.h"
+#include "worksheets/framework/table_pages.h"
+
+namespace fincalc {
+
+namespace {
+
+using namespace depreciation_slot;
+
+// The ACRS percentages as fractions: years 1, 2, and 3 and later.
+constexpr Real40 kFiveYearProperty[] = {
+    Real40::from_bytes(0x99, 0x19, 0x9A, 0x99, 0x7E),  // 0.15
+    Real40::from_bytes(0x47, 0x61, 0x14, 0xAE, 0x7E),  // 0.22
+    Real40::from_bytes(0x0A, 0x57, 0x71, 0x3D, 0x7E),  // 0.21
+};
+constexpr Real40 kThreeYearProperty[] = {
+    Real40::from_bytes(0x00, 0x00, 0x00, 0x00, 0x7F),  // 0.25
+    Real40::from_bytes(0x8F, 0x42, 0x29, 0x5C, 0x7F),  // 0.38
+    Real40::from_bytes(0x70, 0x3D, 0xD7, 0xA3, 0x7F),  // 0.37
+};
+// A life of 4 years or more (exponent byte above 82h) is 5-year property.
+constexpr std::uint8_t kThreeYearLifeExponent = 0x82;
+
+constexpr auto kLabels = CP437_TEXT(
+    "A. Book value.......\r"
+    "B. Life in years....\r"
+    "C. Salvage value....\r"
+    "D. Declining rate...");
+constexpr auto kCrossoverLabel = CP437_TEXT("   Crossover point..");
+constexpr std::uint8_t kCrossoverRow = 5;
+
+constexpr auto kStraightLineBox = CP437_TEXT(
+    "┌─ a ────────────┐\r"
+    "│ Straight  Line │\r"
+    "│  Depreciation  │\r"
+    "└────────────────┘");
+constexpr auto kYearsDigitsBox = CP437_TEXT(
+    "┌─ b ─────────────────┐\r"
+    "│ Sum of Years Digits │\r"
+    "│    Depreciation     │\r"
+    "└─────────────────────┘");
+constexpr auto kAcrsBox = CP437_TEXT(
+    "┌─ d ──────┐\r"
+    "│ IRS ACRS │\r"
+    "│ Schedule │\r"
+    "└──────────┘");
+constexpr auto kDecliningBox = CP437_TEXT(
+    "┌─ c ────────────────┐\r"
+    "│ Variable Rate      │\r"
+    "│  Declining Balance │\r"
+    "│     Depreciation   │\r"
+    "└────────────────────┘");
+constexpr auto kChooseBox = CP437_TEXT(
+    "┌───────────────────────┐\r"
+    "│ Press A, B, C or D to │\r"
+    "│ select the  type of   │\r"
+    "│ depreciation schedule.│\r"
+    "└───────────────────────┘");
+
+constexpr auto kTitle =
+    CP437_TEXT("Book value:             Life:            Salvage:              Var. rate:");
+constexpr auto kHeading1 = CP437_TEXT("        Depreciation   Depreciation     Remaining       Remaining");
+constexpr auto kHeading2 = CP437_TEXT(" Year    this year       to date    Depreciable Value   Book Value");
+
+constexpr std::uint8_t kRateRow[] = {4};
+constexpr std::uint8_t kEscape = 0x1B, kFormFeed = 0x0C;
+constexpr int kPageRows = 20, kAcrsPageRows = 5;
+
+constexpr WorksheetForm kDepreciationForm{
+    .function_number = function::depreciation,
+    .tape_top_row = 6,
+    .labels = kLabels,
+    .shown_lines = 4,
+    .last_line = 3,
+    .start_line = 0,
+    .table_lines = 3,  // A, B and C: the arrows show or print the schedule
+    .needs_periods_per_year = false,
+    .rate_rows = kRateRow,
+    .choices = {},
+    .asset_form = true,
+};
+
+void show_value(Worksheets& ws, const Real40& value, int row, int right_end, int left_limit, int places) {
+    show_number_in_field(ws.screen, value, row, right_end, left_limit, places, ws.calculator.number_base,
+                         ws.calculator.function_number);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Year computations
+
+void DepreciationSchedule::straight_line_year() {
+    Real40 t;
+    subtract(v_[book_value], v_[salvage], t);
+    divide(t, v_[life], v_[this_year]);
+    multiply(v_[year], v_[this_year], v_[to_date]);
+    subtract(v_[life], v_[year], t);
+    multiply(t, v_[this_year], v_[remaining_depreciable]);
+    add(v_[remaining_depreciable], v_[salvage], v_[remaining_book]);
+}
+
+void DepreciationSchedule::years_digits_year() {
+    // s = (n + 1)(n + 2 phi) / 2, the sum of L, L - 1, ..., phi; q the share
+    // of B0 - S left after year k.
+    Real40 a, b, c, t, base;
+    split(v_[life], v_[whole_years], v_[fraction]);
+    add(v_[whole_years], k::one, a);
+    add(v_[fraction], v_[fraction], b);
+    add(b, v_[whole_years], b);
+    c = b;
+    multiply(a, b, v_[digits_sum]);
+    v_[digits_sum] = half(v_[digits_sum]);
+    subtract(a, v_[year], a);
+    subtract(c, v_[year], c);
+    multiply(a, c, v_[share_left]);
+    v_[share_left] = half(v_[share_left]);
+    divide(v_[share_left], v_[digits_sum], v_[share_left]);
+
+    subtract(v_[book_value], v_[salvage], base);
+    add(k::one, v_[life], t);
+    subtract(t, v_[year], t);
+    divide(t, v_[digits_sum], t);
+    multiply(t, base, v_[this_year]);
+    subtract(k::one, v_[share_left], t);
+    multiply(t, base, v_[to_date]);
+    multiply(v_[share_left], base, v_[remaining_depreciable]);
+    add(v_[remaining_depreciable], v_[salvage], v_[remaining_book]);
+}
+
+void DepreciationSchedule::declining_balance_year() {
+    // r = R / 100 / L; u = (1 - r)^(k - 1).
+    Real40 keep, exponent, u, t;
+    divide_by_100(v_[rate], v_[declining]);
+    divide(v_[declining], v_[life], v_[declining]);
+    subtract(k::one, v_[declining], keep);
+    subtract(v_[year], k::one, exponent);
+    u = power_.raise(keep, exponent);
+    multiply(v_[declining], u, t);
+    multiply(t, v_[book_value], v_[this_year]);
+    multiply(keep, u, t);
+    subtract(k::one, t, t);
+    multiply(t, v_[book_value], v_[to_date]);
+    subtract(v_[book_value], v_[salvage], t);
+    subtract(t, v_[to_date], v_[remaining_depreciable]);
+    add(v_[remaining_depreciable], v_[salvage], v_[remaining_book]);
+}
+
+void DepreciationSchedule::acrs_year(int year_index) {
+    const Real40* table = v_[life].exponent() > kThreeYearLifeExponent ? kFiveYearProperty : kThreeYearProperty;
+    multiply(table[year_index < 2 ? year_index : 2], v_[book_value], v_[this_year]);
+    add(v_[to_date], v_[this_year], v_[to_date]);
+    subtract(v_[book_value], v_[to_date], v_[remaining_depreciable]);
+    v_[remaining_book] = v_[remaining_depreciable];
+}
+
+void DepreciationSchedule::compute_year(DepreciationMethod method, int year_index) {
+    switch (method) {
+    case DepreciationMethod::straight_line: straight_line_year(); break;
+    case DepreciationMethod::years_digits: years_digits_year(); break;
+    case DepreciationMethod::declining_balance: declining_balance_year(); break;
+    case DepreciationMethod::acrs: acrs_year(year_index); break;
+    }
+}
+
+bool DepreciationSchedule::crossover_point(Real40& k) {
+    Real40 t;
+    subtract(v_[book_value], v_[salvage], t);
+    divide(t, v_[life], v_[straight_line]);
+    k = k::one;
+    for (int n = 0; n < depreciation_year_limit; ++n) {
+        if (k.exponent() > v_[life].exponent()) return false;
+        add(k, k::one, v_[year]);
+        declining_balance_year();
+        if (compare(v_[this_year], v_[straight_line]) <= 0) return true;
+        add(k, k::one, k);
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// The schedule
+
+namespace {
+
+// The schedule of one method, year by year from year 1 while k is not above
+// L: the rows the pager pages and the printer prints.
+class DepreciationTable final : public PagedTable {
+public:
+    DepreciationTable(Worksheets& ws, DepreciationMethod method)
+        : ws_(ws), v_(ws.variables), method_(method), schedule_(ws.variables, ws.power_registers()) {}
+
+    void start() override {
+        v_[year] = k::one;
+        rows_ = 0;
+        years_ = 0;
+        ended_ = compare(v_[year], v_[life]) > 0;
+    }
+
+    // Silent rows compute nothing: every method but ACRS, which has no
+    // paging keys, works a year out from k alone.
+    void next_row(bool show, int row) override {
+        ++rows_;
+        if (ended_) return;
+        if (show) {
+            schedule_.compute_year(method_, years_);
+            show_value(ws_, v_[year], row, 6, 0, 0);
+            show_value(ws_, v_[this_year], row, 18, 6, 2);
+            show_value(ws_, v_[to_date], row, 33, 21, 2);
+            show_value(ws_, v_[remaining_depreciable], row, 50, 38, 2);
+            show_value(ws_, v_[remaining_book], row, 66, 54, 2);
+        }
+        ++years_;
+        add(v_[year], k::one, v_[year]);
+        ended_ = compare(v_[year], v_[life]) > 0 || years_ >= depreciation_year_limit;
+    }
+
+    bool ended() const override { return ended_; }
+    int rows_made() const override { return rows_; }
+
+private:
+    Worksheets& ws_;
+    WorksheetVariables& v_;
+    DepreciationMethod method_;
+    DepreciationSchedule schedule_;
+    int rows_ = 0;   // rows made, those past the end included
+    int years_ = 0;  // the year index: years made since year 1
+    bool ended_ = false;
+};
+
+// The method selection screen, drawn on the screen also while a print job
+// runs. The chosen method, or false after ESC.
+bool choose_method(Worksheets& ws, DepreciationMethod& method) {
+    Screen& screen = ws.screen;
+    PrintLine& print_line = screen.print_line();
+    const bool printing = print_line.active;
+    print_line.active = false;
+    screen.clear_window({0, 0}, {23, 79}, attr::cleared);
+    ws.variables[to_date] = k::zero;
+    const bool declining = ws.variables.is_known(rate);
+    screen.write_text({5, 2}, kStraightLineBox, attr::label);
+    screen.write_text({11, 18}, kYearsDigitsBox, attr::label);
+    screen.write_text({11, 54}, kAcrsBox, attr::label);
+    if (declining) screen.write_text({17, 34}, kDecliningBox, attr::label);
+    screen.write_text({3, 45}, kChooseBox, attr::value);
+
+    bool chosen = false;
+    for (;;) {
+        const std::uint8_t c = upper_case(key::character(ws.keys.read_key()));
+        if (c == kEscape) break;
+        if (c == 'A' || c == 'B' || c == 'D' || (c == 'C' && declining)) {
+            method = static_cast<DepreciationMethod>(c - 'A');
+            chosen = true;
+            break;
+        }
+    }
+    print_line.active = printing;
+    return chosen;
+}
+
+// Row 0 (the title with its numbers) and the two heading rows; each sent as
+// it is made while printing. false when a line could not be sent.
+bool write_headings(Worksheets& ws, Printer& printer, bool printing) {
+    WorksheetVariables& v = ws.variables;
+    ws.screen.write_text({0, 0}, kTitle, attr::label);
+    show_value(ws, v[book_value], 0, 22, 11, 2);
+    show_value(ws, v[life], 0, 39, 29, 2);
+    show_value(ws, v[salvage], 0, 61, 49, 2);
+    if (v.is_known(rate)) show_value(ws, v[rate], 0, 79, 73, 2);
+    if (printing && !printer.print_line()) return false;
+    ws.screen.write_text({1, 2}, kHeading1, attr::label);
+    if (printing && !printer.print_line()) return false;
+    ws.screen.write_text({2, 2}, kHeading2, attr::label);
+    return !printing || printer.print_line();
+}
+
+void show_schedule(Worksheets& ws, DepreciationMethod method) {
+    Screen& screen = ws.screen;
+    screen.clear_window({0, 0}, {23, 79}, attr::cleared);
+    const bool acrs = method == DepreciationMethod::acrs;
+    write_headings(ws, ws.calculator.printer(), false);
+    if (!acrs) draw_paging_boxes(screen, {1, 6, 15, 20});
+    DepreciationTable table(ws, method);
+    table.start();
+    show_table_pages(screen, ws.keys, table, {acrs ? kAcrsPageRows : kPageRows, !acrs});
+}
+
+// The whole schedule on the print job's port, ended by a form feed. false
+// when ESC or a failed byte stopped it.
+bool print_schedule(Worksheets& ws, DepreciationMethod method) {
+    Printer& printer = ws.calculator.printer();
+    if (!write_headings(ws, printer, true)) return false;
+    DepreciationTable table(ws, method);
+    table.start();
+    const int page_rows = method == DepreciationMethod::acrs ? kAcrsPageRows : kPageRows;
+    for (int on_page = 0; !table.ended();) {
+        table.next_row(true, 0);
+        if (!printer.print_line()) return false;
+        if (ws.keys.key_waiting() && key::character(ws.keys.read_key()) == kEscape) return false;
+        // ACRS has one page; the others go straight on with the next.
+        if (++on_page == page_rows) {
+            if (method == DepreciationMethod::acrs) break;
+            on_page = 0;
+        }
+    }
+    return printer.send_byte(kFormFeed);
+}
+
+// The selection screen and the schedules chosen on it, until ESC there.
+// With a print job running each chosen schedule is printed; a schedule
+// stopped by ESC or by the port ends the job, and the next ones are shown.
+void run_schedule(Worksheets& ws, bool printing) {
+    Printer& printer = ws.calculator.printer();
+    DepreciationMethod method{};
+    while (choose_method(ws, method)) {
+        if (!printing) {
+            show_schedule(ws, method);
+        } else if (!print_schedule(ws, method)) {
+            printer.end_printing(false);
+            printing = false;
+        }
+    }
+    // Each printed schedule has ended with its own form feed.
+    if (printing) printer.end_printing(false);
+}
+
+// ---------------------------------------------------------------------------
+// The worksheet
+
+class DepreciationWorksheet final : public Worksheet {
+public:
+    DepreciationWorksheet() : Worksheet(kDepreciationForm) {}
+
+    void after_draw(Worksheets& ws) override { boxes_and_crossover(ws); }
+    void dispatch_entry(Worksheets& ws) override { boxes_and_crossover(ws); }
+
+    void side_arrow(Worksheets& ws, bool right) override {
+        if (!schedule_ready(ws)) return;
+        Printer& printer = ws.calculator.printer();
+        if (!right && (!printer.ports_present() || !printer.begin_printing(PrintJob::depreciation_table))) return;
+        run_schedule(ws, !right);
+        draw_worksheet(ws, *this);
+    }
+
+private:
+    static bool schedule_ready(const Worksheets& ws) { return ws.variables.count_known(book_value, salvage) == 3; }
+
+    // The key boxes once A, B and C are known (the print box only with a
+    // port to print on); the crossover point once D is known too.
+    void boxes_and_crossover(Worksheets& ws) {
+        if (!schedule_ready(ws)) return;
+        draw_key_boxes(ws, form().key_boxes_column, ws.calculator.printer().ports_present());
+        if (!ws.variables.is_known(rate)) return;
+        Real40 k;
+        if (!DepreciationSchedule(ws.variables, ws.power_registers()).crossover_point(k)) return;
+        ws.screen.write_text({kCrossoverRow, 0}, kCrossoverLabel, attr::label);
+        show_value(ws, k, kCrossoverRow, 38, 20, 2);
+    }
+};
+
+}  // namespace
+
+void run_depreciation_worksheet(Worksheets& ws) {
+    DepreciationWorksheet sheet;
+    run_worksheet(ws, sheet, ws.saved.depreciation.ref());
+}
+
+}  // namespace fincalc

@@ -1,0 +1,69 @@
+#pragma once
+// The depreciation worksheet (menu letter M): an asset's book value, life,
+// salvage value and declining-balance rate; the crossover year between
+// declining-balance and straight-line depreciation; and the year-by-year
+// schedule by straight line, sum of the years' digits, variable-rate
+// declining balance or the ACRS percentages, paged on the screen or printed.
+#include <cstdint>
+
+#include "worksheets/framework/power_registers.h"
+#include "worksheets/framework/worksheet.h"
+
+namespace fincalc {
+
+// Slots of the worksheet: lines A-D, then the schedule's working values.
+namespace depreciation_slot {
+inline constexpr int book_value = 0;   // B0
+inline constexpr int life = 1;         // L, years; may have a fraction
+inline constexpr int salvage = 2;      // S
+inline constexpr int rate = 3;         // R, percent of the straight-line rate (200: double declining)
+inline constexpr int this_year = 4;    // D_k, the year's depreciation
+inline constexpr int to_date = 5;      // T_k
+inline constexpr int remaining_depreciable = 6;  // V_k
+inline constexpr int remaining_book = 7;         // W_k
+inline constexpr int year = 8;         // k
+inline constexpr int whole_years = 9;  // n, the integer part of L
+inline constexpr int fraction = 10;    // phi, the fraction part of L
+inline constexpr int declining = 11;   // r = R / 100 / L
+inline constexpr int digits_sum = 12;  // s, the sum of the years' digits
+inline constexpr int share_left = 13;  // q, the part of B0 - S still to depreciate
+inline constexpr int straight_line = 14;  // SL = (B0 - S) / L
+}  // namespace depreciation_slot
+
+enum class DepreciationMethod : std::uint8_t { straight_line, years_digits, declining_balance, acrs };
+
+// A schedule ends after this many years at the latest: its year index is a
+// 16-bit count, and a life of millions of years would page and print for ever.
+inline constexpr int depreciation_year_limit = 65535;
+
+// The year computations on the worksheet variables, each a fixed sequence
+// of Real40 operations. The declining balance's power goes through the
+// calculator's registers.
+class DepreciationSchedule {
+public:
+    DepreciationSchedule(WorksheetVariables& variables, PowerRegisters power) : v_(variables), power_(power) {}
+
+    // D_k, T_k, V_k and W_k of year k (the year slot) by method; year_index
+    // counts the years before it (ACRS picks its percentage by it and adds
+    // to the depreciation to date).
+    void compute_year(DepreciationMethod method, int year_index);
+    // The declining-balance depreciation of year k, into the this-year slot.
+    void declining_balance_year();
+    // The crossover point: the last year k from which declining balance no
+    // longer depreciates more than straight line in year k + 1, searched
+    // while k stays below the power of two above L. false without one.
+    bool crossover_point(Real40& k);
+
+private:
+    void straight_line_year();
+    void years_digits_year();
+    void acrs_year(int year_index);
+
+    WorksheetVariables& v_;
+    PowerRegisters power_;
+};
+
+// Runs the worksheet until ESC.
+void run_depreciation_worksheet(Worksheets& ws);
+
+}  // namespace fincalc

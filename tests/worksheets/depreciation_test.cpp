@@ -1,0 +1,170 @@
+// The depreciation year computations against a double-precision model of
+// the four methods, the ACRS percentages, and the crossover point.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "numeric/convert.h"
+#include "numeric/real40.h"
+#include "worksheets/analysis/depreciation.h"
+
+namespace fincalc {
+namespace {
+
+using namespace depreciation_slot;
+
+Real40 typed(const char* text) { return text_to_number(text, 10); }
+
+double exact(const Real40& x) {
+    if (x.is_zero()) return 0.0;
+    const double v = std::ldexp(static_cast<double>(x.mantissa()), x.exponent() - 128 - 32);
+    return x.is_negative() ? -v : v;
+}
+
+struct Year {
+    double this_year, to_date, depreciable, book;
+};
+
+// Year k of a method in double precision.
+Year model_year(DepreciationMethod m, double b0, double life, double salvage, double rate, int k) {
+    const double base = b0 - salvage;
+    switch (m) {
+    case DepreciationMethod::straight_line: {
+        const double d = base / life;
+        return {d, k * d, (life - k) * d, (life - k) * d + salvage};
+    }
+    case DepreciationMethod::years_digits: {
+        // The digits L, L - 1, ..., phi; q the part of them after year k.
+        const double n = std::floor(life), phi = life - n;
+        const double s = (n + 1) * (n + 2 * phi) / 2;
+        const double q = (n + 1 - k) * (n + 2 * phi - k) / 2 / s;
+        return {(1 + life - k) / s * base, (1 - q) * base, q * base, q * base + salvage};
+    }
+    case DepreciationMethod::declining_balance: {
+        const double r = rate / 100 / life;
+        const double t = (1 - std::pow(1 - r, k)) * b0;
+        return {r * std::pow(1 - r, k - 1) * b0, t, base - t, base - t + salvage};
+    }
+    case DepreciationMethod::acrs: {
+        const double five[] = {0.15, 0.22, 0.21}, three[] = {0.25, 0.38, 0.37};
+        const double* p = life >= 4 ? five : three;
+        double t = 0;
+        for (int y = 1; y <= k; ++y) t += p[y < 3 ? y - 1 : 2] * b0;
+        const double d = p[k < 3 ? k - 1 : 2] * b0;
+        return {d, t, b0 - t, b0 - t};
+    }
+    }
+    return {};
+}
+
+struct Asset {
+    WorksheetVariables v;
+    Real40 base, exponent;
+
+    Asset(const char* b0, const char* life, const char* salvage, const char* rate = nullptr) {
+        v.set(book_value, typed(b0));
+        v.set(depreciation_slot::life, typed(life));
+        v.set(depreciation_slot::salvage, typed(salvage));
+        if (rate != nullptr) v.set(depreciation_slot::rate, typed(rate));
+    }
+    DepreciationSchedule schedule() { return DepreciationSchedule(v, PowerRegisters{base, exponent}); }
+    // Years 1 to k in turn, as the table makes them.
+    void run_to(DepreciationMethod m, int k) {
+        v[to_date] = k::zero;
+        for (int y = 1; y <= k; ++y) {
+            v[year] = typed(std::to_string(y).c_str());
+            schedule().compute_year(m, y - 1);
+        }
+    }
+};
+
+TEST(DepreciationYears, AgreeWithTheModel) {
+    using M = DepreciationMethod;
+    struct Case {
+        M method;
+        const char *b0, *life, *salvage, *rate;
+        int years;
+    } cases[] = {
+        {M::straight_line, "1000", "5", "100", nullptr, 5},
+        {M::years_digits, "1000", "5", "100", nullptr, 5},
+        {M::declining_balance, "1000", "5", "100", "200", 5},
+        {M::acrs, "1000", "5", "0", nullptr, 5},
+        {M::acrs, "1000", "3", "0", nullptr, 3},
+        {M::years_digits, "1000", "5.5", "100", nullptr, 5},
+        {M::straight_line, "25000", "7.5", "1200", nullptr, 7},
+        {M::declining_balance, "25000", "12", "1000", "150", 12},
+        {M::declining_balance, "5000", "80", "0", "200", 80},  // from year 65 the power's logarithm path
+        {M::years_digits, "12345.67", "30", "345.67", nullptr, 30},
+    };
+    for (const Case& c : cases) {
+        Asset a(c.b0, c.life, c.salvage, c.rate);
+        a.v[to_date] = k::zero;
+        for (int y = 1; y <= c.years; ++y) {
+            a.v[year] = typed(std::to_string(y).c_str());
+            a.schedule().compute_year(c.method, y - 1);
+            const Year m = model_year(c.method, exact(a.v[book_value]), exact(a.v[life]), exact(a.v[salvage]),
+                                      c.rate != nullptr ? exact(a.v[rate]) : 0.0, y);
+            const double tolerance = 5e-3 + 2e-6 * exact(a.v[book_value]);
+            EXPECT_NEAR(exact(a.v[this_year]), m.this_year, tolerance) << c.life << " year " << y;
+            EXPECT_NEAR(exact(a.v[to_date]), m.to_date, tolerance) << c.life << " year " << y;
+            EXPECT_NEAR(exact(a.v[remaining_depreciable]), m.depreciable, tolerance) << c.life << " year " << y;
+            EXPECT_NEAR(exact(a.v[remaining_book]), m.book, tolerance) << c.life << " year " << y;
+        }
+    }
+}
+
+TEST(DepreciationYears, WorkedFigures) {
+    Asset a("1000", "5", "100", "200");
+    a.run_to(DepreciationMethod::declining_balance, 5);
+    EXPECT_NEAR(exact(a.v[this_year]), 51.84, 1e-5);
+    EXPECT_NEAR(exact(a.v[remaining_depreciable]), -22.24, 1e-5);  // not stopped at the salvage value
+    EXPECT_NEAR(exact(a.v[remaining_book]), 77.76, 1e-5);
+
+    // L 5.5: the digits 5.5 + 4.5 + ... + 0.5 = 18; year 1 takes 5.5 / 18.
+    Asset digits("1000", "5.5", "100");
+    digits.run_to(DepreciationMethod::years_digits, 1);
+    EXPECT_NEAR(exact(digits.v[digits_sum]), 18, 1e-7);
+    EXPECT_NEAR(exact(digits.v[this_year]), 275, 1e-5);
+}
+
+TEST(DepreciationYears, AcrsPercentagesAreTheNearestValuesToTheirDecimals) {
+    // With a book value of 1 each year's depreciation is the percentage itself.
+    const char* five[] = {"0.15", "0.22", "0.21", "0.21"};
+    const char* three[] = {"0.25", "0.38", "0.37"};
+    Asset a("1", "5", "0");
+    for (int y = 1; y <= 4; ++y) {
+        a.run_to(DepreciationMethod::acrs, y);
+        EXPECT_EQ(a.v[this_year], typed(five[y - 1])) << y;
+    }
+    Asset b("1", "3.99", "0");  // below 4: 3-year property
+    for (int y = 1; y <= 3; ++y) {
+        b.run_to(DepreciationMethod::acrs, y);
+        EXPECT_EQ(b.v[this_year], typed(three[y - 1])) << y;
+    }
+}
+
+TEST(DepreciationCrossover, LastYearBeforeStraightLineDepreciatesMore) {
+    struct Case {
+        const char *b0, *life, *salvage, *rate;
+        const char* point;  // nullptr: none
+    } cases[] = {
+        {"1000", "5", "100", "200", "2"},  // DB(2) 240 > 180, DB(3) 144 <= 180
+        {"1000", "10", "0", "200", "4"},   // 200 * 0.8^k: 102.4 at k = 3, 81.92 at 4
+        {"1000", "10", "0", "100", "1"},   // DB(2) 90 <= 100 at once
+        {"1000", "0.5", "0", "200", nullptr},  // k = 1 is already above the power of two above L
+        {"1000", "5", "1000", "200", nullptr}, // nothing to depreciate: DB stays above 0
+    };
+    for (const Case& c : cases) {
+        Asset a(c.b0, c.life, c.salvage, c.rate);
+        Real40 k;
+        const bool found = a.schedule().crossover_point(k);
+        EXPECT_EQ(found, c.point != nullptr) << c.life << " " << c.rate;
+        if (found && c.point != nullptr) {
+            EXPECT_EQ(k, typed(c.point)) << c.life << " " << c.rate;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace fincalc
