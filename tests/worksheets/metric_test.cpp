@@ -345,5 +345,17 @@ TEST(MetricScreen, NoNegativeSignAndOverflowForTooLongValues) {
     EXPECT_EQ(field(wide.out, 0), "Overflow");
 }
 
+TEST(MetricScreen, F1RecallsTheLastEntryOfAnyScreenThatEdits) {
+    // The statistics grid's 12, recalled on Inches; F1 finishes as ENTER, so
+    // the field stays on Inches.
+    const HeadlessRun run = run_headless("E12{ENTER}{ESC}B{F1}", {"--attrs"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(field(run.out, 0), "12.");
+    EXPECT_EQ(field(run.out, 2), "0.33333");
+    EXPECT_EQ(highlighted_slot(run.out), 0);
+    // Nothing entered yet in the run: F1 does nothing.
+    EXPECT_EQ(field(run_headless("B{F1}{ENTER}").out, 0), "0");
+}
+
 }  // namespace
 }  // namespace fincalc::test
