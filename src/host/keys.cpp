@@ -17,7 +17,7 @@ constexpr std::uint8_t kScan[95] = {
     0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,        // p-z {|}~
 };
 
-constexpr std::uint16_t word(std::uint8_t scan, std::uint8_t character) {
+constexpr std::uint16_t key_word(std::uint8_t scan, std::uint8_t character) {
     return static_cast<std::uint16_t>(scan << 8 | character);
 }
 
@@ -26,25 +26,39 @@ struct Named {
     std::uint16_t key;
 };
 constexpr Named kNamed[] = {
-    {"ESC", 0x011B},  {"ENTER", 0x1C0D}, {"BS", 0x0E08},   {"DELCHAR", 0x0E7F}, {"TAB", 0x0F09},
-    {"DEL", 0x5300},  {"UP", 0x4800},    {"DOWN", 0x5000}, {"LEFT", 0x4B00},    {"RIGHT", 0x4D00},
-    {"HOME", 0x4700}, {"END", 0x4F00},   {"PGUP", 0x4900}, {"PGDN", 0x5100},
+    {"ESC", word::esc},   {"ENTER", word::enter}, {"BS", word::backspace}, {"DELCHAR", 0x0E7F},
+    {"TAB", word::tab},   {"DEL", word::del},     {"UP", word::up},        {"DOWN", word::down},
+    {"LEFT", word::left}, {"RIGHT", word::right}, {"HOME", word::home},    {"END", word::end},
+    {"PGUP", word::pgup}, {"PGDN", word::pgdn},
 };
 
 }  // namespace
 
 std::optional<std::uint16_t> key_for_character(unsigned char c) {
-    if (c >= 0x20 && c <= 0x7E) return word(kScan[c - 0x20], c);
+    if (c >= 0x20 && c <= 0x7E) return key_word(kScan[c - 0x20], c);
     switch (c) {
-    case 0x0D: return 0x1C0D;
-    case 0x09: return 0x0F09;
-    case 0x08: return 0x0E08;
+    case 0x0D: return word::enter;
+    case 0x09: return word::tab;
+    case 0x08: return word::backspace;
     case 0x7F: return 0x0E7F;
-    case 0x1B: return 0x011B;
+    case 0x1B: return word::esc;
     default: break;
     }
-    if (c >= 1 && c <= 26) return word(kScan['a' + c - 1 - 0x20], c);  // Ctrl+letter
+    if (c >= 1 && c <= 26) return key_word(kScan['a' + c - 1 - 0x20], c);  // Ctrl+letter
     return std::nullopt;
+}
+
+std::optional<std::uint16_t> alt_key_for_character(unsigned char c) {
+    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'Z') return key_word(kScan[c - 0x20], 0);
+    if (c >= '1' && c <= '9') return key_word(static_cast<std::uint8_t>(0x78 + (c - '1')), 0);
+    switch (c) {
+    case '0': return key_word(0x81, 0);
+    case '-': return key_word(0x82, 0);
+    case '=': return key_word(0x83, 0);
+    case ' ': return key_word(0x39, ' ');
+    default: return std::nullopt;
+    }
 }
 
 std::optional<std::uint16_t> key_for_name(std::string_view name) {
@@ -63,14 +77,14 @@ std::optional<std::uint16_t> key_for_name(std::string_view name) {
     };
     if (upper.size() >= 2 && upper[0] == 'F') {
         const int f = number(std::string_view(upper).substr(1));
-        if (f >= 1 && f <= 10) return word(static_cast<std::uint8_t>(0x3A + f), 0);
+        if (f >= 1 && f <= 10) return word::f(f);
     }
     if (upper.size() >= 4 && upper.compare(0, 3, "S-F") == 0) {
         const int f = number(std::string_view(upper).substr(3));
-        if (f >= 1 && f <= 10) return word(static_cast<std::uint8_t>(0x53 + f), 0);
+        if (f >= 1 && f <= 10) return word::shift_f(f);
     }
     if (upper.size() == 3 && upper.compare(0, 2, "C-") == 0 && upper[2] >= 'A' && upper[2] <= 'Z')
-        return word(kScan[upper[2] - 0x20], static_cast<std::uint8_t>(upper[2] - 'A' + 1));
+        return key_word(kScan[upper[2] - 0x20], static_cast<std::uint8_t>(upper[2] - 'A' + 1));
     if (upper.size() == 8 && upper.compare(0, 4, "KEY:") == 0) {
         unsigned v = 0;
         for (char d : upper.substr(4)) {

@@ -11,6 +11,7 @@
 #include "host/headless_host.h"
 #include "host/key_tap.h"
 #include "host/state_file.h"
+#include "host/terminal_description.h"
 #include "host/terminal_host.h"
 
 namespace {
@@ -20,6 +21,10 @@ int run_terminal(const fincalc::host::Options& options) {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
         std::cerr << "fincalc: standard input and output must be a terminal; to run from a script or a pipe, "
                      "use --headless with --keys or --keys-file (see --help)\n";
+        return 1;
+    }
+    if (const std::string refusal = fincalc::host::terminal_refusal(); !refusal.empty()) {
+        std::cerr << refusal << "\n";
         return 1;
     }
     // Everything the command line names is opened before the terminal is touched.
@@ -66,6 +71,8 @@ int run_terminal(const fincalc::host::Options& options) {
         }
         std::cerr << "fincalc: cannot start the terminal screen\n";
         return 1;
+    } catch (const TerminalHost::Quit&) {
+        // Ctrl+Q at the request to enlarge the terminal: an ordinary end.
     }
     host.end_screen();
     report_recording();

@@ -15,6 +15,21 @@ ShownCell shown_cell(const VirtualPC& pc, int row, int column) {
 int cursor_row(const VirtualPC& pc) { return pc.peek(bda::segment, bda::cursor_page0 + 1); }
 int cursor_column(const VirtualPC& pc) { return pc.peek(bda::segment, bda::cursor_page0); }
 
+MonochromeLook monochrome_look(std::uint8_t attribute, bool mono_adapter) {
+    MonochromeLook look;
+    if (!mono_adapter && (attribute & 0x70) != 0) {
+        look.reverse = true;
+        return look;
+    }
+    const int kind = attribute & 0x77;
+    look.shown = kind != 0;
+    look.reverse = kind == 0x70;
+    look.underline = kind == 0x01;
+    look.bright = (attribute & 0x08) != 0;
+    look.blink = (attribute & 0x80) != 0;
+    return look;
+}
+
 std::string screen_dump(const VirtualPC& pc, bool attrs) {
     std::string out = "@screen " + std::to_string(cursor_row(pc)) + " " + std::to_string(cursor_column(pc)) + "\n";
     for (int r = 0; r < 25; ++r) {

@@ -18,6 +18,7 @@
 
 #include "host/keys.h"
 #include "host/screen_text.h"
+#include "host/terminal_description.h"
 #include "platform/virtual_pc.h"
 #include "shell/cp437.h"
 
@@ -31,21 +32,35 @@ volatile std::sig_atomic_t g_signal = 0;
 struct termios g_saved_termios;
 volatile std::sig_atomic_t g_have_termios = 0;
 volatile std::sig_atomic_t g_screen_up = 0;
-
-// Leaves the alternate screen, shows the cursor and resets attributes.
-constexpr char kRestoreSequence[] = "\033[0m\033[?25h\033[?1049l";
+// What gives the terminal back (attributes off, cursor shown, keypad mode
+// off, the user's screen back or this one cleared), composed from the
+// terminal's description when the screen is taken.
+char g_restore[512];
+std::size_t g_restore_length = 0;
+// The lock file to remove; empty when none is held.
+char g_lock_path[4096];
 
 void on_stop_signal(int sig) { g_signal = sig; }
 
 void on_fatal_signal(int sig) {
     // Only async-signal-safe calls: put the terminal back, then die as the signal says.
     if (g_screen_up) {
-        ssize_t ignored = ::write(STDOUT_FILENO, kRestoreSequence, sizeof kRestoreSequence - 1);
+        ssize_t ignored = ::write(STDOUT_FILENO, g_restore, g_restore_length);
         (void)ignored;
     }
     if (g_have_termios) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
+    if (g_lock_path[0] != '\0') ::unlink(g_lock_path);
     std::signal(sig, SIG_DFL);
     std::raise(sig);
+}
+
+void compose_restore_sequence(bool alternate_screen) {
+    std::string restore;
+    for (const char* cap : {"sgr0", "cnorm", "rmkx", alternate_screen ? "rmcup" : "clear"})
+        restore += capability_string(cap);
+    if (restore.size() > sizeof g_restore) restore.clear();
+    std::memcpy(g_restore, restore.data(), restore.size());
+    g_restore_length = restore.size();
 }
 
 // PC colour number -> curses colour number, for the eight base colours.
@@ -54,40 +69,13 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  CO
 // The sixteen PC colours as the nearest entries of a 256-colour palette.
 constexpr short kPalette256[16] = {16, 19, 34, 37, 124, 127, 130, 145, 240, 63, 83, 87, 203, 207, 227, 231};
 
-std::uint16_t word(std::uint8_t scan, std::uint8_t character) {
-    return static_cast<std::uint16_t>(scan << 8 | character);
-}
-
-// The PC key word of a curses function key, or 0.
-std::uint16_t function_key(int k) {
-    if (k >= KEY_F(1) && k <= KEY_F(10)) return word(static_cast<std::uint8_t>(0x3B + (k - KEY_F(1))), 0);
-    if (k >= KEY_F(13) && k <= KEY_F(22)) return word(static_cast<std::uint8_t>(0x54 + (k - KEY_F(13))), 0);
-    switch (k) {
-    case KEY_UP: return 0x4800;
-    case KEY_DOWN: return 0x5000;
-    case KEY_LEFT: return 0x4B00;
-    case KEY_RIGHT: return 0x4D00;
-    case KEY_HOME: return 0x4700;
-    case KEY_END: return 0x4F00;
-    case KEY_PPAGE: return 0x4900;
-    case KEY_NPAGE: return 0x5100;
-    case KEY_DC: return 0x5300;
-    case KEY_BACKSPACE: return 0x0E08;
-    case KEY_ENTER: return 0x1C0D;
-    default: return 0;
-    }
-}
-
 }  // namespace
 
 TerminalHost::TerminalHost() {
     if (::tcgetattr(STDIN_FILENO, &g_saved_termios) == 0) g_have_termios = 1;
 }
 
-TerminalHost::~TerminalHost() {
-    end_screen();
-    if (lock_fd_ >= 0) ::close(lock_fd_);
-}
+TerminalHost::~TerminalHost() { end_screen(); }
 
 void TerminalHost::install_signal_handlers() {
     struct sigaction stop {};
@@ -121,17 +109,40 @@ bool TerminalHost::take_active_lock(std::string& why) {
     for (char& c : tty)
         if (c == '/') c = '_';
     const std::string path = dir + "/fincalc" + tty + ".lock";
-    lock_fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (lock_fd_ < 0) {
-        why = path + ": " + std::strerror(errno);
-        return true;
+    // The file is removed when the screen is given back, so a lock taken on
+    // a file that was meanwhile removed (or replaced) guards nothing: take
+    // it again on the file that is there now.
+    for (;;) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            why = path + ": " + std::strerror(errno);
+            return true;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            if (error == EWOULDBLOCK) return false;
+            why = path + ": " + std::strerror(error);
+            return true;
+        }
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            lock_fd_ = fd;
+            lock_path_ = path;
+            if (path.size() < sizeof g_lock_path) std::memcpy(g_lock_path, path.c_str(), path.size() + 1);
+            return true;
+        }
+        ::close(fd);
     }
-    if (::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
-        ::close(lock_fd_);
-        lock_fd_ = -1;
-        return errno != EWOULDBLOCK;
-    }
-    return true;
+}
+
+void TerminalHost::release_active_lock() {
+    if (lock_fd_ < 0) return;
+    g_lock_path[0] = '\0';
+    ::unlink(lock_path_.c_str());  // while still holding it: a second fincalc then locks a new file
+    ::close(lock_fd_);
+    lock_fd_ = -1;
 }
 
 void TerminalHost::start_screen() {
@@ -140,25 +151,44 @@ void TerminalHost::start_screen() {
     // The screen is drawn in Unicode; without a UTF-8 locale ncursesw could
     // not show the box characters.
     if (std::strcmp(::nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-    ::set_escdelay(25);
-    if (::initscr() == nullptr) throw Interrupted{0};
+    ::set_escdelay(escape_delay_ms);
+    screen_ = ::newterm(nullptr, stdout, stdin);
+    if (screen_ == nullptr) throw Interrupted{0};
+    ::set_term(screen_);
     started_ = true;
-    g_screen_up = 1;
     ::raw();
     ::noecho();
     ::nonl();
     ::keypad(stdscr, TRUE);
     ::meta(stdscr, TRUE);
     ::intrflush(stdscr, FALSE);
-    if (::has_colors()) ::start_color();
+    if (::has_colors()) {
+        ::start_color();
+        colour_terminal_ = COLORS >= 8;
+    }
+    alternate_screen_ = !capability_string("smcup").empty();
+    compose_restore_sequence(alternate_screen_);
+    g_screen_up = 1;
+    keys_.register_sequences();
 }
 
 void TerminalHost::end_screen() {
     if (started_ && !ended_) {
+        if (!alternate_screen_) {
+            // Nothing brings the user's screen back: clear this one, so that
+            // the shell's prompt (on the last row, where the cursor is left)
+            // is not written over the menu.
+            ::wattrset(stdscr, A_NORMAL);
+            ::wclear(stdscr);
+            ::wrefresh(stdscr);
+        }
         ::endwin();
+        ::delscreen(screen_);
+        screen_ = nullptr;
         g_screen_up = 0;
     }
     ended_ = true;
+    release_active_lock();
     if (!pending_text_.empty()) {
         std::fwrite(pending_text_.data(), 1, pending_text_.size(), stdout);
         std::fflush(stdout);
@@ -181,16 +211,40 @@ void TerminalHost::check_signal() const {
 
 bool TerminalHost::size_ok() const { return LINES >= 25 && COLS >= 80; }
 
+void TerminalHost::show_size_request() {
+    const std::string request = "fincalc needs 80 x 25; this terminal is " + std::to_string(COLS) + " x " +
+                                std::to_string(LINES) + ". Enlarge it, or press Ctrl+Q to quit.";
+    ::werase(stdscr);
+    ::wattrset(stdscr, A_NORMAL);
+    // Broken between words to fit the width.
+    int row = 0;
+    std::string line;
+    std::size_t at = 0;
+    while (at < request.size() && row < LINES) {
+        std::size_t end = request.find(' ', at);
+        if (end == std::string::npos) end = request.size();
+        const std::string next = request.substr(at, end - at);
+        if (!line.empty() && static_cast<int>(line.size() + 1 + next.size()) > COLS) {
+            ::mvwaddnstr(stdscr, row++, 0, line.c_str(), COLS);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + next;
+        at = end + 1;
+    }
+    if (row < LINES) ::mvwaddnstr(stdscr, row, 0, line.c_str(), COLS);
+    ::wrefresh(stdscr);
+}
+
 void TerminalHost::wait_for_size() {
+    // Keys typed at a screen that cannot be seen are dropped; Ctrl+Q quits.
+    ::curs_set(0);
     while (!size_ok()) {
-        ::werase(stdscr);
-        ::wattrset(stdscr, A_NORMAL);
-        ::mvwaddstr(stdscr, 0, 0, "Please enlarge the terminal to at least 80 x 25.");
-        ::wrefresh(stdscr);
-        ::wtimeout(stdscr, 100);
-        const int k = ::wgetch(stdscr);
+        show_size_request();
+        const TerminalKeys::Input input = keys_.read(100);
         check_signal();
-        (void)k;  // keys typed at a screen that cannot be seen are dropped
+        if (input.kind != TerminalKeys::Input::Kind::key) continue;
+        if (input.word == word::ctrl_q) throw Quit{};
+        if (input.word == word::ctrl_l) ::clearok(stdscr, TRUE);
     }
     ::clearok(stdscr, TRUE);
 }
@@ -198,7 +252,7 @@ void TerminalHost::wait_for_size() {
 short TerminalHost::colour_pair(int foreground, int background) {
     short& pair = pairs_[static_cast<std::size_t>(foreground)][static_cast<std::size_t>(background)];
     if (pair != 0 || next_pair_ >= COLOR_PAIRS) return pair;
-    short fg, bg = kCursesColour[background];
+    short fg = 0, bg = kCursesColour[background];
     if (COLORS >= 256) {
         fg = kPalette256[foreground];
         bg = kPalette256[background];
@@ -213,29 +267,30 @@ short TerminalHost::colour_pair(int foreground, int background) {
 }
 
 void TerminalHost::draw() {
-    if (pc_ == nullptr) return;
+    if (pc_ == nullptr || ended_) return;
     start_screen();
     if (!size_ok()) wait_for_size();
-    const bool mono = pc_->peek(bda::segment, bda::video_mode) == 7;
-    const bool colours = ::has_colors() && !mono;
+    const bool mono_adapter = pc_->peek(bda::segment, bda::video_mode) == 7;
+    const bool colours = colour_terminal_ && !mono_adapter;
     for (int r = 0; r < 25; ++r) {
         for (int c = 0; c < 80; ++c) {
             const ShownCell cell = shown_cell(*pc_, r, c);
             wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.character)), L'\0'};
             attr_t attrs = A_NORMAL;
             short pair = 0;
-            const int fg = cell.attribute & 0x0F, bg = (cell.attribute >> 4) & 0x07;
             if (colours) {
+                const int fg = cell.attribute & 0x0F, bg = (cell.attribute >> 4) & 0x07;
                 pair = colour_pair(fg, bg);
                 if (COLORS < 16 && (fg & 8) != 0) attrs |= A_BOLD;
+                if ((cell.attribute & 0x80) != 0) attrs |= A_BLINK;
             } else {
-                // Monochrome: reverse video, bright and underline as the adapter shows them.
-                if ((cell.attribute & 0x77) == 0x70) attrs |= A_REVERSE;
-                else if ((cell.attribute & 0x77) == 0) text[0] = L' ';
-                if ((fg & 8) != 0) attrs |= A_BOLD;
-                if ((cell.attribute & 0x77) == 0x01) attrs |= A_UNDERLINE;
+                const MonochromeLook look = monochrome_look(cell.attribute, mono_adapter);
+                if (!look.shown) text[0] = L' ';
+                if (look.reverse) attrs |= A_REVERSE;
+                if (look.bright) attrs |= A_BOLD;
+                if (look.underline) attrs |= A_UNDERLINE;
+                if (look.blink) attrs |= A_BLINK;
             }
-            if ((cell.attribute & 0x80) != 0) attrs |= A_BLINK;
             cchar_t cc;
             ::setcchar(&cc, text, attrs, pair, nullptr);
             ::mvwadd_wch(stdscr, r, c, &cc);
@@ -267,36 +322,28 @@ void TerminalHost::refresh(const VirtualPC& pc) {
 }
 
 void TerminalHost::read_input(int timeout_ms) {
+    if (ended_) return;
     start_screen();
-    ::wtimeout(stdscr, timeout_ms);
-    for (;;) {
-        wint_t ch = 0;
-        const int kind = ::wget_wch(stdscr, &ch);
+    using Kind = TerminalKeys::Input::Kind;
+    for (TerminalKeys::Input input = keys_.read(timeout_ms); input.kind != Kind::nothing; input = keys_.read(0)) {
         check_signal();
-        if (kind == ERR) return;
-        ::wtimeout(stdscr, 0);  // take the rest of what is there without waiting
-        if (kind == KEY_CODE_YES) {
-            if (ch == KEY_RESIZE) {
-                ::clearok(stdscr, TRUE);
-                draw();
-                continue;
-            }
-            if (const std::uint16_t k = function_key(static_cast<int>(ch)); k != 0) queue_.push_back(k);
-            continue;
-        }
-        if (ch == 0x7F) {
-            queue_.push_back(0x0E08);  // the Backspace key of most terminals
-        } else if (ch < 0x80) {
-            if (const auto k = key_for_character(static_cast<unsigned char>(ch))) queue_.push_back(*k);
-        } else {
-            const int b = cp437_detail::from_unicode(static_cast<char32_t>(ch));
-            if (b > 0) queue_.push_back(static_cast<std::uint16_t>(b));
+        if (input.kind == Kind::resize) {
+            ::clearok(stdscr, TRUE);
+            draw();
+        } else if (input.kind == Kind::key && input.word == word::ctrl_l) {
+            // Something else wrote to the terminal: draw all of it anew.
+            ::clearok(stdscr, TRUE);
+            draw();
+        } else if (input.kind == Kind::key) {
+            queue_.push_back(input.word);
         }
     }
+    check_signal();
 }
 
 std::uint16_t TerminalHost::next_key() {
     while (queue_.empty()) {
+        if (ended_) return word::esc;  // the terminal is given back: leave every screen
         draw();
         read_input(100);
     }

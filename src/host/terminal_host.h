@@ -8,7 +8,10 @@
 #include <string>
 
 #include "host/port_sink.h"
+#include "host/terminal_keys.h"
 #include "platform/host.h"
+
+struct screen;  // ncurses' SCREEN
 
 namespace fincalc::host {
 
@@ -22,7 +25,8 @@ public:
     std::array<PortSink, 4>& sinks() { return sinks_; }
 
     // Takes the per-user, per-terminal lock that stands for the calculator
-    // screen being up; false when another fincalc holds it.
+    // screen being up; false when another fincalc holds it. The lock file is
+    // removed again when the screen is given back.
     bool take_active_lock(std::string& why);
 
     // Gives the terminal back as it was (idempotent).
@@ -39,10 +43,13 @@ public:
     void refresh(const VirtualPC& pc) override;
     void terminate() override { end_screen(); }
 
-    // Thrown out of a wait when SIGTERM, SIGHUP or SIGINT arrived; carries the signal.
+    // Thrown out of a wait when SIGTERM, SIGHUP or SIGINT arrived; carries
+    // the signal (0: the screen could not be started).
     struct Interrupted {
         int signal;
     };
+    // Thrown when the user quits with Ctrl+Q at the request to enlarge the terminal.
+    struct Quit {};
 
     // Installs the handlers that give the terminal back on every way out.
     static void install_signal_handlers();
@@ -56,18 +63,25 @@ private:
     void check_signal() const;
     bool size_ok() const;
     void wait_for_size();
+    void show_size_request();
+    void release_active_lock();
     short colour_pair(int foreground, int background);
 
     std::array<PortSink, 4> sinks_;
     std::deque<std::uint16_t> queue_;
+    TerminalKeys keys_;
     const VirtualPC* pc_ = nullptr;
+    ::screen* screen_ = nullptr;
     bool started_ = false;
     bool ended_ = false;
+    bool colour_terminal_ = false;   // at least the eight base colours
+    bool alternate_screen_ = false;  // the terminal keeps the user's screen while fincalc's is up
     std::chrono::steady_clock::time_point last_draw_{};
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::array<std::array<short, 8>, 16> pairs_{};
     short next_pair_ = 1;
     int lock_fd_ = -1;
+    std::string lock_path_;
     std::string pending_text_;
 };
 

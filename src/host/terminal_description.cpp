@@ -1,0 +1,48 @@
+#define NCURSES_NOMACROS 1
+#include "host/terminal_description.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <curses.h>
+#include <term.h>
+#include <unistd.h>
+
+namespace fincalc::host {
+
+namespace {
+bool usable(const char* s) { return s != nullptr && s != reinterpret_cast<const char*>(-1) && *s != '\0'; }
+}  // namespace
+
+std::string terminal_refusal() {
+    const char* term = std::getenv("TERM");
+    const bool named = term != nullptr && *term != '\0';
+    const std::string which = named ? "TERM=" + std::string(term) : std::string("TERM not set");
+    const std::string advice = "; use a terminal such as xterm, or --headless";
+    const std::string cannot = "fincalc: this terminal (" + which + ") cannot show a full screen" + advice;
+    if (!named || std::strcmp(term, "dumb") == 0) return cannot;
+    int status = 0;
+    if (::setupterm(term, STDOUT_FILENO, &status) != OK)
+        return "fincalc: no description of this terminal (" + which + ") is installed" + advice;
+    const bool addressable = usable(::tigetstr("cup"));
+    ::del_curterm(cur_term);
+    return addressable ? std::string() : cannot;
+}
+
+std::string capability_string(const char* name) {
+    const char* s = ::tigetstr(name);
+    if (!usable(s)) return {};
+    std::string out;
+    for (; *s != '\0'; ++s) {
+        if (s[0] == '$' && s[1] == '<') {  // a delay: $<5>, $<2*/>
+            const char* close = std::strchr(s, '>');
+            if (close != nullptr) {
+                s = close;
+                continue;
+            }
+        }
+        out += *s;
+    }
+    return out;
+}
+
+}  // namespace fincalc::host
