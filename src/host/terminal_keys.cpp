@@ -173,14 +173,17 @@ std::optional<std::uint16_t> KeyDecoder::silence() {
 }
 
 void TerminalKeys::register_sequences() {
-    for (std::size_t i = 0; i < std::size(kRows); ++i) {
-        const int code = key_code_of_row(i);
-        auto add = [code](const char* s) {
-            if (usable(s) && ::key_defined(s) != code) ::define_key(s, code);
-        };
-        if (kRows[i].capability != nullptr) add(::tigetstr(kRows[i].capability));
-        for (const char* s : kRows[i].sequences) add(s);
-    }
+    auto add = [](const char* s, std::size_t row) {
+        const int code = key_code_of_row(row);
+        if (usable(s) && ::key_defined(s) != code) ::define_key(s, code);
+    };
+    // The description's strings first, then the common sequences, which take
+    // a string over where the two disagree: vt100's description gives F5-F10
+    // the keypad's sequences, which terminals send for the keypad.
+    for (std::size_t i = 0; i < std::size(kRows); ++i)
+        if (kRows[i].capability != nullptr) add(::tigetstr(kRows[i].capability), i);
+    for (std::size_t i = 0; i < std::size(kRows); ++i)
+        for (const char* s : kRows[i].sequences) add(s, i);
     if (const char* mouse = ::tigetstr("kmous"); usable(mouse)) ::define_key(mouse, 0);
 }
 

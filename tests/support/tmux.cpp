@@ -48,15 +48,42 @@ void TmuxSession::send_keys(const std::string& keys) { run("send-keys -t 0 " + k
 void TmuxSession::type(const std::string& text) { run("send-keys -t 0 -l " + quote(text)); }
 
 std::string TmuxSession::capture() { return run("capture-pane -p -t 0"); }
+std::string TmuxSession::capture_joined() { return run("capture-pane -p -J -t 0"); }
+std::string TmuxSession::capture_with_attributes() { return run("capture-pane -p -e -t 0"); }
 
-bool TmuxSession::wait_for(const std::string& text) {
-    for (int i = 0; i < 200; ++i) {
-        if (capture().find(text) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+bool TmuxSession::wait_until(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
 }
 
-int TmuxSession::shell_pid() { return std::atoi(run("display-message -p -t 0 '#{pane_pid}'").c_str()); }
+bool TmuxSession::wait_for(const std::string& text) {
+    return wait_until([&] { return capture().find(text) != std::string::npos; });
+}
+
+int TmuxSession::shell_pid() { return std::atoi(format("#{pane_pid}").c_str()); }
+
+std::string TmuxSession::format(const std::string& f) {
+    std::string out = run("display-message -p -t 0 " + quote(f));
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+void TmuxSession::resize(int columns, int rows) {
+    run("resize-window -t 0 -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
+void TmuxSession::send_bytes(const std::string& bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string args = "send-keys -t 0 -H";
+    for (unsigned char b : bytes) {
+        args += ' ';
+        args += kHex[b >> 4];
+        args += kHex[b & 15];
+    }
+    run(args);
+}
 
 }  // namespace fincalc::test

@@ -2,6 +2,7 @@
 // Drives the real terminal host: a shell in a detached tmux session of its
 // own (a private tmux server), keys sent with send-keys, the pane read back
 // with capture-pane.
+#include <functional>
 #include <string>
 
 namespace fincalc::test {
@@ -18,10 +19,21 @@ public:
     // Types text literally.
     void type(const std::string& text);
     std::string capture();
+    // The pane with its wrapped lines joined, or with the escape sequences
+    // of the cells' attributes.
+    std::string capture_joined();
+    std::string capture_with_attributes();
     // Waits (up to about 10 s) until the pane shows text; returns whether it did.
     bool wait_for(const std::string& text);
+    // Waits (up to about 10 s) until done() holds; returns whether it did.
+    static bool wait_until(const std::function<bool()>& done);
     // The process id of the shell in the pane.
     int shell_pid();
+    // A tmux format of the pane ("#{cursor_flag}", "#{pane_tty}", ...).
+    std::string format(const std::string& f);
+    void resize(int columns, int rows);
+    // Sends bytes as they are (send-keys -H), as a terminal would send a sequence.
+    void send_bytes(const std::string& bytes);
 
     // The fincalc binary of this build.
     static std::string binary();
