@@ -162,6 +162,43 @@ const char* read_programmed_keys(SavedWork& w, ValueReader& in) {
     return nullptr;
 }
 
+constexpr const char* kGridOwners[] = {"none", "irr", "discounted_cash_flow", "statistics"};
+
+// The data grid: its owner, the 88 cells and the two bottom-line inputs
+// with their presence flags, and the three results.
+void write_grid(const SavedWork& w, ValueText& out) {
+    const GridList& g = w.worksheets.grid;
+    out.word(kGridOwners[static_cast<std::size_t>(g.owner) < std::size(kGridOwners) ? static_cast<std::size_t>(g.owner) : 0]);
+    for (int e = 0; e < grid_entry::count; ++e) {
+        const Real40& v = e < grid_entry::cell_count ? g.cells[static_cast<std::size_t>(e)]
+                          : e == grid_entry::investment ? g.investment
+                                                        : g.discount_rate;
+        out.flagged(g.is_present(e), v);
+    }
+    for (const Real40* r : {&g.result, &g.mean, &g.standard_error}) out.number(*r);
+}
+
+const char* read_grid(SavedWork& w, ValueReader& in) {
+    GridList& g = w.worksheets.grid;
+    std::string_view owner;
+    if (!in.next(owner)) return "the grid has no owner";
+    std::size_t o = 0;
+    while (o < std::size(kGridOwners) && owner != kGridOwners[o]) ++o;
+    if (o == std::size(kGridOwners)) return "the grid's owner is not none, irr, discounted_cash_flow or statistics";
+    g.owner = static_cast<GridOwner>(o);
+    for (int e = 0; e < grid_entry::count; ++e) {
+        bool present = false;
+        if (const char* bad = read_flagged(in, present, g.value(e))) return bad;
+        g.set_present(e, present);
+    }
+    for (Real40* r : {&g.result, &g.mean, &g.standard_error}) {
+        std::string_view v;
+        if (!in.next(v)) return kCount;
+        if (!parse_hex(v, r->bytes.data(), r->bytes.size())) return "a number is not ten hex digits";
+    }
+    return nullptr;
+}
+
 constexpr ItemRow kItems[] = {
     worksheet<&SavedStates::simple_interest>("simple_interest"),
     worksheet<&SavedStates::loan>("loan"),
@@ -169,6 +206,14 @@ constexpr ItemRow kItems[] = {
     worksheet<&SavedStates::leasing>("leasing"),
     worksheet<&SavedStates::break_even>("break_even"),
     worksheet<&SavedStates::percent>("percent"),
+    worksheet<&SavedStates::metric>("metric"),
+    worksheet<&SavedStates::bond>("bond"),
+    worksheet<&SavedStates::investment>("investment"),
+    worksheet<&SavedStates::depreciation>("depreciation"),
+    worksheet<&SavedStates::real_estate>("real_estate"),
+    worksheet<&SavedStates::ira>("ira"),
+    worksheet<&SavedStates::buy_or_lease>("buy_or_lease"),
+    {"grid", write_grid, read_grid},
     {"memories", [](const SavedWork& w, ValueText& out) { write_flagged(out, w.memories, w.memory_used); },
      [](SavedWork& w, ValueReader& in) { return read_flagged(in, w.memories, w.memory_used); }},
     {"sum", [](const SavedWork& w, ValueText& out) { out.flagged(w.sum_used, w.sum); },

@@ -55,6 +55,13 @@ SavedWork busy_work() {
     w.programmed_key_count = 2;
     w.number_base = 16;
     w.selected_port = port::com2;
+    w.worksheets.grid.owner = GridOwner::statistics;
+    w.worksheets.grid.cells[87] = k::one;
+    w.worksheets.grid.set_present(87, true);
+    w.worksheets.grid.discount_rate = k::hundred;
+    w.worksheets.grid.set_present(grid_entry::discount_rate, true);
+    w.worksheets.grid.standard_error = k::largest;
+    w.worksheets.real_estate.ref().known[14] = 0;  // the 30 years of a new run emptied
     return w;
 }
 
@@ -67,6 +74,10 @@ TEST(SavedWork, EveryItemIsOneLineOfExactBytes) {
     EXPECT_EQ(value_of(items, "programmed_keys"), "3F00:1,234.5 1E61:Overflow");
     EXPECT_EQ(value_of(items, "number_base"), "16");
     EXPECT_EQ(value_of(items, "selected_port"), "COM2");
+    std::string grid = "statistics";
+    for (int e = 0; e < 87; ++e) grid += " U0000000000";
+    grid += " K0000000081 U0000000000 K0048000087 0000000000 0000000000 FF7FFFFFFF";
+    EXPECT_EQ(value_of(items, "grid"), grid);
     const Items fresh = items_of(SavedWork{});
     EXPECT_EQ(value_of(fresh, "programmed_keys"), "");
     EXPECT_EQ(value_of(fresh, "selected_port"), "Off");
@@ -106,6 +117,8 @@ TEST(SavedWork, ABadItemIsNamedAndNothingIsTaken) {
         {{{"sum", "k00000000ab"}}, 0, "a value is not K or U and ten hex digits"},
         {{{"memories", "K0000000081"}}, 0, "the number of values is wrong"},
         {{{"number_base", "8"}}, 0, "the number base is not 10 or 16"},
+        {{{"grid", "everyone"}}, 0, "the grid's owner is not none, irr, discounted_cash_flow or statistics"},
+        {{{"grid", "irr U0000000000"}}, 0, "the number of values is wrong"},
         {{{"selected_port", "LPT3"}}, 0, "the port is not LPT1, LPT2, COM1, COM2 or Off"},
         {{{"selected_port", ""}}, 0, "no port is named"},
         {{{"programmed_keys", "3F00-12"}}, 0, "a programmed key is not XXXX:TEXT"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -42,9 +43,10 @@ TEST(StateFile, AFileThatIsNotWholeOrNotOursIsRefused) {
     const std::string good = text_of(some_work());
     const auto memories = good.find("memories ");
     const auto end = good.rfind("end\n");
+    const std::string end_line = std::to_string(std::count(good.begin(), good.begin() + static_cast<long>(end), '\n') + 1);
     struct Case {
         std::string text;
-        const char* why;
+        std::string why;
     };
     const Case cases[] = {
         {"", "it is empty"},
@@ -53,9 +55,9 @@ TEST(StateFile, AFileThatIsNotWholeOrNotOursIsRefused) {
         {good.substr(0, good.size() - 1), "the last line is cut short"},
         {good.substr(0, memories + 20), "the last line is cut short"},
         {good.substr(0, memories), "it ends before its end line (cut short?)"},
-        {good + "sum K0000000081\n", "line 16 comes after the end"},
-        {good.substr(0, end) + "Sum K0000000081\nend\n", "line 15 has no item name"},
-        {good.substr(0, end) + "sum K0000000081\r\nend\n", "line 15 (sum): the item is given twice"},
+        {good + "sum K0000000081\n", "line " + std::to_string(std::stoi(end_line) + 1) + " comes after the end"},
+        {good.substr(0, end) + "Sum K0000000081\nend\n", "line " + end_line + " has no item name"},
+        {good.substr(0, end) + "sum K0000000081\r\nend\n", "line " + end_line + " (sum): the item is given twice"},
         {"fincalc-state 1\n# a comment\n\nsum K00000000\nend\n", "line 4 (sum): a value is not K or U and ten hex digits"},
     };
     for (const Case& c : cases) {
@@ -146,9 +148,10 @@ TEST(StateFile, ReplacingAFileKeepsItPrivateAndItsLinks) {
 
 TEST(StateFile, WorkTypedInOneRunIsBackInTheNext) {
     const std::string state = test::temp_path("work");
-    // A loan, savings and break-even values; a memory; ten programmed keys.
+    // A loan, savings and break-even values; cash flows; a memory; ten programmed keys.
     std::string keys =
         "J100000{ENTER}7.5{ENTER}12{ENTER}30{ENTER}{ESC}"
+        "H1000{ENTER}200{ENTER}300{ENTER}{ESC}"
         "N{DOWN}{DOWN}250{ENTER}12{ENTER}10{ENTER}6{ENTER}{ESC}"
         "S{DOWN}{DOWN}1000{ENTER}{ESC}"
         "G2{F1}";
@@ -158,11 +161,12 @@ TEST(StateFile, WorkTypedInOneRunIsBackInTheNext) {
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.err, "");
     const test::HeadlessRun second =
-        test::run_headless("J{DUMP}{ESC}N{DUMP}{ESC}S{DUMP}{ESC}GM{F1}", {"--state", state});
+        test::run_headless("J{DUMP}{ESC}N{DUMP}{ESC}S{DUMP}{ESC}H{DUMP}{ESC}GM{F1}", {"--state", state});
     ASSERT_EQ(second.status, 0) << second.err;
     for (const char* shown : {"E. Payment Amount...             699.21", "D. Number of years..             250.",
                               "F. Amount Accrued...              10.",
-                              "C. Unit sales price.           1,000.", "│ F1                    2. F2 │",
+                              "C. Unit sales price.           1,000.", "\n 1.            200. 23.",
+                              "\n 2.            300. 24.", "│ F1                    2. F2 │",
                               "No more room. Clear keys before programming."})
         EXPECT_NE(second.out.find(shown), std::string::npos) << shown << "\n" << second.out;
     // A run that does not end through the menu saves nothing.
