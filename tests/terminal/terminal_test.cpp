@@ -86,16 +86,24 @@ TEST_F(Terminal, ShowsTheMenuAndEscGivesTheShellBack) {
     EXPECT_EQ(files_in(locks), 0u) << "the lock file is left behind";
 }
 
-TEST_F(Terminal, SigtermRestoresTheTerminal) {
-    const std::string locks = lock_directory("locks-term");
+TEST_F(Terminal, SignalsFromOutsideRestoreTheTerminal) {
+    // SIGTERM and SIGHUP end the run; SIGSEGV stands for a fatal fault.
+    const struct {
+        const char* name;
+        int status;
+    } signals[] = {{"TERM", 143}, {"HUP", 129}, {"SEGV", 139}};
+    const std::string locks = lock_directory("locks-signal");
     TmuxSession t;
-    start(t, "XDG_RUNTIME_DIR=" + locks);
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
-    const std::string kill = "pkill -TERM -P " + std::to_string(t.shell_pid());
-    ASSERT_EQ(std::system(kill.c_str()), 0);
-    ASSERT_TRUE(t.wait_for("EXIT=143")) << t.capture();
-    EXPECT_EQ(tty_modes(t, "MODES2"), "icanon echo ");
-    EXPECT_EQ(files_in(locks), 0u) << "the lock file is left behind";
+    for (const auto& sig : signals) {
+        t.send_keys("C-l");
+        start(t, "XDG_RUNTIME_DIR=" + locks);
+        ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << sig.name << "\n" << t.capture();
+        const std::string kill = std::string("pkill -") + sig.name + " -P " + std::to_string(t.shell_pid());
+        ASSERT_EQ(std::system(kill.c_str()), 0);
+        ASSERT_TRUE(t.wait_for("EXIT=" + std::to_string(sig.status))) << sig.name << "\n" << t.capture();
+        EXPECT_EQ(tty_modes(t, std::string("MODES_") + sig.name), "icanon echo ") << sig.name;
+        EXPECT_EQ(files_in(locks), 0u) << sig.name << ": the lock file is left behind";
+    }
 }
 
 TEST_F(Terminal, ATerminalTooSmallIsAskedToGrowAndCtrlQQuits) {
