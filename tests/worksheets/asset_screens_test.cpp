@@ -7,22 +7,10 @@
 
 #include "support/headless.h"
 #include "support/screen_rows.h"
+#include "worksheets/worksheet_dumps.h"
 
 namespace fincalc::test {
 namespace {
-
-std::string nth_dump(const std::string& out, int k) {
-    std::size_t at = out.find("@screen ");
-    for (int i = 0; i < k && at != std::string::npos; ++i) at = out.find("@screen ", at + 1);
-    if (at == std::string::npos) return {};
-    const std::size_t next = out.find("@screen ", at + 1);
-    return out.substr(at, next == std::string::npos ? std::string::npos : next - at);
-}
-
-// The value field of a line: row line + 1, columns 20-38.
-std::string line_value(const std::string& dump, int line) { return dump_text(dump, line + 1, 20, 38); }
-
-std::string cursor(const std::string& dump) { return dump.substr(0, dump.find('\n')); }
 
 // n cells of attribute a, as dump_attributes gives them.
 std::string cells(int n, const char* a) {
@@ -40,7 +28,7 @@ TEST(BondScreen, PriceAtAYield) {
     const HeadlessRun run = run_headless("L10{ENTER}8{ENTER}10{ENTER}", {"--attrs"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_GOLDEN("bond_worksheet.txt", run.out);
-    EXPECT_EQ(line_value(run.out, 4), "92.28");
+    EXPECT_EQ(slot_text(run.out, 4), "92.28");
     EXPECT_EQ(dump_attributes(run.out, 5, 20, 20), "6F") << "the bar moves on to the price";
 }
 
@@ -68,7 +56,7 @@ TEST(BondScreen, WorkedResults) {
     for (const Case& c : cases) {
         const HeadlessRun run = run_headless(c.keys);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(line_value(run.out, c.line), c.shows) << c.what;
+        EXPECT_EQ(slot_text(run.out, c.line), c.shows) << c.what;
     }
 }
 
@@ -83,27 +71,27 @@ TEST(BondScreen, YieldOrPriceQuestion) {
     const std::string asked = nth_dump(run.out, 0);
     EXPECT_EQ(dump_columns(asked, 23, 0, 36), " Recompute Yield or Price (Y or P)?  ");
     EXPECT_EQ(dump_attributes(asked, 23, 1, 34), cells(34, "0B"));
-    EXPECT_EQ(cursor(asked), "@screen 23 36");
+    EXPECT_EQ(cursor_line(asked), "@screen 23 36");
     EXPECT_EQ(nth_dump(run.out, 1), asked) << "other keys leave the question waiting";
 
     const std::string price = nth_dump(run.out, 2);
-    EXPECT_EQ(line_value(price, 2), "10.");
-    EXPECT_EQ(line_value(price, 3), "6.05");
-    EXPECT_EQ(line_value(price, 4), "103.78");
+    EXPECT_EQ(slot_text(price, 2), "10.");
+    EXPECT_EQ(slot_text(price, 3), "6.05");
+    EXPECT_EQ(slot_text(price, 4), "103.78");
     EXPECT_EQ(dump_text(price, 23, 0, 79), kPrompt);
-    EXPECT_EQ(cursor(price), "@screen 25 0");
+    EXPECT_EQ(cursor_line(price), "@screen 25 0");
 
     const std::string kept = nth_dump(run.out, 3);
-    EXPECT_EQ(line_value(kept, 1), "3.");
-    EXPECT_EQ(line_value(kept, 3), "6.05");
-    EXPECT_EQ(line_value(kept, 4), "103.78");
+    EXPECT_EQ(slot_text(kept, 1), "3.");
+    EXPECT_EQ(slot_text(kept, 3), "6.05");
+    EXPECT_EQ(slot_text(kept, 4), "103.78");
     EXPECT_EQ(dump_text(kept, 23, 0, 79), kPrompt);
 
     // At par the yield is the coupon rate.
     const std::string yield = nth_dump(run.out, 4);
-    EXPECT_EQ(line_value(yield, 1), "3.");
-    EXPECT_EQ(line_value(yield, 4), "100.");
-    EXPECT_EQ(line_value(yield, 3), "10.");
+    EXPECT_EQ(slot_text(yield, 1), "3.");
+    EXPECT_EQ(slot_text(yield, 4), "100.");
+    EXPECT_EQ(slot_text(yield, 3), "10.");
 }
 
 TEST(BondScreen, CtrlCRestoresTheRedemptionValueAndVisitsKeepTheLines) {
@@ -112,12 +100,12 @@ TEST(BondScreen, CtrlCRestoresTheRedemptionValueAndVisitsKeepTheLines) {
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string again = nth_dump(run.out, 0);
     const char* lines[] = {"100.", "10.", "8.", "10.", "92.28"};
-    for (int line = 0; line < 5; ++line) EXPECT_EQ(line_value(again, line), lines[line]) << line;
+    for (int line = 0; line < 5; ++line) EXPECT_EQ(slot_text(again, line), lines[line]) << line;
     EXPECT_EQ(dump_attributes(again, 2, 20, 20), "6F") << "the bar starts on N";
 
     for (const std::string& cleared : {nth_dump(run.out, 1), nth_dump(run.out, 2)}) {
-        EXPECT_EQ(line_value(cleared, 0), "100.");
-        for (int line = 1; line < 5; ++line) EXPECT_EQ(line_value(cleared, line), "") << line;
+        EXPECT_EQ(slot_text(cleared, 0), "100.");
+        for (int line = 1; line < 5; ++line) EXPECT_EQ(slot_text(cleared, line), "") << line;
         EXPECT_EQ(dump_attributes(cleared, 2, 20, 20), "6F");
     }
 }
@@ -140,9 +128,9 @@ TEST(InvestmentScreen, BothSections) {
     const HeadlessRun run = run_headless("R180{ENTER}90{ENTER}8{ENTER}8{ENTER}{DOWN}90{ENTER}8{ENTER}", {"--attrs"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_GOLDEN("investment_worksheet.txt", run.out);
-    EXPECT_EQ(line_value(run.out, 4), "99.96");
-    EXPECT_EQ(line_value(run.out, 9), "98.");
-    EXPECT_EQ(line_value(run.out, 8), "8.16");
+    EXPECT_EQ(slot_text(run.out, 4), "99.96");
+    EXPECT_EQ(slot_text(run.out, 9), "98.");
+    EXPECT_EQ(slot_text(run.out, 8), "8.16");
 }
 
 TEST(InvestmentScreen, WorkedResults) {
@@ -170,7 +158,7 @@ TEST(InvestmentScreen, WorkedResults) {
     for (const Case& c : cases) {
         const HeadlessRun run = run_headless(c.keys);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(line_value(run.out, c.line), c.shows) << c.what;
+        EXPECT_EQ(slot_text(run.out, c.line), c.shows) << c.what;
     }
 }
 
@@ -180,15 +168,15 @@ TEST(InvestmentScreen, QuestionOnlyFromTheFirstSection) {
     const HeadlessRun second = run_headless(first + "{DOWN}90{ENTER}{DUMP}");
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(dump_text(second.out, 23, 0, 79), kPrompt);
-    EXPECT_EQ(line_value(second.out, 3), "8.");
-    EXPECT_EQ(line_value(second.out, 4), "99.96");
+    EXPECT_EQ(slot_text(second.out, 3), "8.");
+    EXPECT_EQ(slot_text(second.out, 4), "99.96");
     // ... one stored on the first section does; Y recomputes the yield.
     const HeadlessRun asked = run_headless(first + "{UP}{UP}9{ENTER}{DUMP}Y");
     ASSERT_EQ(asked.status, 0) << asked.err;
     EXPECT_EQ(dump_text(nth_dump(asked.out, 0), 23, 0, 79), "Recompute Yield or Price (Y or P)?");
-    EXPECT_EQ(cursor(nth_dump(asked.out, 0)), "@screen 23 36");
-    EXPECT_EQ(line_value(asked.out, 4), "99.96");
-    EXPECT_EQ(line_value(asked.out, 3), "8.96");  // 400 (1.045 / 1.0221 - 1)
+    EXPECT_EQ(cursor_line(nth_dump(asked.out, 0)), "@screen 23 36");
+    EXPECT_EQ(slot_text(asked.out, 4), "99.96");
+    EXPECT_EQ(slot_text(asked.out, 3), "8.96");  // 400 (1.045 / 1.0221 - 1)
 }
 
 TEST(InvestmentScreen, BarSkipsTheSecondTitle) {
@@ -207,11 +195,11 @@ TEST(InvestmentScreen, CtrlCEmptiesEveryLineAndVisitsKeepThem) {
     const HeadlessRun run =
         run_headless("R180{ENTER}90{ENTER}8{ENTER}8{ENTER}{ESC}L{ESC}R{DUMP}{C-C}", {"--attrs"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(line_value(nth_dump(run.out, 0), 4), "99.96");
+    EXPECT_EQ(slot_text(nth_dump(run.out, 0), 4), "99.96");
     const std::string cleared = nth_dump(run.out, 1);
     for (int line = 0; line < 10; ++line) {
         if (line == 5) continue;
-        EXPECT_EQ(line_value(cleared, line), "") << line;
+        EXPECT_EQ(slot_text(cleared, line), "") << line;
     }
     EXPECT_EQ(dump_text(cleared, 6, 0, 39), "DISCOUNTED SECURITIES");
     EXPECT_EQ(dump_attributes(cleared, 1, 20, 20), "6F");

@@ -9,25 +9,16 @@
 #include "numeric/convert.h"
 #include "numeric/real40.h"
 #include "worksheets/analysis/bond.h"
+#include "worksheets/real40_values.h"
 
 namespace fincalc {
 namespace {
 
 using namespace bond_slot;
 
-Real40 typed(const char* text) { return text_to_number(text, 10); }
-
-std::string shown(const Real40& x) {
-    NumberText t;
-    number_to_text(x, 2, 10, t);
-    return t.c_str();
-}
-
-double exact(const Real40& x) {
-    if (x.is_zero()) return 0.0;
-    const double v = std::ldexp(static_cast<double>(x.mantissa()), x.exponent() - 128 - 32);
-    return x.is_negative() ? -v : v;
-}
+using test::exact;
+using test::shown;
+using test::typed;
 
 // The clean price per 100 in double precision: the redemption and the
 // half-year coupons discounted at y/2 a half-year, the first coupon due in f

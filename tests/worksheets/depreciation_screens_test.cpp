@@ -8,21 +8,10 @@
 
 #include "support/headless.h"
 #include "support/screen_rows.h"
+#include "worksheets/worksheet_dumps.h"
 
 namespace fincalc::test {
 namespace {
-
-std::vector<std::string> dumps(const std::string& out) {
-    std::vector<std::string> result;
-    for (std::size_t at = out.find("@screen "); at != std::string::npos;) {
-        const std::size_t next = out.find("@screen ", at + 1);
-        result.push_back(out.substr(at, next == std::string::npos ? std::string::npos : next - at));
-        at = next;
-    }
-    return result;
-}
-
-std::string line_value(const std::string& dump, int line) { return dump_text(dump, line + 1, 20, 38); }
 
 // A schedule row's five columns: year, this year, to date, remaining
 // depreciable value, remaining book value.
@@ -65,7 +54,7 @@ TEST(DepreciationScreen, SelectionScreenAndItsLetters) {
     // back to the worksheet, drawn anew with the bar on A.
     const HeadlessRun run = run_headless(kDeclining + "{RIGHT}{DUMP}x{KEY:4800}{DUMP}a{ESC}{DUMP}{ESC}", {"--attrs"});
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> d = dumps(run.out);
+    const std::vector<std::string> d = all_dumps(run.out);
     ASSERT_EQ(d.size(), 4u);
     EXPECT_GOLDEN("depreciation_selection.txt", d[0]);
     EXPECT_EQ(d[1], d[0]) << "other keys are ignored";
@@ -76,7 +65,7 @@ TEST(DepreciationScreen, SelectionScreenAndItsLetters) {
     // D empty: no box c, and C is refused.
     const HeadlessRun no_rate = run_headless(kAsset + "{RIGHT}c{DUMP}C{DUMP}b{DUMP}");
     ASSERT_EQ(no_rate.status, 0) << no_rate.err;
-    const std::vector<std::string> e = dumps(no_rate.out);
+    const std::vector<std::string> e = all_dumps(no_rate.out);
     ASSERT_EQ(e.size(), 4u);
     EXPECT_EQ(dump_text(e[0], 17, 0, 79), "");
     EXPECT_EQ(dump_text(e[0], 12, 18, 40), "│ Sum of Years Digits │");
@@ -130,7 +119,7 @@ TEST(DepreciationScreen, EachMethodsYears) {
 TEST(DepreciationScreen, AcrsHasNoPagingAndAnyKeyReturns) {
     const HeadlessRun run = run_headless("M1000{ENTER}10{ENTER}100{ENTER}{RIGHT}d{DUMP}{PGDN}{DUMP}");
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> d = dumps(run.out);
+    const std::vector<std::string> d = all_dumps(run.out);
     ASSERT_EQ(d.size(), 3u);
     EXPECT_EQ(dump_text(d[0], 2, 68, 79), "") << "no paging boxes";
     EXPECT_EQ(dump_text(d[1], 5, 2, 19), "┌─ a ────────────┐") << "PGDN went back to the selection";
@@ -142,7 +131,7 @@ TEST(DepreciationScreen, PagingAFortyFiveYearSchedule) {
                              "{END}{DUMP}{PGUP}{DUMP}{PGUP}{DUMP}{HOME}{DUMP}{ENTER}";
     const HeadlessRun run = run_headless(keys);
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> d = dumps(run.out);
+    const std::vector<std::string> d = all_dumps(run.out);
     ASSERT_EQ(d.size(), 9u);
     const std::pair<std::string, std::string> pages[] = {
         {"1", "20"}, {"21", "40"}, {"41", "45"}, {"", ""},  // after the last year the table area stays empty
@@ -160,7 +149,7 @@ TEST(DepreciationScreen, PagingKeyWhileAPageIsDrawn) {
     // last page follows; ESC waiting leaves at once.
     const HeadlessRun run = run_headless("M4500{ENTER}45{ENTER}0{ENTER}{RIGHT}a{END}{DUMP}b{ESC}{DUMP}");
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> d = dumps(run.out);
+    const std::vector<std::string> d = all_dumps(run.out);
     ASSERT_EQ(d.size(), 3u);
     EXPECT_EQ(years_shown(d[0]), std::make_pair(std::string("26"), std::string("45")));
     EXPECT_EQ(dump_text(d[1], 5, 2, 19), "┌─ a ────────────┐");
@@ -172,7 +161,7 @@ TEST(DepreciationScreen, PrintedSchedulesTwoMethodsInTurn) {
     ASSERT_EQ(run.status, 0) << run.err;
     // Each schedule: title, two headings, five years, a form feed.
     EXPECT_GOLDEN("depreciation_two_methods.prn", read_file(paper));
-    const std::vector<std::string> d = dumps(run.out);
+    const std::vector<std::string> d = all_dumps(run.out);
     ASSERT_EQ(d.size(), 4u);
     // The selection screen stays on the screen while the job prints.
     EXPECT_EQ(dump_text(d[1], 5, 2, 19), "┌─ a ────────────┐");
@@ -190,7 +179,7 @@ TEST(DepreciationScreen, EscStopsThePrintJob) {
     EXPECT_FALSE(printed.empty());
     EXPECT_EQ(printed.find('\f'), std::string::npos);
     EXPECT_EQ(printed.find("     5."), std::string::npos);
-    const std::vector<std::string> d = dumps(run.out);
+    const std::vector<std::string> d = all_dumps(run.out);
     ASSERT_EQ(d.size(), 3u);
     EXPECT_EQ(dump_text(d[0], 5, 2, 19), "┌─ a ────────────┐");
     EXPECT_EQ(row_of(d[1], 3), "1|180.|180.|720.|820.");
@@ -201,7 +190,7 @@ TEST(DepreciationScreen, LeftDoesNothingWithoutAPortOrLines) {
     const HeadlessRun none = run_headless(kAsset + "{LEFT}", {"--attrs"});
     ASSERT_EQ(none.status, 0) << none.err;
     EXPECT_EQ(dump_attributes(none.out, 4, 20, 20), "6F");
-    EXPECT_EQ(line_value(none.out, 0), "1,000.");
+    EXPECT_EQ(slot_text(none.out, 0), "1,000.");
     // A line empty: neither arrow does anything.
     const std::string paper = temp_path("empty_line.prn");
     const HeadlessRun empty = run_headless("M1000{ENTER}5{ENTER}{RIGHT}{LEFT}", {"--attrs", "--lpt1", paper});
@@ -213,12 +202,12 @@ TEST(DepreciationScreen, LeftDoesNothingWithoutAPortOrLines) {
 TEST(DepreciationScreen, CtrlCEmptiesTheLinesAndVisitsKeepThem) {
     const HeadlessRun run = run_headless(kDeclining + "{ESC}L{ESC}M{DUMP}{C-C}");
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> d = dumps(run.out);
+    const std::vector<std::string> d = all_dumps(run.out);
     ASSERT_EQ(d.size(), 2u);
     const char* lines[] = {"1,000.", "5.", "100.", "200."};
-    for (int line = 0; line < 4; ++line) EXPECT_EQ(line_value(d[0], line), lines[line]) << line;
+    for (int line = 0; line < 4; ++line) EXPECT_EQ(slot_text(d[0], line), lines[line]) << line;
     EXPECT_EQ(dump_text(d[0], 5, 0, 38), "Crossover point..               2.");
-    for (int line = 0; line < 4; ++line) EXPECT_EQ(line_value(d[1], line), "") << line;
+    for (int line = 0; line < 4; ++line) EXPECT_EQ(slot_text(d[1], line), "") << line;
     EXPECT_EQ(dump_text(d[1], 10, 26, 39), "");
 }
 

@@ -8,19 +8,15 @@
 #include "numeric/convert.h"
 #include "numeric/real40.h"
 #include "worksheets/analysis/depreciation.h"
+#include "worksheets/real40_values.h"
 
 namespace fincalc {
 namespace {
 
 using namespace depreciation_slot;
 
-Real40 typed(const char* text) { return text_to_number(text, 10); }
-
-double exact(const Real40& x) {
-    if (x.is_zero()) return 0.0;
-    const double v = std::ldexp(static_cast<double>(x.mantissa()), x.exponent() - 128 - 32);
-    return x.is_negative() ? -v : v;
-}
+using test::exact;
+using test::typed;
 
 struct Year {
     double this_year, to_date, depreciable, book;

@@ -7,6 +7,7 @@
 
 #include "support/headless.h"
 #include "support/screen_rows.h"
+#include "worksheets/worksheet_dumps.h"
 
 namespace fincalc::test {
 namespace {
@@ -17,17 +18,6 @@ const std::string kLoan = "J10000{ENTER}12{ENTER}12{ENTER}1{ENTER}";
 // Break-even: fixed cost 1,000, variable cost 5, unit price 10 (gross profit
 // preset 0): 200 units are solved at once.
 const std::string kBreakEven = "S1000{ENTER}5{ENTER}10{ENTER}";
-
-// The dumps of a run, one string each ("@screen" line and 25 rows).
-std::vector<std::string> dumps(const std::string& out) {
-    std::vector<std::string> result;
-    for (std::size_t at = out.find("@screen "); at != std::string::npos;) {
-        const std::size_t next = out.find("@screen ", at + 1);
-        result.push_back(out.substr(at, next == std::string::npos ? std::string::npos : next - at));
-        at = next;
-    }
-    return result;
-}
 
 // Rows from..to of a dump, columns 0-69 (the table, without the paging boxes).
 std::string table_rows(const std::string& dump, int from, int to) {
@@ -54,7 +44,7 @@ TEST(ScheduleScreen, LoanPagingKeys) {
     const HeadlessRun run =
         run_headless(kLoan + "{RIGHT}{DUMP}{PGDN}{DUMP}{END}{DUMP}{PGDN}{PGUP}{DUMP}{PGDN}{HOME}{DUMP}x{ENTER}");
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> d = dumps(run.out);
+    const std::vector<std::string> d = all_dumps(run.out);
     ASSERT_EQ(d.size(), 6u);
     const std::string first_page = table_rows(d[0], 0, 23);
     std::string empty_page;
@@ -74,7 +64,7 @@ TEST(ScheduleScreen, LoanTableLongerThanAPage) {
     const HeadlessRun run = run_headless("J10000{ENTER}12{ENTER}12{ENTER}5{ENTER}{RIGHT}{END}{DUMP}{PGUP}{DUMP}"
                                          "{PGUP}{DUMP}{PGDN}{PGDN}{PGUP}{DUMP}");
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> d = dumps(run.out);
+    const std::vector<std::string> d = all_dumps(run.out);
     ASSERT_EQ(d.size(), 5u);  // and the dump at the end of the script
     const std::pair<int, int> pages[] = {{41, 60}, {21, 40}, {1, 20}, {21, 40}};
     for (int i = 0; i < 4; ++i) {
@@ -89,7 +79,7 @@ TEST(ScheduleScreen, EscRightAfterTheArrowLeavesTheTable) {
     // The ESC is waiting while the first page is drawn: one key is enough.
     const HeadlessRun run = run_headless(kLoan + "{RIGHT}{ESC}");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(dumps(run.out).size(), 1u);
+    EXPECT_EQ(all_dumps(run.out).size(), 1u);
     EXPECT_EQ(dump_text(run.out, 1, 0, 19), "A. Loan Amount......");
     EXPECT_EQ(dump_text(run.out, 5, 20, 38), "888.49");
 }
@@ -107,7 +97,7 @@ TEST(ScheduleScreen, LoanWithABalloonEndsAtItsLastPaymentOnScreenAndPaper) {
     const std::string paper = temp_path("balloon.prn");
     const HeadlessRun run = run_headless(keys + "{RIGHT}{DUMP}{ESC}{LEFT}", {"--lpt1", paper});
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::string page = dumps(run.out).front();
+    const std::string page = all_dumps(run.out).front();
     EXPECT_EQ(dump_text(page, 0, 58, 68), "494.24");
     EXPECT_EQ(dump_text(page, 14, 0, 6), "12.");
     EXPECT_EQ(dump_text(page, 15, 0, 69), "");
@@ -137,7 +127,7 @@ TEST(ScheduleScreen, BreakEvenTable) {
     const HeadlessRun run = run_headless(kBreakEven + "{RIGHT}{DUMP}{END}");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_GOLDEN("schedule_break_even.txt", run.out);
-    const std::vector<std::string> d = dumps(run.out);
+    const std::vector<std::string> d = all_dumps(run.out);
     ASSERT_EQ(d.size(), 2u);
     EXPECT_EQ(dump_text(d[0], 3, 0, 12), "6.");
     EXPECT_EQ(dump_text(d[0], 3, 14, 26), "1,000.");

@@ -7,24 +7,10 @@
 
 #include "support/headless.h"
 #include "support/screen_rows.h"
+#include "worksheets/worksheet_dumps.h"
 
 namespace fincalc::test {
 namespace {
-
-// The k-th screen dump (0 first) of a run, with anything after it.
-std::string nth_dump(const std::string& out, int k) {
-    std::size_t at = out.find("@screen ");
-    for (int i = 0; i < k && at != std::string::npos; ++i) at = out.find("@screen ", at + 1);
-    if (at == std::string::npos) return {};
-    const std::size_t next = out.find("@screen ", at + 1);
-    return out.substr(at, next == std::string::npos ? std::string::npos : next - at);
-}
-
-// The value field of worksheet line `line` (row line + 1, columns 20-38).
-std::string line_value(const std::string& dump, int line) { return dump_text(dump, line + 1, 20, 38); }
-
-// The cursor line of a dump: "@screen R C".
-std::string cursor(const std::string& dump) { return dump.substr(0, dump.find('\n')); }
 
 constexpr const char* kLoan = "J100000{ENTER}10{ENTER}12{ENTER}30{ENTER}";
 
@@ -32,7 +18,7 @@ TEST(TvmScreens, LoanPaymentMinimumPaymentAndKeyBoxes) {
     const HeadlessRun run = run_headless(kLoan, {"--attrs"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_GOLDEN("worksheet_loan.txt", run.out);
-    EXPECT_EQ(line_value(run.out, 4), "877.57");
+    EXPECT_EQ(slot_text(run.out, 4), "877.57");
     EXPECT_EQ(dump_text(run.out, 7, 0, 39), "Minimum payment..             833.33");
     // The bar has moved on to line E, the line just solved.
     EXPECT_EQ(dump_attributes(run.out, 5, 20, 21), "6F6F");
@@ -55,7 +41,7 @@ TEST(TvmScreens, WorkedResults) {
     for (const Case& c : cases) {
         const HeadlessRun run = run_headless(c.keys);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(line_value(run.out, c.line), c.shows) << c.what;
+        EXPECT_EQ(slot_text(run.out, c.line), c.shows) << c.what;
     }
 }
 
@@ -70,23 +56,23 @@ TEST(TvmScreens, LoanRecomputesGiveBackRateAndYears) {
     const std::string prompt = nth_dump(run.out, 0);
     EXPECT_GOLDEN("worksheet_loan_prompt.txt", prompt);
     EXPECT_EQ(dump_columns(prompt, 23, 0, 41), " Enter the line to recompute (A,B,D,E,F): ");
-    EXPECT_EQ(cursor(prompt), "@screen 23 41");
+    EXPECT_EQ(cursor_line(prompt), "@screen 23 41");
     // C (periods per year, never solved) and G are refused: the prompt waits.
     EXPECT_EQ(nth_dump(run.out, 1), prompt);
 
     const std::string rate = nth_dump(run.out, 2);
-    EXPECT_EQ(line_value(rate, 1), "10.");
+    EXPECT_EQ(slot_text(rate, 1), "10.");
     EXPECT_EQ(dump_text(rate, 23, 0, 79), "Calculate the number, then press ENTER.");
-    EXPECT_EQ(cursor(rate), "@screen 25 0");
+    EXPECT_EQ(cursor_line(rate), "@screen 25 0");
 
     const std::string years = nth_dump(run.out, 3);
-    EXPECT_EQ(line_value(years, 3), "30.");
+    EXPECT_EQ(slot_text(years, 3), "30.");
 
     // ESC at the prompt recomputes nothing: every line stays.
     const std::string after_escape = nth_dump(run.out, 4);
-    EXPECT_EQ(line_value(after_escape, 1), "10.");
-    EXPECT_EQ(line_value(after_escape, 3), "30.");
-    EXPECT_EQ(line_value(after_escape, 4), "877.57");
+    EXPECT_EQ(slot_text(after_escape, 1), "10.");
+    EXPECT_EQ(slot_text(after_escape, 3), "30.");
+    EXPECT_EQ(slot_text(after_escape, 4), "877.57");
     EXPECT_EQ(dump_text(after_escape, 23, 0, 79), "Calculate the number, then press ENTER.");
 }
 
@@ -97,19 +83,19 @@ TEST(TvmScreens, SimpleInterestEffectiveRateAndPrompt) {
     const HeadlessRun run = run_headless(keys, {"--attrs"});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string early = nth_dump(run.out, 0);
-    EXPECT_EQ(line_value(early, 0), "");
-    EXPECT_EQ(line_value(early, 5), "10.47");
+    EXPECT_EQ(slot_text(early, 0), "");
+    EXPECT_EQ(slot_text(early, 5), "10.47");
 
     const std::string complete = nth_dump(run.out, 1);
     EXPECT_GOLDEN("worksheet_simple_interest.txt", complete);
-    EXPECT_EQ(line_value(complete, 4), "1,200.");
+    EXPECT_EQ(slot_text(complete, 4), "1,200.");
 
     // Its prompt offers A, B, D and F; C is refused; E is taken for F.
     const std::string prompt = nth_dump(run.out, 2);
     EXPECT_EQ(dump_columns(prompt, 23, 0, 39), " Enter the line to recompute (A,B,D,F): ");
-    EXPECT_EQ(cursor(prompt), "@screen 23 39");
+    EXPECT_EQ(cursor_line(prompt), "@screen 23 39");
     const std::string recomputed = nth_dump(run.out, 3);
-    EXPECT_EQ(line_value(recomputed, 4), "1,200.");
+    EXPECT_EQ(slot_text(recomputed, 4), "1,200.");
     EXPECT_EQ(dump_text(recomputed, 23, 0, 79), "Calculate the number, then press ENTER.");
 }
 
@@ -146,7 +132,7 @@ TEST(TvmScreens, SolutionsThatNoValueFits) {
     for (const Case& c : cases) {
         const HeadlessRun run = run_headless(c.keys);
         ASSERT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(line_value(run.out, c.line), c.shows) << c.what;
+        EXPECT_EQ(slot_text(run.out, c.line), c.shows) << c.what;
     }
 }
 
@@ -157,23 +143,23 @@ TEST(TvmScreens, ValuesSurviveVisitsAndCtrlCRestoresPresets) {
 
     const std::string loan = nth_dump(run.out, 0);
     const char* expected[] = {"100,000.", "10.", "12.", "30.", "877.57", "0", "833.33"};
-    for (int line = 0; line < 7; ++line) EXPECT_EQ(line_value(loan, line), expected[line]) << line;
+    for (int line = 0; line < 7; ++line) EXPECT_EQ(slot_text(loan, line), expected[line]) << line;
     EXPECT_EQ(dump_text(loan, 7, 0, 19), "Minimum payment..");
     EXPECT_EQ(dump_text(loan, 10, 26, 39), "│ RIGHTARROW │");
 
     const std::string savings = nth_dump(run.out, 1);
-    EXPECT_EQ(line_value(savings, 0), "0");
-    EXPECT_EQ(line_value(savings, 1), "6.");
+    EXPECT_EQ(slot_text(savings, 0), "0");
+    EXPECT_EQ(slot_text(savings, 1), "6.");
 
     // Ctrl+C: everything empty but the preset amount on deposit.
     const std::string cleared_savings = nth_dump(run.out, 2);
-    EXPECT_EQ(line_value(cleared_savings, 0), "0");
-    EXPECT_EQ(line_value(cleared_savings, 1), "");
+    EXPECT_EQ(slot_text(cleared_savings, 0), "0");
+    EXPECT_EQ(slot_text(cleared_savings, 1), "");
 
     // ... and for the loan all but the preset balloon; no minimum payment.
     const std::string cleared_loan = nth_dump(run.out, 3);
-    for (int line = 0; line < 5; ++line) EXPECT_EQ(line_value(cleared_loan, line), "") << line;
-    EXPECT_EQ(line_value(cleared_loan, 5), "0");
+    for (int line = 0; line < 5; ++line) EXPECT_EQ(slot_text(cleared_loan, line), "") << line;
+    EXPECT_EQ(slot_text(cleared_loan, 5), "0");
     EXPECT_EQ(dump_text(cleared_loan, 7, 0, 39), "");
     EXPECT_EQ(dump_text(cleared_loan, 10, 24, 39), "");
 }
@@ -190,7 +176,7 @@ TEST(TvmScreens, BarMovesAndRightArrowWaitsForAllLines) {
     EXPECT_TRUE(bar_on(nth_dump(run.out, 0), 5));
     EXPECT_TRUE(bar_on(nth_dump(run.out, 1), 0));
     EXPECT_TRUE(bar_on(nth_dump(run.out, 2), 1));
-    EXPECT_EQ(line_value(nth_dump(run.out, 2), 0), "");
+    EXPECT_EQ(slot_text(nth_dump(run.out, 2), 0), "");
     EXPECT_TRUE(bar_on(nth_dump(run.out, 3), 1));
 }
 

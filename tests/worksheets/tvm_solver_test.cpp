@@ -11,27 +11,14 @@
 #include "numeric/convert.h"
 #include "numeric/real40.h"
 #include "worksheets/tvm/solver.h"
+#include "worksheets/real40_values.h"
 
 namespace fincalc {
 namespace {
 
-// A number as the calculator takes it from typed text.
-Real40 typed(const char* text) { return text_to_number(text, 10); }
-
-// A line as the worksheet shows it: two decimals.
-std::string shown(const Real40& x) {
-    NumberText t;
-    number_to_text(x, 2, 10, t);
-    return t.c_str();
-}
-
-// The exact value of a Real40.
-double exact(const Real40& x) {
-    if (x.is_zero()) return 0.0;
-    const double m = std::ldexp(static_cast<double>(x.mantissa()), -32);
-    const double v = std::ldexp(m, x.exponent() - 128);
-    return x.is_negative() ? -v : v;
-}
+using test::exact;
+using test::shown;
+using test::typed;
 
 Real40 from_double(double d) { return typed(std::to_string(d).c_str()); }
 
