@@ -224,6 +224,31 @@ TEST(DaysBetween, BothCountsInEitherOrder) {
     }
 }
 
+// The 30/360 count as the bond basis states it: with D1 and D2 the days of
+// the earlier and the later date, D1 = 30 when it is 31, and D2 = 30 when it
+// is 31 and D1 is 30 (after that change).
+TEST(DaysBetween, RandomPairsMatchTheBondBasis) {
+    std::mt19937 rng(360);
+    std::uniform_int_distribution<int> year(1980, 1990), month(1, 12);
+    for (int i = 0; i < 20000; ++i) {
+        DateRecord a = date(month(rng), 0, year(rng)), b = date(month(rng), 0, year(rng));
+        a.day = static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, days_in_month(a.month, a.year))(rng));
+        b.day = static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, days_in_month(b.month, b.year))(rng));
+        const bool a_first = a.year != b.year ? a.year < b.year : a.month != b.month ? a.month < b.month : a.day <= b.day;
+        const DateRecord& e = a_first ? a : b;
+        const DateRecord& l = a_first ? b : a;
+        const int d1 = e.day == 31 ? 30 : e.day;
+        const int d2 = l.day == 31 && d1 == 30 ? 30 : l.day;
+        const int expected = 360 * (l.year - e.year) + 30 * (l.month - e.month) + d2 - d1;
+        const int calendar_days = static_cast<int>(calendar().day(l.year, l.month, l.day) - calendar().day(e.year, e.month, e.day));
+        DateRecord first = a, second = b;
+        const DayCounts counts = days_between(first, second);
+        ASSERT_EQ(static_cast<int>(counts.by_30_360), expected)
+            << int{a.month} << '-' << int{a.day} << '-' << a.year << " and " << int{b.month} << '-' << int{b.day} << '-' << b.year;
+        ASSERT_EQ(static_cast<int>(counts.actual), calendar_days);
+    }
+}
+
 TEST(CountText, GroupsOfThree) {
     const std::pair<std::uint32_t, const char*> cases[] = {
         {0, "0"},           {7, "7"},           {999, "999"},           {1000, "1,000"},
