@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <curses.h>
 #include <fcntl.h>
@@ -162,7 +163,10 @@ void TerminalHost::start_screen() {
     ::keypad(stdscr, TRUE);
     ::meta(stdscr, TRUE);
     ::intrflush(stdscr, FALSE);
-    if (::has_colors()) {
+    // NO_COLOR set and not empty: the screen is drawn as on a terminal
+    // without colours (the application draws the same either way).
+    const char* no_colour = std::getenv("NO_COLOR");
+    if (::has_colors() && (no_colour == nullptr || *no_colour == '\0')) {
         ::start_color();
         colour_terminal_ = COLORS >= 8;
     }
