@@ -170,9 +170,17 @@ void Calculator::complete_operation() {
     operand_valid = false;
 }
 
+void Calculator::clear_display() {
+    // Every column an entry of 21 characters takes, so that nothing of a long
+    // entry is left beside a shorter text or a number; the scientific box
+    // has one column more inside it, and that is cleared too.
+    const Position d = display_position();
+    screen_.clear_window(at(d.row, d.column - (scientific() ? 21 : 20)), d, attr::cleared);
+}
+
 void Calculator::show_entry() {
     const Position d = display_position();
-    screen_.clear_window(at(d.row, d.column - (scientific() ? 21 : 18)), d, attr::cleared);
+    clear_display();
     const char* text = entry_length == 0 ? "0" : entry_text.data();
     const int length = entry_length == 0 ? 1 : entry_length;
     screen_.write_text(at(d.row, d.column - length + 1), text, attr::value);
@@ -182,6 +190,7 @@ void Calculator::show_value(const Real40& value) {
     // The display always ends at its right end, in every role, so that the
     // tape and the programmed keys can read it off the screen.
     const Position d = display_position();
+    clear_display();
     show_number_in_field(screen_, value, d.row, d.column, d.column - (scientific() ? 21 : 18), 4, number_base,
                          scientific() ? function::scientific : function::four_function);
 }

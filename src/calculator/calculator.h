@@ -97,6 +97,7 @@ public:
     TapeGeometry tape_geometry() const { return {tape_top_row, keypad_origin.column, display_position()}; }
 
     // --- Display ---
+    void clear_display();  // the whole display line inside the keypad box
     void show_entry();
     void show_value(const Real40& value);  // a number on the display line
     void show_current();                   // operand, else result, else entry text
