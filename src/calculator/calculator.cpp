@@ -269,8 +269,15 @@ std::uint16_t Calculator::calculator_key_loop() {
 
     for (;;) {
         if (pending_operator != 0) {
+            // Left of the display's text, with a blank between: a text that
+            // reaches the column beside it (an entry of 18 characters or
+            // more, 20 in the scientific calculator) hides the operator
+            // rather than lose a character to it or have the tape read it
+            // as part of the number.
             const Position d = display_position();
-            screen_.write_cell(at(d.row, d.column - (scientific() ? 20 : 18)), pending_operator, attr::value);
+            const int column = d.column - (scientific() ? 20 : 18);
+            const std::uint8_t beside = screen_.read_cell(at(d.row, column + 1)).character;
+            if (beside == ' ' || beside == 0) screen_.write_cell(at(d.row, column), pending_operator, attr::value);
         }
         const std::uint16_t word = keys_.read_key();
         const std::uint8_t c = upper_case(key::character(word));

@@ -23,6 +23,23 @@ constexpr const char* port_names[5] = {"LPT1", "LPT2", "COM1", "COM2", "Off "};
 
 constexpr bool is_blank(std::uint8_t c) { return c == ' ' || c == 0; }
 
+// Columns of the tape line (row 21): the point of a number, and the last.
+constexpr int tape_point_column = 18, tape_last_column = 22;
+constexpr const char* overflow_text = "Overflow";
+
+// A text from the display is a number (an entry or a number's text, in base
+// 10 or 16) when it holds nothing but digits, separators, points and a sign;
+// "Overflow" is not one.
+bool is_number_text(const char* text, int n) {
+    if (n == 0) return false;
+    for (int i = 0; i < n; ++i) {
+        const char c = text[i];
+        const bool digit = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+        if (!digit && c != ',' && c != '.' && c != '-') return false;
+    }
+    return true;
+}
+
 constexpr Position at(int row, int column) {
     return {static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)};
 }
@@ -204,6 +221,39 @@ int Printer::read_display(const TapeGeometry& g, char* out, int capacity) {
     return kept;
 }
 
+void Printer::write_tape_number(const char* text, int n, int left) {
+    // The integer part ends left of the point column, the fraction after it.
+    int integer_length = n;
+    for (int i = 0; i < n; ++i)
+        if (text[i] == '.') {
+            integer_length = i;  // the first point starts the fraction
+            break;
+        }
+    int point_column = tape_point_column;
+    if (point_column - integer_length < left) point_column = left + integer_length;
+    const bool fits = is_number_text(text, n) && point_column <= tape_last_column + 1;
+    if (!fits) {
+        // "Overflow" (or any other text) stands where an integer part would.
+        if (is_number_text(text, n)) {
+            text = overflow_text;
+            n = 8;
+        }
+        const int start = tape_point_column - n < left ? left : tape_point_column - n;
+        for (int i = 0; i < n && start + i <= tape_last_column; ++i)
+            screen_.write_cell(at(21, start + i), static_cast<std::uint8_t>(text[i]), attr::label);
+        return;
+    }
+    const int start = point_column - integer_length;
+    for (int i = 0; i < integer_length; ++i)
+        screen_.write_cell(at(21, start + i), static_cast<std::uint8_t>(text[i]), attr::label);
+    // A whole number that fills the line to its last column goes without.
+    if (point_column > tape_last_column) return;
+    screen_.write_cell(at(21, point_column), '.', attr::label);
+    // Fraction digits right of the last column are cut.
+    for (int i = integer_length + 1, column = point_column + 1; i < n && column <= tape_last_column; ++i, ++column)
+        screen_.write_cell(at(21, column), static_cast<std::uint8_t>(text[i]), attr::label);
+}
+
 void Printer::make_tape_line(std::uint8_t character, const TapeGeometry& g) {
     if (g.top_row > 24) return;
     if (selected_port_ != port::off && !port_ready()) {
@@ -215,27 +265,7 @@ void Printer::make_tape_line(std::uint8_t character, const TapeGeometry& g) {
 
     char text[81];
     const int n = read_display(g, text, sizeof text);
-    int point = -1;  // the first point starts the fraction
-    for (int i = 0; i < n; ++i)
-        if (text[i] == '.') {
-            point = i;
-            break;
-        }
-    const int p = point < 0 ? 0 : n - 1 - point;
-    int column = 18 + p;
-    int i = n - 1;
-    if (column > 22) {
-        i -= column - 22;
-        column = 22;
-    }
-    for (; i >= 0 && column > 0; --i) {
-        if (column == 18 && text[i] != '.') {
-            screen_.write_cell(at(21, column), '.', attr::label);
-            if (--column == 0) break;
-        }
-        screen_.write_cell(at(21, column), static_cast<std::uint8_t>(text[i]), attr::label);
-        --column;
-    }
+    write_tape_number(text, n, character != 0 ? 2 : 1);
 
     if (selected_port_ == port::off) return;
     bool ok = true;

@@ -93,6 +93,14 @@ public:
 
 private:
     std::uint16_t bios_word(std::uint8_t p) const;
+    // Writes the display's text (n characters) on the newest tape line, from
+    // column `left` at most to column 22. A number has its point in column
+    // 18 and its integer part is never cut: where the integer part is wider
+    // than the columns from `left` to 17, the point moves right and the
+    // fraction gives way (a whole line of integer digits goes without its
+    // point); an integer part wider than the line shows "Overflow". Any
+    // other text (the display's "Overflow") ends at column 17, no point.
+    void write_tape_number(const char* text, int n, int left);
 
     Screen& screen_;
     KeyRing& keys_;

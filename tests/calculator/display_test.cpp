@@ -73,5 +73,29 @@ TEST(CalculatorDisplay, EnterAfterALongEntry) {
     }
 }
 
+// The pending operator stands left of the display's text with a blank
+// between; a text that reaches the column beside it hides it.
+TEST(CalculatorDisplay, APendingOperatorNeverTakesAnEntrysColumn) {
+    struct Case {
+        const char* keys;
+        int from, to;
+        const char* shows;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"A5+12345678901234567", 42, 64, "+ 12345678901234567", "17 characters: the operator shows"},
+        {"A5+123456789012345678", 42, 64, "123456789012345678", "18: it would touch the entry"},
+        {"A5+123456789012345678901", 42, 64, "123456789012345678901", "21: it would replace a digit"},
+        {"A5+123456789012345678{BS}", 42, 64, "+ 12345678901234567", "shorter again: it is back"},
+        {"G5+1234567890123456789", 41, 64, "+ 1234567890123456789", "scientific: 19 characters"},
+        {"G5+12345678901234567890", 41, 64, "12345678901234567890", "scientific: 20"},
+    };
+    for (const Case& c : cases) {
+        const HeadlessRun run = run_headless(c.keys);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(dump_text(run.out, 3, c.from, c.to), c.shows) << c.keys << ": " << c.why;
+    }
+}
+
 }  // namespace
 }  // namespace fincalc::test

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <string>
 
 #include "support/headless.h"
@@ -119,9 +120,38 @@ TEST(FourFunction, DivisionShowsOnTheTapeAndPrintsAsSlash) {
 TEST(FourFunction, AnOverflowReachesTheTape) {
     const std::string lpt1 = temp_path("overflow.prn");
     const HeadlessRun run = run_headless("AP1/0=", {"--lpt1", lpt1});
-    EXPECT_EQ(dump_columns(run.out, 21, 1, 22), tape_row('=', "Overflow.", 10));
+    // "Overflow" is no number: it gets no point.
+    EXPECT_EQ(dump_columns(run.out, 21, 1, 22), tape_row('=', "Overflow", 10));
     EXPECT_EQ(read_file(lpt1), printed(tape_row(0, "1.", 17)) + printed(tape_row('/', "0.", 17)) +
-                                   printed(tape_row('=', "Overflow.", 10)));
+                                   printed(tape_row('=', "Overflow", 10)));
+}
+
+// On paper a number is whole or "Overflow": its integer digits are never cut.
+TEST(FourFunction, WideNumbersReachTheTapeWhole) {
+    struct Case {
+        const char* keys;
+        std::string paper;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"AP12345678901234567890=", printed(tape_row(0, "12345678901234567890.", 1)),
+         "a 20-digit entry from column 1 (it lost its first three digits)"},
+        {"AP5+123456789012345678=",
+         printed(tape_row(0, "5.", 17)) + printed(tape_row('+', "123456789012345678.", 2)) +
+             printed(tape_row('=', "Overflow", 10)),
+         "18 digits after the operator: the point in column 20 (the pending + is no digit of it)"},
+        {"GP99999999999*999999999=",
+         printed(tape_row(0, "99999999999.", 7)) + printed(tape_row('*', "999999999.", 9)) +
+             printed(tape_row('=', "Overflow", 10)),
+         "a 20-digit result the display cannot show"},
+    };
+    for (const Case& c : cases) {
+        const std::string lpt1 = temp_path("wide.prn");
+        const HeadlessRun run = run_headless(c.keys, {"--lpt1", lpt1});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(read_file(lpt1), c.paper) << c.why;
+        std::remove(lpt1.c_str());
+    }
 }
 
 TEST(FourFunction, APrinterThatStopsTurnsTheTapeOff) {

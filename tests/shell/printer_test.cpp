@@ -274,8 +274,21 @@ TEST(TapeLine, PutsThePointInColumn18AndSendsTheLine) {
         {"1,234", '+', tape_row('+', "1,234.", 13), "a point is added to a whole number"},
         {"0.33333", 0, tape_row(0, "0.3333", 17), "digits right of column 22 are left out"},
         {"8", '=', tape_row('=', "8.", 17), "the operator in column 1"},
-        {"123,456,789,012,345.", 0, tape_row(0, "3,456,789,012,345.", 1), "writing stops at column 0"},
-        {"Overflow  ", 0, tape_row(0, "Overflow.", 10), "Overflow ends two columns left of the display end"},
+        {"-1234.5", '*', tape_row('*', "-1234.5", 13), "a sign is part of the integer"},
+        {"FF", 0, tape_row(0, "FF.", 16), "base 16 digits are a number too"},
+        // An integer part wider than columns 1 (or 2) to 17 is never cut:
+        // the point moves right and the fraction gives way.
+        {"123,456,789,012,345.", 0, tape_row(0, "123,456,789,012,345.", 1), "20 characters from column 1"},
+        {"12,345,678,901,234.5", '+', tape_row('+', "12,345,678,901,234.5", 2),
+         "the operator keeps column 1"},
+        {"12,345,678,901,234.56", '+', tape_row('+', "12,345,678,901,234.56", 2), "point in column 20"},
+        {"12345678901234567890", 0, tape_row(0, "12345678901234567890.", 1), "a 20-digit entry whole"},
+        {"123456789012345678901", '+', tape_row('+', "123456789012345678901", 2),
+         "21 digits fill the line: no room for the point"},
+        {"123456789012345678901", 0, tape_row(0, "123456789012345678901.", 1), "... which there is without"},
+        // Text that is not a number gets no point.
+        {"Overflow  ", 0, tape_row(0, "Overflow", 10), "Overflow ends two columns left of the display end"},
+        {"Overflow  ", '=', tape_row('=', "Overflow", 10), "... also after an operator"},
     };
     for (const Case& c : cases) {
         Machine m(lpt1_only);
