@@ -73,32 +73,6 @@ constexpr SolveSection kLease{
     .choices = kLeaseChoices,
 };
 
-// The loan's amount at a trial rate: E * (1 - u) / i + F * u, the solution
-// of line A.
-class LoanAmountAtRate final : public AmountAtRate {
-public:
-    explicit LoanAmountAtRate(const WorksheetVariables& v) : v_(v) {}
-    Real40 amount(const RateFactors& f) override {
-        return amount_from_factors(v_[loan_payment], false, v_[balloon], f);
-    }
-
-private:
-    const WorksheetVariables& v_;
-};
-
-// The lease's price at a trial rate: G * (1 - u) / i * (1 + i) + K * u, as
-// the leasing worksheet's search takes its amount.
-class LeaseAmountAtRate final : public AmountAtRate {
-public:
-    explicit LeaseAmountAtRate(const WorksheetVariables& v) : v_(v) {}
-    Real40 amount(const RateFactors& f) override {
-        return amount_from_factors(v_[lease_payment], true, v_[residual], f);
-    }
-
-private:
-    const WorksheetVariables& v_;
-};
-
 class BuyOrLeaseWorksheet final : public TwoSectionWorksheet {
 public:
     BuyOrLeaseWorksheet() : TwoSectionWorksheet(kBuyOrLeaseForm, kReletters) {}
@@ -208,7 +182,8 @@ private:
         purchase_values(ws);
         switch (empty) {
         case loan_rate: {
-            LoanAmountAtRate amount_at(v);
+            // t = E * (1 - u) / i + F * u, the solution of line A.
+            PlanAmountAtRate amount_at(v[loan_payment], false, v[balloon]);
             v.set(loan_rate, search_rate(amount_at, v[loan], v[loan_periods], v[loan_years], rate_search_midpoints,
                                          ws.power_registers()));
             break;
@@ -239,7 +214,9 @@ private:
         lease_values(ws);
         switch (empty) {
         case lease_rate: {
-            LeaseAmountAtRate amount_at(v);
+            // t = G * (1 - u) / i * (1 + i) + K * u, as the leasing worksheet's
+            // solution of its line A.
+            PlanAmountAtRate amount_at(v[lease_payment], true, v[residual]);
             v.set(lease_rate, search_rate(amount_at, v[price], v[lease_periods], v[lease_years],
                                           rate_search_midpoints, ws.power_registers()));
             break;

@@ -71,34 +71,6 @@ constexpr SolveSection kAfter{
     .choices = kAfterChoices,
 };
 
-// Before retirement the plan is the savings worksheet's: deposits paid in
-// (E' = -E) at the start of each period, A growing to F. Its search compares
-// v * F - E * (1 - v) / i * (1 + i) with A, which is that worksheet's
-// solution of line A for E' = -E, operation for operation.
-class BeforeAmountAtRate final : public AmountAtRate {
-public:
-    explicit BeforeAmountAtRate(const WorksheetVariables& v) : v_(v) {}
-    Real40 amount(const RateFactors& f) override {
-        Real40 e = v_[deposit];
-        negate(e);
-        return amount_from_factors(e, true, v_[at_retirement], f);
-    }
-
-private:
-    const WorksheetVariables& v_;
-};
-
-// After retirement: the withdrawals at the start of each period,
-// K * (1 - v) / i * (1 + i), compared with F - G.
-class AfterAmountAtRate final : public AmountAtRate {
-public:
-    explicit AfterAmountAtRate(const WorksheetVariables& v) : v_(v) {}
-    Real40 amount(const RateFactors& f) override { return amount_from_factors(v_[withdrawal], true, k::zero, f); }
-
-private:
-    const WorksheetVariables& v_;
-};
-
 // The before-retirement search may take more midpoints than the others.
 constexpr int kBeforeSearchMidpoints = 63;
 
@@ -156,7 +128,13 @@ private:
         before_values(ws);
         switch (empty) {
         case rate_before: {
-            BeforeAmountAtRate amount_at(v);
+            // Before retirement the plan is the savings worksheet's: deposits
+            // paid in (E' = -E) at the start of each period, A growing to F.
+            // t = v * F - E * (1 - v) / i * (1 + i) is that worksheet's
+            // solution of line A for E' = -E, operation for operation.
+            Real40 paid_in_deposit = v[deposit];
+            negate(paid_in_deposit);
+            PlanAmountAtRate amount_at(paid_in_deposit, true, v[at_retirement]);
             v.set(rate_before, search_rate(amount_at, v[now], v[periods_before], v[years_to_retire],
                                            kBeforeSearchMidpoints, ws.power_registers()));
             break;
@@ -189,7 +167,8 @@ private:
         Real40 t;
         switch (empty) {
         case rate_after: {
-            AfterAmountAtRate amount_at(v);
+            // t = K * (1 - v) / i * (1 + i), compared with F - G.
+            PlanAmountAtRate amount_at(v[withdrawal], true, k::zero);
             subtract(v[at_retirement], v[first_withdrawal], t);
             v.set(rate_after, search_rate(amount_at, t, v[periods_after], v[years_of_withdrawals],
                                           rate_search_midpoints, ws.power_registers()));

@@ -73,17 +73,6 @@ constexpr SolveSection kLoanSection{
     .choices = kChoices,
 };
 
-// The loan's present amount at a trial rate of the search: the solution of
-// line A, PMT * (1 - v) / i + BAL * v.
-class LoanAmountAtRate final : public AmountAtRate {
-public:
-    explicit LoanAmountAtRate(const WorksheetVariables& v) : v_(v) {}
-    Real40 amount(const RateFactors& f) override { return amount_from_factors(v_[payment], false, v_[balloon], f); }
-
-private:
-    const WorksheetVariables& v_;
-};
-
 class RealEstateWorksheet final : public Worksheet {
 public:
     RealEstateWorksheet() : Worksheet(kRealEstateForm) {}
@@ -296,7 +285,8 @@ private:
         compute_rate_factors(ws);
         switch (empty) {
         case rate: {
-            LoanAmountAtRate amount_at(v);
+            // pv = PMT * (1 - v') / i' + BAL * v', the solution of line A.
+            PlanAmountAtRate amount_at(v[payment], false, v[balloon]);
             v.set(rate, search_rate(amount_at, v[loan], v[periods_per_year], v[years], rate_search_midpoints,
                                     ws.power_registers()));
             break;

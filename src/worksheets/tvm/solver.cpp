@@ -168,8 +168,12 @@ Real40 search_rate(AmountAtRate& amount_at, const Real40& target, const Real40& 
     Real40 low = k::zero, high = k::one, m = k::zero;
     bool fits = false;
     for (int counter = midpoints + 1; --counter != 0;) {
+        const Real40 previous = m;
         add(low, high, m);
         m = halved(m);
+        // The bounds are neighbours: the midpoint repeats, and with it the
+        // amount and the bound it moves, so the rounds left change nothing.
+        if (m == previous) break;
         const Real40 p = at(m);
         if (within_tolerance(p, target)) {
             fits = true;

@@ -69,6 +69,20 @@ protected:
     ~AmountAtRate() = default;
 };
 
+// The amount of a plan at a trial rate as amount_from_factors gives it, the
+// form most searches compare with their target.
+class PlanAmountAtRate final : public AmountAtRate {
+public:
+    PlanAmountAtRate(const Real40& signed_payment, bool paid_in_advance, const Real40& final_amount)
+        : payment_(signed_payment), advance_(paid_in_advance), final_(final_amount) {}
+    Real40 amount(const RateFactors& f) override { return amount_from_factors(payment_, advance_, final_, f); }
+
+private:
+    const Real40& payment_;
+    bool advance_;
+    const Real40& final_;
+};
+
 // The rate search: bisection on the annual rate as a fraction between 0 and
 // 1, at most `midpoints` midpoints, until the amount at the midpoint is
 // within 2^-12 of target. The annual rate in percent, or the largest
