@@ -173,10 +173,7 @@ TEST(BuyOrLease, TermsThatNeverEndAndZeroRates) {
     for (const Case& c : cases) {
         const HeadlessRun run = run_headless(c.keys);
         ASSERT_EQ(run.status, 0) << run.err;
-        if (std::isnan(c.model))
-            EXPECT_EQ(slot_text(run.out, c.slot), "Overflow") << c.what;
-        else
-            EXPECT_SHOWN(run.out, c.slot, c.model) << c.what;
+        expect_shown_or_overflow(run.out, c.slot, c.model, c.what);
     }
 }
 

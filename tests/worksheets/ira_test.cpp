@@ -75,19 +75,10 @@ TEST(Ira, TwentyFiveYearPlanAgainstTheModel) {
 }
 
 TEST(Ira, PromptsAndTheirRefusedLetters) {
-    const std::string keys = ira()
-                                 .put(rate_before, "6")
-                                 .put(per_year_before, "12")
-                                 .put(years_before, "25")
-                                 .put(deposit, "2000")
-                                 .put(rate_after, "5")
-                                 .put(per_year_after, "12")
-                                 .put(years_after, "20")
-                                 .put(now, "0")
-                                 .then("C{DUMP}{ESC}")
-                                 .put(first, "0")
-                                 .then("I{DUMP}{ESC}{DUMP}")
-                                 .keys;
+    // ENTER on A (its own value) asks for a line before retirement, C is
+    // refused; on G for one after, I is refused; ESC both times.
+    const std::string keys =
+        plan_keys() + from_k().put(now, "0").then("C{DUMP}{ESC}").put(first, "0").then("I{DUMP}{ESC}{DUMP}").keys;
     const HeadlessRun run = run_headless(keys);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string before = nth_dump(run.out, 0);
@@ -193,10 +184,7 @@ TEST(Ira, TermsThatNeverEndAndZeroRates) {
     for (const Case& c : cases) {
         const HeadlessRun run = run_headless(c.keys);
         ASSERT_EQ(run.status, 0) << run.err;
-        if (std::isnan(c.model))
-            EXPECT_EQ(slot_text(run.out, c.slot), "Overflow") << c.what;
-        else
-            EXPECT_SHOWN(run.out, c.slot, c.model) << c.what;
+        expect_shown_or_overflow(run.out, c.slot, c.model, c.what);
     }
 }
 

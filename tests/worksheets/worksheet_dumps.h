@@ -1,5 +1,7 @@
 #pragma once
 // Reading worksheet lines out of the headless dumps of a run.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
@@ -109,5 +111,18 @@ private:
     int at_, last_;
     std::vector<int> skipped_;
 };
+
+}  // namespace fincalc::test
+
+namespace fincalc::test {
+
+// The line shows "Overflow" when model is NaN, else agrees with the model to
+// its decimals.
+inline void expect_shown_or_overflow(const std::string& dump, int slot, double model, const char* what) {
+    if (std::isnan(model))
+        EXPECT_EQ(slot_text(dump, slot), "Overflow") << what;
+    else
+        EXPECT_SHOWN(dump, slot, model) << what;
+}
 
 }  // namespace fincalc::test
