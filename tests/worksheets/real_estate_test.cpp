@@ -242,6 +242,8 @@ TEST(RealEstate, SolutionsThatNoValueFits) {
         {"rate above 100 %",
          estate().put(loan, "100000").put(rate, "10").put(years, "1").then("B").put(payment, "20000").then("B").keys,
          rate, "Overflow"},
+        // No periods per year: nothing is solved, as in the loan worksheet.
+        {"zero periods per year", estate().put(ppy, "0").put(loan, "100000").put(rate, "10").keys, payment, ""},
         // A zero rate: 360,000 over 360 payments, as in the loan worksheet.
         {"zero-rate payment", estate().put(loan, "360000").put(rate, "0").keys, payment, "1,000."},
         {"zero-rate term",
