@@ -122,13 +122,16 @@ bool Printer::print_line() {
     while (last >= 0 && is_blank(static_cast<std::uint8_t>(line.buffer[static_cast<std::size_t>(last)]))) --last;
 
     bool ok = true;
-    for (int i = 0; ok && i <= last; ++i) {
+    bool cancelled = false;
+    for (int i = 0; ok && !cancelled && i <= last; ++i) {
         ok = send_byte(static_cast<std::uint8_t>(line.buffer[static_cast<std::size_t>(i)]));
-        if (ok && keys_.key_waiting() && key::character(keys_.read_key()) == escape_character) ok = false;
+        if (ok && keys_.key_waiting() && key::character(keys_.read_key()) == escape_character) cancelled = true;
     }
+    // A line stopped by ESC still ends, so the paper is left at the start of
+    // a line; one stopped by a failed byte sends nothing more.
     ok = ok && send_byte(carriage_return) && send_byte(line_feed);
     line.reset();
-    return ok;
+    return ok && !cancelled;
 }
 
 bool Printer::begin_printing(PrintJob job) {
@@ -156,9 +159,11 @@ bool Printer::begin_printing(PrintJob job) {
     return true;
 }
 
-void Printer::end_printing(bool completed) {
+void Printer::end_printing() {
     if (!job_active_) return;
-    if (completed && !job_failed_ && line_counter_ != 0) send_byte(form_feed);
+    // A job printed to its end or cancelled with ESC ends its page, so the
+    // next job starts on a fresh one; after a failed byte nothing more goes.
+    if (!job_failed_ && line_counter_ != 0) send_byte(form_feed);
     screen_.print_line().active = false;
     screen_.print_line().reset();
     if (job_failed_) {

@@ -58,8 +58,9 @@ public:
 
     // Sends the print-line buffer up to its last non-blank character, then CR
     // LF, polling the keyboard between characters (ESC stops, other keys are
-    // dropped). false when stopped by ESC or a failed byte. The buffer is
-    // blank afterwards in every case.
+    // dropped). false when stopped by ESC (the line still ends with CR LF) or
+    // by a failed byte (nothing more is sent). The buffer is blank afterwards
+    // in every case.
     bool print_line();
 
     // Starts a print job on the selected port (or on the first installed one
@@ -68,11 +69,12 @@ public:
     // was not ready (after the busy message and a key); the selected port is
     // then already restored and end_printing must not be called.
     bool begin_printing(PrintJob job);
-    // Ends a started job: completed means the table was printed to its end
-    // (then a form feed follows when the line counter is not 0). When a byte
-    // failed during the job the busy message is shown and a key awaited.
-    // Print-line mode goes off and the remembered port comes back.
-    void end_printing(bool completed);
+    // Ends a started job, printed to its end or cancelled with ESC: a form
+    // feed follows when the line counter is not 0, so the next job starts on
+    // a fresh page. When a byte failed during the job nothing more is sent,
+    // the busy message is shown and a key awaited. Print-line mode goes off
+    // and the remembered port comes back.
+    void end_printing();
     bool printing() const { return job_active_; }
 
     // The tape window (or the printer line when there is none).

@@ -172,7 +172,7 @@ TEST(PrintLine, ALetterIsDiscardedAndEscStops) {
     m.put_line("HELLO", 0);
     m.host.keys = {key::esc};
     EXPECT_FALSE(m.printer.print_line());
-    EXPECT_EQ(m.host.bytes[0], "H");
+    EXPECT_EQ(m.host.bytes[0], "H\r\n");  // the stopped line still ends
     EXPECT_EQ(std::string(m.screen.print_line().buffer.data()), std::string(80, ' '));
 }
 
@@ -210,22 +210,23 @@ TEST(PrintJob, OffBorrowsTheFirstInstalledPortAndEndsWithAFormFeed) {
     EXPECT_TRUE(m.screen.print_line().active);
     m.screen.write_text({5, 3}, "Row", attr::value);  // composed into the line, not the screen
     EXPECT_TRUE(m.printer.print_line());
-    m.printer.end_printing(true);
+    m.printer.end_printing();
     EXPECT_EQ(m.host.bytes[2], "   Row\r\n\f");
     EXPECT_EQ(m.printer.selected_port(), port::off);
     EXPECT_FALSE(m.screen.print_line().active);
 }
 
-TEST(PrintJob, ACancelledJobSendsNoFormFeed) {
+TEST(PrintJob, ACancelledJobEndsItsLineAndItsPage) {
     Machine m(lpt1_only);
     ASSERT_TRUE(m.printer.begin_printing(PrintJob::schedule_table));
     m.put_line("AB", 0);
     m.screen.print_line().active = true;
     m.host.keys = {key::esc};
     EXPECT_FALSE(m.printer.print_line());
-    m.printer.end_printing(false);
-    EXPECT_EQ(m.host.bytes[0], "A");
+    m.printer.end_printing();
+    EXPECT_EQ(m.host.bytes[0], "A\r\n\f");
     EXPECT_EQ(m.host.keys_read, 1);  // no busy message wait
+    EXPECT_EQ(m.printer.line_counter(), 0);
 }
 
 TEST(PrintJob, AByteFailingMidwayShowsTheBusyMessageBeforeTheJobEnds) {
@@ -236,7 +237,7 @@ TEST(PrintJob, AByteFailingMidwayShowsTheBusyMessageBeforeTheJobEnds) {
     m.screen.write_text({0, 0}, "ABCDEF", attr::value);
     EXPECT_FALSE(m.printer.print_line());
     m.host.keys = {0x1E61};
-    m.printer.end_printing(false);
+    m.printer.end_printing();
     EXPECT_EQ(m.host.bytes[0], "ABC");
     EXPECT_EQ(m.row_text(23, 32, 74), "Printer is busy. Press any key to continue.");
     EXPECT_EQ(m.row_text(23, 0, 31), std::string(32, ' '));

@@ -170,14 +170,16 @@ TEST(DepreciationScreen, PrintedSchedulesTwoMethodsInTurn) {
 }
 
 TEST(DepreciationScreen, EscStopsThePrintJob) {
-    // ESC waiting while the sum of the years' digits prints: the job stops
-    // without a form feed, and the next schedule chosen is shown on the screen.
+    // ESC waiting while the sum of the years' digits prints: the job stops,
+    // its line and page ended, and the next schedule chosen is shown on the
+    // screen.
     const std::string paper = temp_path("stopped.prn");
     const HeadlessRun run = run_headless(kAsset + "{LEFT}b{ESC}{DUMP}a{DUMP}", {"--lpt1", paper});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string printed = read_file(paper);
     EXPECT_FALSE(printed.empty());
-    EXPECT_EQ(printed.find('\f'), std::string::npos);
+    EXPECT_EQ(printed.find('\f'), printed.size() - 1);
+    EXPECT_EQ(printed.substr(printed.size() - 3), "\r\n\f");
     EXPECT_EQ(printed.find("     5."), std::string::npos);
     const std::vector<std::string> d = all_dumps(run.out);
     ASSERT_EQ(d.size(), 3u);

@@ -108,6 +108,19 @@ TEST(ScheduleScreen, LoanWithABalloonEndsAtItsLastPaymentOnScreenAndPaper) {
     EXPECT_EQ(printed.find("\r\n    13. "), std::string::npos);
 }
 
+TEST(ScheduleScreen, ACancelledPrintJobLeavesAFreshPageForTheNext) {
+    const std::string whole = temp_path("whole.prn");
+    ASSERT_EQ(run_headless(kLoan + "{LEFT}", {"--lpt1", whole}).status, 0);
+    const std::string table = read_file(whole);
+    ASSERT_EQ(table.substr(0, 6), "Borrow");
+    // ESC is waiting when the job starts: "B" goes out, then the line and
+    // the page are ended; the second job prints the whole table after it.
+    const std::string paper = temp_path("cancelled.prn");
+    const HeadlessRun run = run_headless(kLoan + "{LEFT}{ESC}{LEFT}", {"--lpt1", paper});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_file(paper), "B\r\n\f" + table);
+}
+
 TEST(ScheduleScreen, SavingsDepositsStartWithTheFirstDeposit) {
     // 1,000 on deposit, 6 %, 12 a year, 1 year, 100 a month.
     const HeadlessRun run = run_headless("N{UP}1000{ENTER}6{ENTER}12{ENTER}1{ENTER}100{ENTER}{RIGHT}");

@@ -157,14 +157,14 @@ TEST(SchedulePrinting, ABusyPrinterGetsTheMessageAndAKeyAndNothingElse) {
     EXPECT_EQ(rig.printer->selected_port(), port::off);
 }
 
-TEST(SchedulePrinting, EscCancelsAtOnceWithoutAFormFeed) {
+TEST(SchedulePrinting, EscCancelsAtOnceEndingTheLineAndThePage) {
     Rig rig(true);
     rig.lines(function::loan, {"10000", "12", "12", "1", "888.49", "0"});
     rig.host.type(key::esc);
     print_schedule_table(*rig.ws);
     EXPECT_FALSE(rig.host.ran_out);
     // The first character of the title went out before the key was seen.
-    EXPECT_EQ(rig.host.written[FakeHost::index(PortId::lpt1)], "B");
+    EXPECT_EQ(rig.host.written[FakeHost::index(PortId::lpt1)], "B\r\n\f");
     EXPECT_EQ(rig.row_text(23), std::string(40, ' ') + "Press ESC to cancel printing...");
     EXPECT_FALSE(rig.screen->print_line().active);
     EXPECT_EQ(rig.printer->selected_port(), port::off);

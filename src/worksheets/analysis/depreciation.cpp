@@ -322,12 +322,12 @@ void run_schedule(Worksheets& ws, bool printing) {
         if (!printing) {
             show_schedule(ws, method);
         } else if (!print_schedule(ws, method)) {
-            printer.end_printing(false);
+            printer.end_printing();
             printing = false;
         }
     }
     // Each printed schedule has ended with its own form feed.
-    if (printing) printer.end_printing(false);
+    if (printing) printer.end_printing();
 }
 
 // ---------------------------------------------------------------------------

@@ -232,22 +232,23 @@ void show_schedule_table(Worksheets& ws) {
 
 namespace {
 
-// The pages of a started print job; true when the table was printed to its end.
-bool print_pages(ScheduleTable& table, Printer& printer, KeyRing& keys) {
+// The pages of a started print job, until the end of the table, ESC or a
+// failed byte.
+void print_pages(ScheduleTable& table, Printer& printer, KeyRing& keys) {
     for (;;) {
         table.write_title();
-        if (!printer.print_line()) return false;
+        if (!printer.print_line()) return;
         for (int line = 1; line <= 2; ++line) {
             table.write_heading(line);
-            if (!printer.print_line()) return false;
+            if (!printer.print_line()) return;
         }
         for (int r = 0; r < schedule_printed_rows; ++r) {
             table.next_row(true, 0);
-            if (!printer.print_line()) return false;
-            if (table.ended()) return true;
-            if (keys.key_waiting() && key::character(keys.read_key()) == kEscape) return false;
+            if (!printer.print_line()) return;
+            if (table.ended()) return;
+            if (keys.key_waiting() && key::character(keys.read_key()) == kEscape) return;
         }
-        if (!printer.send_byte(kFormFeed)) return false;
+        if (!printer.send_byte(kFormFeed)) return;
     }
 }
 
@@ -258,7 +259,8 @@ void print_schedule_table(Worksheets& ws) {
     if (!printer.begin_printing(PrintJob::schedule_table)) return;
     ScheduleTable table(ws);
     table.start();
-    printer.end_printing(print_pages(table, printer, ws.keys));
+    print_pages(table, printer, ws.keys);
+    printer.end_printing();
 }
 
 }  // namespace fincalc
