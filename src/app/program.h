@@ -21,6 +21,10 @@ public:
 
     // The work a user wants back in the next run, as it stands now.
     SavedWork saved_work() const;
+    // Stores the lines of a worksheet still on the screen as its ESC would,
+    // for a run that is ended from outside (a signal) so that saved_work()
+    // holds them too.
+    void keep_open_work() { worksheets_.keep_open_work(); }
     // Takes saved work back before run(); the selected port is taken at
     // start-up, when the ports are known (Off when it is not installed).
     void restore_saved_work(const SavedWork& work);

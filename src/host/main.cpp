@@ -65,7 +65,10 @@ int run_terminal(const fincalc::host::Options& options) {
         report_recording();
         if (stop.signal != 0) {
             // SIGTERM, SIGHUP and SIGINT end the run as ESC on the menu would; SIGQUIT leaves at once.
-            if (keep_state && stop.signal != SIGQUIT) fincalc::host::save_state_from(*options.state_file, *program, std::cerr);
+            if (keep_state && stop.signal != SIGQUIT) {
+                program->keep_open_work();
+                fincalc::host::save_state_from(*options.state_file, *program, std::cerr);
+            }
             std::signal(stop.signal, SIG_DFL);
             std::raise(stop.signal);
         }

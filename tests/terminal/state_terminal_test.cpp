@@ -25,7 +25,7 @@ protected:
     }
 };
 
-TEST_F(StateTerminal, SigtermAndSighupSaveTheWork) {
+TEST_F(StateTerminal, SigtermAndSighupSaveTheWorkAlsoOfTheWorksheetOnTheScreen) {
     for (const auto& [signal, status] : {std::pair{"TERM", 143}, std::pair{"HUP", 129}}) {
         SCOPED_TRACE(signal);
         const std::string state = temp_path(std::string("state-") + signal);
@@ -33,8 +33,12 @@ TEST_F(StateTerminal, SigtermAndSighupSaveTheWork) {
         start(t, state);
         t.type("J100000");
         t.send_keys("Enter");
-        t.send_keys("Escape");
-        ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+        ASSERT_TRUE(t.wait_for("         100,000.")) << t.capture();
+        // SIGTERM on the menu; SIGHUP (the terminal closed) with the loan still on the screen.
+        if (std::string(signal) == "TERM") {
+            t.send_keys("Escape");
+            ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+        }
         const std::string kill =
             std::string("pkill -") + signal + " -P $(pgrep -P " + std::to_string(t.shell_pid()) + ")";
         ASSERT_EQ(std::system(kill.c_str()), 0);

@@ -239,7 +239,7 @@ void run_worksheet(Worksheets& ws, Worksheet& sheet, SavedStateRef saved) {
     const WorksheetForm& form = sheet.form();
     Calculator& calc = ws.calculator;
     calc.set_layout(form.function_number, form.keypad_origin, {1, 21}, form.tape_top_row);
-    saved.load_into(ws.variables);
+    ws.open_saved_state(saved);
 
     draw_worksheet(ws, sheet);
     for (;;) {
@@ -250,7 +250,7 @@ void run_worksheet(Worksheets& ws, Worksheet& sheet, SavedStateRef saved) {
         const std::uint16_t word = calc.calculator_key_loop();
         const std::uint8_t c = key::character(word);
         if (c == calculator_key::escape) {
-            saved.store_from(ws.variables);
+            ws.close_saved_state();
             return;
         }
         if (c == calculator_key::clear) {

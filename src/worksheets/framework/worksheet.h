@@ -194,8 +194,25 @@ public:
     // with its last entry.
     FieldEditor field_editor;
 
+    // A worksheet's saved state into the variables on entry, and back on ESC.
+    // Between the two it is the open one, whose lines the variables hold.
+    void open_saved_state(SavedStateRef state) {
+        state.load_into(variables);
+        open_state_ = state;
+    }
+    void close_saved_state() {
+        open_state_.store_from(variables);
+        open_state_ = {};
+    }
+    // The open worksheet's lines into its saved state as ESC would store
+    // them, for a run that ends while the worksheet is on the screen.
+    void keep_open_work() { open_state_.store_from(variables); }
+
     // The calculator's registers, for the power function of a solve.
     PowerRegisters power_registers() { return {calculator.result_register, calculator.operand}; }
+
+private:
+    SavedStateRef open_state_{};  // empty while no worksheet is open
 };
 
 // --- The framework's routines ---

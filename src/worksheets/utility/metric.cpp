@@ -134,7 +134,7 @@ public:
         screen_.clear_window({0, 0}, {24, 79}, attr::cleared);
         screen_.write_text({24, 0}, bottom_line, screen_.monochrome_mapping(attr::keypad));
         ws_.calculator.function_number = function::four_function;
-        saved_.load_into(v_);
+        ws_.open_saved_state(saved_);
         draw_labels();
         int current = 0;
         for (;;) {
@@ -167,7 +167,7 @@ public:
             default: break;  // PgUp, PgDn, Home, End stay
             }
         }
-        saved_.store_from(v_);
+        ws_.close_saved_state();
     }
 
 private:

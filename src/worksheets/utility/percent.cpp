@@ -132,7 +132,7 @@ namespace {
 class PercentWorksheet {
 public:
     explicit PercentWorksheet(Worksheets& ws)
-        : calc_(ws.calculator), screen_(ws.screen), v_(ws.variables), current_(ws.current_line),
+        : ws_(ws), calc_(ws.calculator), screen_(ws.screen), v_(ws.variables), current_(ws.current_line),
           saved_(ws.saved.percent.ref()) {}
 
     void run() {
@@ -141,13 +141,13 @@ public:
         calc_.reset_entry();
         calc_.tape_top_row = tape_top;
         calc_.draw_calculator();
-        saved_.load_into(v_);
+        ws_.open_saved_state(saved_);
         for (;;) {
             draw_lines();
             if (!key_loop()) break;
             v_.clear();  // Ctrl+C: every slot, then the lines drawn again
         }
-        saved_.store_from(v_);
+        ws_.close_saved_state();
     }
 
 private:
@@ -228,6 +228,7 @@ private:
         }
     }
 
+    Worksheets& ws_;
     Calculator& calc_;
     Screen& screen_;
     WorksheetVariables& v_;
