@@ -2,6 +2,7 @@
 // with their paging keys, and the printed table.
 #include "worksheets/tvm/schedule.h"
 
+#include "numeric/half.h"
 #include "shell/cp437.h"
 #include "shell/number_field.h"
 #include "shell/printer.h"
@@ -30,14 +31,6 @@ constexpr std::uint8_t kFormFeed = 0x0C;
 constexpr std::uint8_t kEscape = 0x1B;
 
 constexpr Real40 kTen = Real40::from_bytes(0x00, 0x20, 0x00, 0x00, 0x84);
-
-// x / 2 by lowering the exponent byte. A zero stays zero: lowering its
-// exponent byte would wrap to the largest magnitude.
-Real40 half(const Real40& x) {
-    Real40 h = x;
-    if (!h.is_zero()) h.set_exponent(static_cast<std::uint8_t>(h.exponent() - 1));
-    return h;
-}
 
 bool below_zero(const Real40& x) { return !x.is_zero() && x.is_negative(); }
 
