@@ -2,6 +2,7 @@
 // boxes and crossover point, the method selection screen, the schedules on
 // the screen with their paging keys, and the printed schedules byte for byte.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -185,6 +186,33 @@ TEST(DepreciationScreen, EscStopsThePrintJob) {
     ASSERT_EQ(d.size(), 3u);
     EXPECT_EQ(dump_text(d[0], 5, 2, 19), "┌─ a ────────────┐");
     EXPECT_EQ(row_of(d[1], 3), "1|180.|180.|720.|820.");
+}
+
+TEST(DepreciationScreen, PrinterThatIsNotReadyOrFails) {
+    // A FIFO nobody reads is not ready: the busy message at (23, 20), a key,
+    // and the worksheet as it was.
+    const std::string fifo = temp_path("not_ready.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const HeadlessRun busy = run_headless(kAsset + "{LEFT}{DUMP}x{DUMP}", {"--attrs", "--lpt1", fifo});
+    ASSERT_EQ(busy.status, 0) << busy.err;
+    const std::vector<std::string> d = all_dumps(busy.out);
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(dump_columns(d[0], 23, 20, 62), "Printer is busy. Press any key to continue.");
+    EXPECT_EQ(dump_attributes(d[0], 23, 20, 20), "0F");
+    EXPECT_EQ(slot_text(d[1], 0), "1,000.");
+    EXPECT_TRUE(bar_on(d[1], 3));
+    EXPECT_EQ(dump_text(d[1], 23, 0, 79), "Calculate the number, then press ENTER.");
+
+    // /dev/full takes no byte: the job ends with the same message, and the
+    // selection screen comes back for the screen.
+    const HeadlessRun failed = run_headless(kAsset + "{LEFT}a{DUMP}x{DUMP}a{DUMP}", {"--lpt1", "/dev/full"});
+    ASSERT_EQ(failed.status, 0) << failed.err;
+    const std::vector<std::string> e = all_dumps(failed.out);
+    ASSERT_EQ(e.size(), 4u);
+    EXPECT_EQ(dump_columns(e[0], 23, 20, 62), "Printer is busy. Press any key to continue.");
+    EXPECT_EQ(dump_text(e[1], 23, 0, 79), "");
+    EXPECT_EQ(dump_text(e[1], 5, 2, 19), "┌─ a ────────────┐");
+    EXPECT_EQ(row_of(e[2], 3), "1|180.|180.|720.|820.");
 }
 
 TEST(DepreciationScreen, LeftDoesNothingWithoutAPortOrLines) {
