@@ -9,9 +9,9 @@
 
 namespace fincalc::host {
 
-namespace {
-bool usable(const char* s) { return s != nullptr && s != reinterpret_cast<const char*>(-1) && *s != '\0'; }
-}  // namespace
+bool capability_present(const char* s) {
+    return s != nullptr && s != reinterpret_cast<const char*>(-1) && *s != '\0';
+}
 
 std::string terminal_refusal() {
     const char* term = std::getenv("TERM");
@@ -23,14 +23,14 @@ std::string terminal_refusal() {
     int status = 0;
     if (::setupterm(term, STDOUT_FILENO, &status) != OK)
         return "fincalc: no description of this terminal (" + which + ") is installed" + advice;
-    const bool addressable = usable(::tigetstr("cup"));
+    const bool addressable = capability_present(::tigetstr("cup"));
     ::del_curterm(cur_term);
     return addressable ? std::string() : cannot;
 }
 
 std::string capability_string(const char* name) {
     const char* s = ::tigetstr(name);
-    if (!usable(s)) return {};
+    if (!capability_present(s)) return {};
     std::string out;
     for (; *s != '\0'; ++s) {
         if (s[0] == '$' && s[1] == '<') {  // a delay: $<5>, $<2*/>

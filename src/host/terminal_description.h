@@ -11,6 +11,10 @@ namespace fincalc::host {
 // written to the terminal and its modes are not touched.
 std::string terminal_refusal();
 
+// Whether a string from the terminal description is there: tigetstr gives
+// null for an absent capability and (char*)-1 for a name that is not a string.
+bool capability_present(const char* s);
+
 // The string of a capability of the current screen's terminal as it is to be
 // written (padding removed), or "" when the terminal lacks it.
 std::string capability_string(const char* name);

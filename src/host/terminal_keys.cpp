@@ -7,6 +7,7 @@
 #include <curses.h>
 
 #include "host/keys.h"
+#include "host/terminal_description.h"
 #include "shell/cp437.h"
 
 namespace fincalc::host {
@@ -78,8 +79,6 @@ constexpr KeySequenceRow kRows[] = {
     {.word = word::kp_divide, .sequences = {"\033Oo"}},
     {.word = word::kp_enter, .capability = "kent", .sequences = {"\033OM"}},
 };
-
-bool usable(const char* s) { return s != nullptr && s != reinterpret_cast<const char*>(-1) && *s != '\0'; }
 
 }  // namespace
 
@@ -175,7 +174,7 @@ std::optional<std::uint16_t> KeyDecoder::silence() {
 void TerminalKeys::register_sequences() {
     auto add = [](const char* s, std::size_t row) {
         const int code = key_code_of_row(row);
-        if (usable(s) && ::key_defined(s) != code) ::define_key(s, code);
+        if (capability_present(s) && ::key_defined(s) != code) ::define_key(s, code);
     };
     // The description's strings first, then the common sequences, which take
     // a string over where the two disagree: vt100's description gives F5-F10
@@ -184,7 +183,7 @@ void TerminalKeys::register_sequences() {
         if (kRows[i].capability != nullptr) add(::tigetstr(kRows[i].capability), i);
     for (std::size_t i = 0; i < std::size(kRows); ++i)
         for (const char* s : kRows[i].sequences) add(s, i);
-    if (const char* mouse = ::tigetstr("kmous"); usable(mouse)) ::define_key(mouse, 0);
+    if (const char* mouse = ::tigetstr("kmous"); capability_present(mouse)) ::define_key(mouse, 0);
 }
 
 TerminalKeys::Input TerminalKeys::read(int timeout_ms) {

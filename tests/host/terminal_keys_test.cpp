@@ -17,6 +17,7 @@
 
 #include "host/keys.h"
 #include "host/screen_text.h"
+#include "host/terminal_description.h"
 #include "host/terminal_keys.h"
 
 namespace fincalc::host {
@@ -123,7 +124,7 @@ TEST_P(TerminalKeysOn, EverySequenceOfTheTableGivesItsKey) {
             if (s != nullptr) sequences.emplace_back(s);
         if (row.capability != nullptr) {
             const char* own = ::tigetstr(row.capability);
-            if (own != nullptr && own != reinterpret_cast<const char*>(-1) && *own != '\0') sequences.emplace_back(own);
+            if (capability_present(own)) sequences.emplace_back(own);
         }
         for (const std::string& s : sequences) {
             const std::vector<std::uint16_t> expected{key_of_sequence(s, row.word), kMarker};
