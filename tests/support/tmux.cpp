@@ -75,6 +75,8 @@ void TmuxSession::resize(int columns, int rows) {
     run("resize-window -t 0 -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
+void TmuxSession::close_pane() { run("kill-pane -t 0"); }
+
 void TmuxSession::send_bytes(const std::string& bytes) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string args = "send-keys -t 0 -H";

@@ -32,6 +32,8 @@ public:
     // A tmux format of the pane ("#{cursor_flag}", "#{pane_tty}", ...).
     std::string format(const std::string& f);
     void resize(int columns, int rows);
+    // Closes the pane as a user closing the terminal window: its programs get SIGHUP.
+    void close_pane();
     // Sends bytes as they are (send-keys -H), as a terminal would send a sequence.
     void send_bytes(const std::string& bytes);
 

@@ -4,7 +4,10 @@
 
 #include <cstdlib>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "support/headless.h"
 #include "support/tmux.h"
 
 namespace fincalc::test {
@@ -39,6 +42,70 @@ TEST_F(EdgeFaults, TenThousandKeysPastedAtOnceAreAllTakenInOrder) {
     ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
     t.send_keys("Escape");
     EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+}
+
+// A ten-year loan of 10,000 at 12 %, monthly.
+void enter_loan(TmuxSession& t) {
+    t.type("J");
+    ASSERT_TRUE(t.wait_for("Calculate the number, then press ENTER.")) << t.capture();
+    for (const char* value : {"10000", "12", "12", "10"}) {
+        t.type(value);
+        t.send_keys("Enter");
+    }
+    ASSERT_TRUE(t.wait_for("RIGHTARROW")) << t.capture();
+}
+
+// The terminal made too small for the screen and then large again: the
+// request to enlarge it in between, and afterwards the screen exactly as it
+// was, in a worksheet and in the middle of a schedule table.
+TEST_F(EdgeFaults, AScreenResizedTo40x10AndBackComesBackWhole) {
+    TmuxSession t;
+    start(t);
+    enter_loan(t);
+    for (const char* where : {"worksheet", "schedule"}) {
+        SCOPED_TRACE(where);
+        if (std::string(where) == "schedule") {
+            t.send_keys("Right");
+            ASSERT_TRUE(t.wait_for("PGDN")) << t.capture();
+            t.send_keys("PageDown");
+            ASSERT_TRUE(t.wait_for("    21.")) << t.capture();
+        }
+        const std::string before = t.capture_with_attributes();
+        t.resize(40, 10);
+        ASSERT_TRUE(t.wait_for("this terminal is")) << t.capture();
+        t.type("5");  // dropped while the screen cannot be seen
+        t.resize(80, 25);
+        ASSERT_TRUE(TmuxSession::wait_until([&] { return t.capture_with_attributes() == before; }))
+            << "before:\n" << before << "\nafter:\n" << t.capture_with_attributes();
+    }
+    t.send_keys("Escape");
+    t.send_keys("Escape");
+    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+    t.send_keys("Escape");
+    EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+}
+
+// The terminal closed under fincalc (its pane killed: SIGHUP, and a tty that
+// is gone): fincalc ends by itself, and with --state the work typed so far is
+// saved and comes back in the next run.
+TEST_F(EdgeFaults, ATerminalClosedUnderTheProgramEndsItWithTheWorkSaved) {
+    const std::string state = temp_path("closed-terminal.state");
+    const std::string pid_file = temp_path("closed-terminal.pid");
+    int pid = 0;
+    {
+        TmuxSession t;
+        t.type("echo $$ > " + pid_file + "; exec " + TmuxSession::binary() + " --state " + state);
+        t.send_keys("Enter");
+        ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+        pid = std::atoi(read_file(pid_file).c_str());
+        ASSERT_GT(pid, 0);
+        enter_loan(t);
+        t.close_pane();
+    }
+    ASSERT_TRUE(TmuxSession::wait_until([&] { return ::kill(pid, 0) != 0; })) << "fincalc still runs";
+    const HeadlessRun next = run_headless("J", {"--state", state});
+    EXPECT_NE(next.out.find("10,000."), std::string::npos) << next.out;
+    EXPECT_NE(next.out.find("143.47"), std::string::npos) << next.out;
 }
 
 }  // namespace
