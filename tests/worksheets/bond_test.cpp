@@ -92,6 +92,16 @@ TEST(BondPrice, AtAYieldAgreesWithTheModel) {
     }
 }
 
+TEST(BondPrice, ResultsOfTheFixedOrderOfOperations) {
+    // The bytes the formula's order of Real40 operations gives; another order
+    // (or a rounding change below it) moves them.
+    Bond b("100", "10", "8");
+    EXPECT_EQ(b.price_at("10"), Real40::from_bytes(0x8E, 0x38, 0xC1, 0x78, 0x87));  // 92.2782...
+    Bond two("100", "2", "5");
+    two.yield_of(typed("99"));
+    EXPECT_EQ(two.v[yield], Real40::from_bytes(0x75, 0x41, 0x71, 0x48, 0x83));  // 6.0455...
+}
+
 TEST(BondPrice, AccruedInterestIsTheElapsedPartOfTheHalfYearCoupon) {
     Bond b("100", "1.5", "8");
     b.price_at("8");

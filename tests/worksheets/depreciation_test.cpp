@@ -116,6 +116,9 @@ TEST(DepreciationYears, WorkedFigures) {
     EXPECT_NEAR(exact(a.v[this_year]), 51.84, 1e-5);
     EXPECT_NEAR(exact(a.v[remaining_depreciable]), -22.24, 1e-5);  // not stopped at the salvage value
     EXPECT_NEAR(exact(a.v[remaining_book]), 77.76, 1e-5);
+    // The bytes the fixed order of operations gives.
+    EXPECT_EQ(a.v[this_year], Real40::from_bytes(0x5C, 0x4F, 0xF6, 0x28, 0x86));
+    EXPECT_EQ(a.v[remaining_depreciable], Real40::from_bytes(0xEB, 0xB1, 0x20, 0x85, 0x85));
 
     // L 5.5: the digits 5.5 + 4.5 + ... + 0.5 = 18; year 1 takes 5.5 / 18.
     Asset digits("1000", "5.5", "100");
