@@ -177,3 +177,19 @@ TEST(StateFile, WorkTypedInOneRunIsBackInTheNext) {
 
 }  // namespace
 }  // namespace fincalc::host
+
+namespace fincalc::host {
+namespace {
+
+TEST(StateFile, TheSelectedPortComesBackOnlyWhereItIsInstalled) {
+    const std::string state = test::temp_path("port");
+    ASSERT_EQ(test::run_headless("AP{ESC}{ESC}", {"--state", state, "--lpt2", "/dev/null"}).status, 0);
+    EXPECT_NE(test::read_file(state).find("\nselected_port LPT2\n"), std::string::npos) << test::read_file(state);
+    EXPECT_NE(test::run_headless("A", {"--state", state, "--lpt2", "/dev/null"}).out.find("Printer is LPT2"),
+              std::string::npos);
+    EXPECT_NE(test::run_headless("A", {"--state", state, "--lpt1", "/dev/null"}).out.find("Printer is Off"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace fincalc::host
