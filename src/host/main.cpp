@@ -75,7 +75,9 @@ int run_terminal(const fincalc::host::Options& options) {
         std::cerr << "fincalc: cannot start the terminal screen\n";
         return 1;
     } catch (const TerminalHost::Quit&) {
-        // Ctrl+Q at the request to enlarge the terminal: an ordinary end.
+        // Ctrl+Q at the request to enlarge the terminal: an ordinary end,
+        // also for the work of a worksheet on the screen.
+        program->keep_open_work();
     }
     host.end_screen();
     report_recording();
