@@ -47,6 +47,20 @@ TEST_F(StateTerminal, SigtermAndSighupSaveTheWorkAlsoOfTheWorksheetOnTheScreen) 
     }
 }
 
+TEST_F(StateTerminal, CtrlQAtTheSizeRequestSavesTheWorkOfTheWorksheetOnTheScreen) {
+    const std::string state = temp_path("state-quit");
+    TmuxSession t;
+    start(t, state);
+    t.type("J100000");
+    t.send_keys("Enter");
+    ASSERT_TRUE(t.wait_for("         100,000.")) << t.capture();
+    t.resize(60, 20);
+    ASSERT_TRUE(t.wait_for("press Ctrl+Q to quit")) << t.capture();
+    t.send_keys("C-q");
+    ASSERT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+    EXPECT_NE(read_file(state).find("\nloan K5043000091 U"), std::string::npos) << read_file(state);
+}
+
 TEST_F(StateTerminal, AWorkThatCannotBeSavedIsSaidWithTheTerminalBack) {
     // A directory where no file can be made: read-only, or for root (whom
     // permissions do not stop) one of /proc.
