@@ -1,3 +1,4 @@
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 
 #include "support/headless.h"
 #include "support/tmux.h"
@@ -117,6 +119,9 @@ TEST_F(Terminal, ATerminalTooSmallIsAskedToGrowAndCtrlQQuits) {
     EXPECT_EQ(t.format("#{cursor_flag}"), "0") << "the cursor is shown";
     // Keys typed at the request are dropped: neither ESC nor A reaches the menu.
     t.send_keys("Escape");
+    // A pause longer than the escape delay, so that ESC stands alone and is
+    // not read as Alt with the next key.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     t.type("A");
     t.send_keys("Enter");
     t.resize(80, 25);
