@@ -47,11 +47,14 @@ public:
     // counts the years before it (ACRS picks its percentage by it and adds
     // to the depreciation to date).
     void compute_year(DepreciationMethod method, int year_index);
-    // The declining-balance depreciation of year k, into the this-year slot.
+    // The declining-balance year k: D_k, T_k, V_k and W_k (the power's
+    // registers are left changed).
     void declining_balance_year();
-    // The crossover point: the last year k from which declining balance no
-    // longer depreciates more than straight line in year k + 1, searched
-    // while k stays below the power of two above L. false without one.
+    // The crossover point: the first year k (from 1) after which declining
+    // balance no longer depreciates more than straight line, that is whose
+    // successor's D_(k+1) is not above (B0 - S) / L. Searched while k's
+    // exponent byte does not exceed L's (below the power of two above L);
+    // false without one.
     bool crossover_point(Real40& k);
 
 private:
