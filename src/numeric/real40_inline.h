@@ -41,25 +41,32 @@ inline std::uint32_t low_bytes(const Real40& x) {
     }
 }
 
-// A result as it is stored: the first four bytes (word 0 in the low half)
-// and the exponent byte, with the status that multiply and divide report.
-// Every path of an operation yields one, and the operation stores it once.
-struct Packed {
-    std::uint32_t low;
-    std::uint32_t exponent;
-    Status status = Status::ok;
-};
+// A result as it is stored, in one 64-bit word so that it travels in a
+// register wherever an operation is not inlined: bits 31..0 are the first
+// four bytes (word 0 in the low half), bits 39..32 the exponent byte and
+// bits 47..40 the status that multiply and divide report. Every path of an
+// operation yields one, and the operation stores it once.
+using Packed = std::uint64_t;
 
-inline void store(Real40& result, const Packed& packed) {
+// Takes: exponent at most 255.
+constexpr Packed make_packed(std::uint32_t low, std::uint32_t exponent, Status status = Status::ok) {
+    return low | static_cast<std::uint64_t>(exponent) << 32 |
+           static_cast<std::uint64_t>(status) << 40;
+}
+
+constexpr Status status_of(Packed packed) { return static_cast<Status>(packed >> 40); }
+
+inline void store(Real40& result, Packed packed) {
+    const std::uint32_t low = static_cast<std::uint32_t>(packed);
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(result.bytes.data(), &packed.low, sizeof packed.low);
+        std::memcpy(result.bytes.data(), &low, sizeof low);
     } else {
-        result.bytes[0] = static_cast<std::uint8_t>(packed.low);
-        result.bytes[1] = static_cast<std::uint8_t>(packed.low >> 8);
-        result.bytes[2] = static_cast<std::uint8_t>(packed.low >> 16);
-        result.bytes[3] = static_cast<std::uint8_t>(packed.low >> 24);
+        result.bytes[0] = static_cast<std::uint8_t>(low);
+        result.bytes[1] = static_cast<std::uint8_t>(low >> 8);
+        result.bytes[2] = static_cast<std::uint8_t>(low >> 16);
+        result.bytes[3] = static_cast<std::uint8_t>(low >> 24);
     }
-    result.bytes[4] = static_cast<std::uint8_t>(packed.exponent);
+    result.bytes[4] = static_cast<std::uint8_t>(packed >> 32);
 }
 
 // Signs are passed as a 32-bit word whose bit 31 is the sign (the place it
@@ -68,12 +75,12 @@ constexpr std::uint32_t sign_bytes(std::uint32_t sign) { return (sign >> 16) & k
 
 // A zero carrying the given sign bit.
 constexpr Packed packed_zero(std::uint32_t sign, Status status = Status::ok) {
-    return {sign_bytes(sign), 0, status};
+    return make_packed(sign_bytes(sign), 0, status);
 }
 
 // The largest magnitude with the given sign.
 constexpr Packed packed_largest(std::uint32_t sign, Status status) {
-    return {0xFFFF7FFFu | sign_bytes(sign), 0xFF, status};
+    return make_packed(0xFFFF7FFFu | sign_bytes(sign), 0xFF, status);
 }
 
 // Rounds sig to its top 32 significant bits and packs the value.
@@ -102,14 +109,14 @@ constexpr Packed round_and_pack(std::uint32_t sign, int exponent, std::uint64_t 
         if (exponent >= kMaxExponent) {
             return packed_largest(sign, Status::overflow);
         }
-        return {sign_bytes(sign), static_cast<std::uint32_t>(exponent + 1)};
+        return make_packed(sign_bytes(sign), static_cast<std::uint32_t>(exponent + 1));
     }
     if (exponent > kMaxExponent) [[unlikely]] {
         return packed_largest(sign, Status::overflow);
     }
     // The leading bit (bit 31 of the mantissa kept) gives its place to the sign.
     const std::uint32_t mantissa = static_cast<std::uint32_t>(rounded >> 31);
-    return {std::rotr(mantissa & (sign | ~kLeadingBit), 16), static_cast<std::uint32_t>(exponent)};
+    return make_packed(std::rotr(mantissa & (sign | ~kLeadingBit), 16), static_cast<std::uint32_t>(exponent));
 }
 
 // |big| + |small| for operands of the same sign, given by their first four
@@ -152,10 +159,10 @@ constexpr Packed subtract_magnitudes(std::uint32_t big, std::uint32_t small, int
 // Exponents are the exponent bytes (0 = zero).
 constexpr Packed add_signed(std::uint32_t low1, int e1, std::uint32_t low2, int e2) {
     if (e1 == 0) [[unlikely]] {
-        return {low2, static_cast<std::uint32_t>(e2)};
+        return make_packed(low2, static_cast<std::uint32_t>(e2));
     }
     if (e2 == 0) [[unlikely]] {
-        return {low1, static_cast<std::uint32_t>(e1)};
+        return make_packed(low1, static_cast<std::uint32_t>(e1));
     }
     const std::uint32_t r1 = std::rotl(low1, 16);  // sign in bit 31
     const std::uint32_t r2 = std::rotl(low2, 16);
@@ -324,7 +331,7 @@ inline Status multiply(const Real40& first, const Real40& second, Real40& result
     const Packed packed =
         multiply_packed(low_bytes(first), first.exponent(), low_bytes(second), second.exponent());
     store(result, packed);
-    return packed.status;
+    return status_of(packed);
 }
 
 inline Status divide(const Real40& dividend, const Real40& divisor, Real40& result) {
@@ -333,7 +340,7 @@ inline Status divide(const Real40& dividend, const Real40& divisor, Real40& resu
     const Packed packed =
         divide_packed(low_bytes(dividend), dividend.exponent(), low_bytes(divisor), divisor.exponent());
     store(result, packed);
-    return packed.status;
+    return status_of(packed);
 }
 
 }  // namespace fincalc
