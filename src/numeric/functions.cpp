@@ -5,6 +5,7 @@
 // of the result.
 #include "numeric/functions.h"
 
+#include <array>
 #include <bit>
 
 #include "numeric/accumulator.h"
@@ -92,6 +93,53 @@ bool newton_root(const Real40& x, int rounds, Real40& g) {
     return false;
 }
 
+// A whole number 1..2^24 as a Real40, exactly.
+constexpr Real40 small_whole(int n) {
+    const std::uint32_t u = static_cast<std::uint32_t>(n);
+    const int width = std::bit_width(u);
+    const std::uint32_t mantissa = u << (32 - width);
+    return Real40::from_bytes(static_cast<std::uint8_t>(mantissa >> 16),
+                              static_cast<std::uint8_t>((mantissa >> 24) & 0x7F),
+                              static_cast<std::uint8_t>(mantissa), static_cast<std::uint8_t>(mantissa >> 8),
+                              static_cast<std::uint8_t>(128 + width));
+}
+
+// The first four bytes of a value as one number, word 0 in the low half,
+// in a constant expression.
+constexpr std::uint32_t first_bytes(const Real40& x) {
+    return static_cast<std::uint32_t>(x.word0()) | static_cast<std::uint32_t>(x.word1()) << 16;
+}
+
+// The factorials N of the exponential's series, the same for every
+// argument: N = 2 for the term |x|^2, then N = N × k for the term |x|^k
+// as the Real40 products form them, each made ready for the division of
+// its term, up to the first product that overflows (34!).
+struct SeriesFactorials {
+    static constexpr int kCapacity = 40;
+    std::array<real40_detail::PreparedDivisor, kCapacity> divisor{};
+    int count = 0;  // factorials formed; the next product overflows
+};
+
+constexpr SeriesFactorials make_series_factorials() {
+    using namespace real40_detail;
+    SeriesFactorials f;
+    Real40 factorial = kTwo;
+    for (int k = 3;; ++k) {
+        f.divisor[static_cast<std::size_t>(f.count)] = prepare_divisor(factorial);
+        ++f.count;
+        const Real40 counter = small_whole(k);
+        const Packed next = multiply_packed(first_bytes(factorial), factorial.exponent(),
+                                            first_bytes(counter), counter.exponent());
+        if (status_of(next) != Status::ok || f.count == SeriesFactorials::kCapacity) {
+            return f;
+        }
+        factorial = unpacked(next);
+    }
+}
+
+constexpr SeriesFactorials kSeriesFactorials = make_series_factorials();
+static_assert(kSeriesFactorials.count == 32, "34! is the first factorial that overflows");
+
 // The series of e^|x|. When the series is stopped by an overflow or
 // underflow report rather than by its own rule (|x| above about 10, where
 // 34! overflows or |x|^k does), the sum is carried on with each next term
@@ -100,16 +148,15 @@ bool newton_root(const Real40& x, int rounds, Real40& g) {
 Real40 exponential_series(const Real40& ax) {
     Real40 sum;
     add(k::one, ax, sum);
-    Real40 power = ax;       // |x|^k
-    Real40 factorial = kTwo;  // k!
-    Real40 counter = kTwo;   // k
-    Real40 term;             // |x|^k / k!
-    Real40 last = ax;        // the last term added
-    for (;;) {
+    Real40 power = ax;  // |x|^k
+    Real40 term;        // |x|^k / k!
+    Real40 last = ax;   // the last term added
+    int next = 2;       // the number of the next term
+    for (int j = 0;; ++j, ++next) {
         if (multiply(power, ax, power) != Status::ok) {
             break;
         }
-        if (divide(power, factorial, term) != Status::ok) {
+        if (divide(power, kSeriesFactorials.divisor[static_cast<std::size_t>(j)], term) != Status::ok) {
             break;
         }
         add(sum, term, sum);
@@ -117,12 +164,13 @@ Real40 exponential_series(const Real40& ax) {
         if (term.exponent() <= kExponentBelowTerm) {
             return sum;
         }
-        add(counter, k::one, counter);
-        if (multiply(factorial, counter, factorial) != Status::ok) {
+        if (j + 1 == kSeriesFactorials.count) {
+            ++next;  // the factorial of the next term overflows
             break;
         }
     }
     // Cut short: counter is the number of the next term.
+    Real40 counter = small_whole(next);
     while (last.exponent() > kExponentBelowTerm) {
         if (multiply(last, ax, term) == Status::ok) {
             divide(term, counter, term);

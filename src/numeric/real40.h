@@ -81,6 +81,9 @@ inline void add(const Real40& first, const Real40& second, Real40& result);
 inline void subtract(const Real40& first, const Real40& second, Real40& result);
 inline Status multiply(const Real40& first, const Real40& second, Real40& result);
 inline Status divide(const Real40& dividend, const Real40& divisor, Real40& result);
+// Division by a divisor used many times (the factorials of a series) may
+// take it made ready once, by real40_detail::prepare_divisor(); the results
+// are those of divide().
 
 // Ordering of two values: -1 if first < second, 0 if equal, +1 if greater.
 // A positive zero is greater than a negative zero.

@@ -270,6 +270,30 @@ constexpr Packed multiply_packed(std::uint32_t low1, int e1, std::uint32_t low2,
     return round_and_pack<kIgnoredProductBits>(sign, exponent, product >> top);
 }
 
+// The division's last steps, from the quotient product p = q * c of its
+// mantissas: the sign (bit 31), the exponent e(dividend) - e(divisor) + 129
+// and p's normalisation and rounding. An exponent beyond 255 gives the
+// largest magnitude with the sign, one below 0 (or below 1 after the
+// normalisation) a positive zero; both report their status.
+constexpr Packed quotient_packed(std::uint32_t sign, int exponent, std::uint64_t p) {
+    if (exponent > kMaxExponent) [[unlikely]] {
+        return packed_largest(sign, Status::overflow);
+    }
+    if (exponent < 0) [[unlikely]] {
+        return packed_zero(0, Status::underflow);
+    }
+    // q lies in [2^30, 2^32) and c in (2^31, 2^32], so p lies in (2^61, 2^64):
+    // 0, 1 or 2 places move its top bit to bit 63, lowering the exponent by
+    // one each. Its bit 0 is one the rounding does not look at.
+    const int places =
+        static_cast<int>(p < std::uint64_t{1} << 63) + static_cast<int>(p < std::uint64_t{1} << 62);
+    exponent -= places;
+    if (exponent < 1) [[unlikely]] {
+        return packed_zero(0, Status::underflow);
+    }
+    return round_and_pack<kIgnoredProductBits>(sign, exponent, (p >> 1) << places);
+}
+
 // dividend / divisor from their first four bytes and exponent bytes.
 // The quotient comes from the top 16 bits H of the divisor's mantissa and a
 // first-order correction for its low 16 bits L: q = A*2^16/H / 2 times
@@ -285,32 +309,71 @@ constexpr Packed divide_packed(std::uint32_t low1, int e1, std::uint32_t low2, i
     if (e2 == 0) [[unlikely]] {
         return packed_largest(0, Status::overflow);
     }
-    const std::uint32_t sign = (low1 ^ low2) << 16;
-    int exponent = e1 - e2 + 129;
-    if (exponent > kMaxExponent) [[unlikely]] {
-        return packed_largest(sign, Status::overflow);
-    }
-    if (exponent < 0) [[unlikely]] {
-        return packed_zero(0, Status::underflow);
-    }
     // With the leading bit in the sign's place, word 0 is the top half of
     // the divisor's mantissa and word 1 its bottom half.
     const std::uint32_t h = (low2 & 0xFFFFu) | kSignBit;
     const std::uint32_t l = low2 >> 16;
     const std::uint64_t p = quotient_product(std::rotl(low1, 16) | kLeadingBit, h, l);
-    // q lies in [2^30, 2^32) and c in (2^31, 2^32], so p lies in (2^61, 2^64):
-    // 0, 1 or 2 places move its top bit to bit 63, lowering the exponent by
-    // one each. Its bit 0 is one the rounding does not look at.
-    const int places =
-        static_cast<int>(p < std::uint64_t{1} << 63) + static_cast<int>(p < std::uint64_t{1} << 62);
-    exponent -= places;
-    if (exponent < 1) [[unlikely]] {
-        return packed_zero(0, Status::underflow);
+    return quotient_packed((low1 ^ low2) << 16, e1 - e2 + 129, p);
+}
+
+// A divisor made ready for many divisions by it: the division's correction
+// factor c, and a multiplier that gives q = floor(A * 2^15 / H) for every
+// dividend mantissa A with one product.
+struct PreparedDivisor {
+    std::uint64_t magic;   // ceil(2^63 / H)
+    std::uint64_t factor;  // c, in (2^31, 2^32]
+    std::uint32_t low;     // the divisor's first four bytes (its sign)
+    int exponent;          // its exponent byte, not 0
+};
+
+// Takes a divisor that is not zero.
+constexpr PreparedDivisor prepare_divisor(const Real40& divisor) {
+    const std::uint32_t low = static_cast<std::uint32_t>(divisor.word0()) |
+                              static_cast<std::uint32_t>(divisor.word1()) << 16;
+    const std::uint64_t h = (low & 0xFFFFu) | kSignBit;
+    const std::uint64_t l = low >> 16;
+    // t = floor(L * 2^32 / H); c = 2^32 - ceil(t / 2^16).
+    const std::uint64_t t = (l << 32) / h;
+    const std::uint64_t factor = (std::uint64_t{1} << 32) - ((t + 0xFFFF) >> 16);
+    const std::uint64_t magic = ((std::uint64_t{1} << 63) + h - 1) / h;
+    return {magic, factor, low, divisor.exponent()};
+}
+
+// dividend / divisor as divide_packed() gives it, for a prepared divisor.
+// The multiplier exceeds 2^63 / H by less than 1, so n * magic / 2^63
+// exceeds n / H by less than n / 2^63, below 2^-16 for n = A * 2^15 < 2^47:
+// less than 1 / H, the least distance from a fraction n / H up to the next
+// whole number. Its floor is therefore floor(n / H) = q.
+constexpr Packed divide_prepared(std::uint32_t low1, int e1, const PreparedDivisor& divisor) {
+    if (e1 == 0) [[unlikely]] {
+        return packed_zero(0);
     }
-    return round_and_pack<kIgnoredProductBits>(sign, exponent, (p >> 1) << places);
+    __extension__ typedef unsigned __int128 Wide;
+    const std::uint64_t a = std::rotl(low1, 16) | kLeadingBit;
+    const std::uint64_t q = static_cast<std::uint64_t>((static_cast<Wide>(a << 15) * divisor.magic) >> 63);
+    return quotient_packed((low1 ^ divisor.low) << 16, e1 - divisor.exponent + 129, q * divisor.factor);
+}
+
+// A packed result as a value, where store() cannot be used (constant
+// expressions).
+constexpr Real40 unpacked(Packed packed) {
+    return Real40::from_bytes(static_cast<std::uint8_t>(packed), static_cast<std::uint8_t>(packed >> 8),
+                              static_cast<std::uint8_t>(packed >> 16), static_cast<std::uint8_t>(packed >> 24),
+                              static_cast<std::uint8_t>(packed >> 32));
 }
 
 }  // namespace real40_detail
+
+// dividend / divisor for a divisor made ready by prepare_divisor(): the
+// same result and status as divide().
+inline Status divide(const Real40& dividend, const real40_detail::PreparedDivisor& divisor, Real40& result) {
+    FINCALC_COUNT_OPERATION();
+    using namespace real40_detail;
+    const Packed packed = divide_prepared(low_bytes(dividend), dividend.exponent(), divisor);
+    store(result, packed);
+    return status_of(packed);
+}
 
 inline void add(const Real40& first, const Real40& second, Real40& result) {
     FINCALC_COUNT_OPERATION();
