@@ -140,37 +140,12 @@ constexpr SeriesFactorials make_series_factorials() {
 constexpr SeriesFactorials kSeriesFactorials = make_series_factorials();
 static_assert(kSeriesFactorials.count == 32, "34! is the first factorial that overflows");
 
-// The series of e^|x|. When the series is stopped by an overflow or
-// underflow report rather than by its own rule (|x| above about 10, where
-// 34! overflows or |x|^k does), the sum is carried on with each next term
-// formed as the previous term × |x| ÷ k, until a term falls below 2^-16 or
-// the sum overflows. Sums whose series ended by its own rule are untouched.
-Real40 exponential_series(const Real40& ax) {
-    Real40 sum;
-    add(k::one, ax, sum);
-    Real40 power = ax;  // |x|^k
-    Real40 term;        // |x|^k / k!
-    Real40 last = ax;   // the last term added
-    int next = 2;       // the number of the next term
-    for (int j = 0;; ++j, ++next) {
-        if (multiply(power, ax, power) != Status::ok) {
-            break;
-        }
-        if (divide(power, kSeriesFactorials.divisor[static_cast<std::size_t>(j)], term) != Status::ok) {
-            break;
-        }
-        add(sum, term, sum);
-        last = term;
-        if (term.exponent() <= kExponentBelowTerm) {
-            return sum;
-        }
-        if (j + 1 == kSeriesFactorials.count) {
-            ++next;  // the factorial of the next term overflows
-            break;
-        }
-    }
-    // Cut short: counter is the number of the next term.
+// The exponential's series carried on from the sum of a series cut short:
+// each next term is the last one × |x| ÷ k, from k = next, until a term
+// falls below 2^-16 or the sum overflows.
+real40_detail::Packed carry_on_series(const Real40& ax, Real40 sum, Real40 last, int next) {
     Real40 counter = small_whole(next);
+    Real40 term;
     while (last.exponent() > kExponentBelowTerm) {
         if (multiply(last, ax, term) == Status::ok) {
             divide(term, counter, term);
@@ -179,17 +154,105 @@ Real40 exponential_series(const Real40& ax) {
             // overflows while the term does not: divide first.
             divide(last, counter, term);
             if (multiply(term, ax, term) != Status::ok) {
-                return k::largest;
+                return real40_detail::packed_of(k::largest);
             }
         }
         add(sum, term, sum);
         if (sum == k::largest) {
-            return sum;
+            break;
         }
         last = term;
         add(counter, k::one, counter);
     }
-    return sum;
+    return real40_detail::packed_of(sum);
+}
+
+// The series of e^|x|. When the series is stopped by an overflow or
+// underflow report rather than by its own rule (|x| above about 10, where
+// 34! overflows or |x|^k does), the sum is carried on with each next term
+// formed as the previous term × |x| ÷ k, until a term falls below 2^-16 or
+// the sum overflows. Sums whose series ended by its own rule are untouched.
+// Takes |x| packed, not zero; the working values stay packed in registers.
+real40_detail::Packed exponential_series(real40_detail::Packed ax) {
+    using namespace real40_detail;
+    Packed sum = add_signed(low_of(packed_of(k::one)), kExponentOne, low_of(ax), exponent_of(ax));
+    Packed power = ax;  // |x|^k
+    Packed last = ax;   // the last term added
+    int next = 2;       // the number of the next term
+    for (int j = 0;; ++j, ++next) {
+        const Packed product = multiply_packed(low_of(power), exponent_of(power), low_of(ax), exponent_of(ax));
+        if (status_of(product) != Status::ok) {
+            break;
+        }
+        power = product;
+        const Packed term =
+            divide_prepared(low_of(power), exponent_of(power), kSeriesFactorials.divisor[static_cast<std::size_t>(j)]);
+        if (status_of(term) != Status::ok) {
+            break;
+        }
+        sum = add_signed(low_of(sum), exponent_of(sum), low_of(term), exponent_of(term));
+        last = term;
+        if (exponent_of(term) <= kExponentBelowTerm) {
+            return sum;
+        }
+        if (j + 1 == kSeriesFactorials.count) {
+            ++next;  // the factorial of the next term overflows
+            break;
+        }
+    }
+    return carry_on_series(unpacked(ax), unpacked(sum), unpacked(last), next);
+}
+
+// e^x for a packed x: 1 for a zero, 1 / e^|x| for a negative x.
+real40_detail::Packed exponential_packed(real40_detail::Packed x) {
+    using namespace real40_detail;
+    if (exponent_of(x) == 0) {
+        return packed_of(k::one);
+    }
+    const Packed sum = exponential_series(x & ~static_cast<Packed>(kSignBit));
+    if ((x & kSignBit) == 0) {
+        return sum;
+    }
+    return divide_packed(low_of(packed_of(k::one)), kExponentOne, low_of(sum), exponent_of(sum));
+}
+
+// The order of two values that are not negative: exponent byte, then word 0,
+// then word 1, as compare() takes them.
+constexpr std::uint64_t order_key(real40_detail::Packed value) {
+    using namespace real40_detail;
+    return static_cast<std::uint64_t>(exponent_of(value)) << 32 | std::rotl(low_of(value), 16);
+}
+
+// Halving by lowering the exponent byte, on a packed value.
+constexpr real40_detail::Packed halved(real40_detail::Packed value) {
+    using namespace real40_detail;
+    return exponent_of(value) == 0 ? value : value - (std::uint64_t{1} << 32);
+}
+
+// The logarithm's bisection between low and high for a positive x: the
+// last midpoint, when it stops changing, when its exponential equals x, or
+// after 511 rounds. Bounds and midpoints stay packed in registers.
+real40_detail::Packed log_bisection(real40_detail::Packed x, real40_detail::Packed low, real40_detail::Packed high) {
+    using namespace real40_detail;
+    const std::uint64_t target = order_key(x);
+    Packed middle = 0;
+    Packed previous = 0;
+    for (int round = 0; round < kLogRounds; ++round) {
+        middle = halved(add_signed(low_of(low), exponent_of(low), low_of(high), exponent_of(high)));
+        if (round > 0 && middle == previous) {
+            break;
+        }
+        previous = middle;
+        const std::uint64_t key = order_key(exponential_packed(middle));
+        if (key > target) {
+            high = middle;
+        } else if (key < target) {
+            low = middle;
+        } else {
+            break;
+        }
+    }
+    return middle;
 }
 
 // Range reduction of sine and cosine: x > 180 becomes x - 180 n in (0, 180],
@@ -368,16 +431,7 @@ Real40 square_root(const Real40& x) {
     return next;
 }
 
-Real40 exponential(const Real40& x) {
-    if (x.is_zero()) {
-        return k::one;
-    }
-    Real40 sum = exponential_series(x.magnitude());
-    if (x.is_negative()) {
-        return reciprocal(sum);
-    }
-    return sum;
-}
+Real40 exponential(const Real40& x) { return real40_detail::unpacked(exponential_packed(real40_detail::packed_of(x))); }
 
 // Bisection on the exponential between bounds from the exponent byte (x >= 1)
 // or between -16 and 1 (x < 1).
@@ -420,25 +474,8 @@ Status natural_log(const Real40& x, Real40& result) {
         high = k::one;
         low = k::minus_sixteen;
     }
-    Real40 middle;
-    Real40 previous;
-    for (int round = 0; round < kLogRounds; ++round) {
-        add(low, high, middle);
-        halve(middle);
-        if (round > 0 && middle == previous) {
-            break;
-        }
-        previous = middle;
-        const int order = compare(exponential(middle), x);
-        if (order > 0) {
-            high = middle;
-        } else if (order < 0) {
-            low = middle;
-        } else {
-            break;
-        }
-    }
-    result = middle;
+    result = real40_detail::unpacked(
+        log_bisection(real40_detail::packed_of(x), real40_detail::packed_of(low), real40_detail::packed_of(high)));
     return Status::ok;
 }
 

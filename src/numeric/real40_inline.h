@@ -17,6 +17,15 @@
 
 #include "numeric/real40.h"
 
+// The steps of one operation are always inlined into it, so that each
+// operation is one routine without calls of its own whatever the optimiser
+// decides about the operation itself, and its result stays in registers.
+#if defined(__GNUC__)
+#define FINCALC_ALWAYS_INLINE [[gnu::always_inline]]
+#else
+#define FINCALC_ALWAYS_INLINE
+#endif
+
 namespace fincalc {
 namespace real40_detail {
 
@@ -30,7 +39,7 @@ inline constexpr int kAlignLimit = 24;
 inline constexpr int kIgnoredProductBits = 7;
 
 // The first four bytes of a value as one number, word 0 in the low half.
-inline std::uint32_t low_bytes(const Real40& x) {
+FINCALC_ALWAYS_INLINE inline std::uint32_t low_bytes(const Real40& x) {
     if constexpr (std::endian::native == std::endian::little) {
         std::uint32_t low;
         std::memcpy(&low, x.bytes.data(), sizeof low);
@@ -56,7 +65,7 @@ constexpr Packed make_packed(std::uint32_t low, std::uint32_t exponent, Status s
 
 constexpr Status status_of(Packed packed) { return static_cast<Status>(packed >> 40); }
 
-inline void store(Real40& result, Packed packed) {
+FINCALC_ALWAYS_INLINE inline void store(Real40& result, Packed packed) {
     const std::uint32_t low = static_cast<std::uint32_t>(packed);
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(result.bytes.data(), &low, sizeof low);
@@ -95,7 +104,7 @@ constexpr Packed packed_largest(std::uint32_t sign, Status status) {
 // mantissa 0.1000... and raises the exponent. Beyond 255 the result is the
 // largest magnitude with the sign, status overflow.
 template <int kIgnoredBits>
-constexpr Packed round_and_pack(std::uint32_t sign, int exponent, std::uint64_t sig) {
+FINCALC_ALWAYS_INLINE constexpr Packed round_and_pack(std::uint32_t sign, int exponent, std::uint64_t sig) {
     // The 31 bits below the mantissa, their lowest kIgnoredBits taken as
     // zero, plus 2^30 - 2^k, plus 2^k for an odd mantissa, reach 2^31 exactly
     // when they are above one half, or one half and the mantissa odd.
@@ -122,7 +131,7 @@ constexpr Packed round_and_pack(std::uint32_t sign, int exponent, std::uint64_t 
 // |big| + |small| for operands of the same sign, given by their first four
 // bytes rotated (sign in bit 31), the larger exponent and the difference d
 // of the exponents (the sum is the same whichever operand is shifted).
-constexpr Packed add_magnitudes(std::uint32_t big, std::uint32_t small, int big_exponent, int d) {
+FINCALC_ALWAYS_INLINE constexpr Packed add_magnitudes(std::uint32_t big, std::uint32_t small, int big_exponent, int d) {
     // The larger mantissa from bit 62 down, the smaller one d places below
     // it: d <= 24 keeps every bit of it, and the sum fits in 64 bits. Beyond
     // 24 places the smaller operand is dropped, and the larger one then comes
@@ -140,7 +149,7 @@ constexpr Packed add_magnitudes(std::uint32_t big, std::uint32_t small, int big_
 // |big| - |small| for operands of unlike signs, in the terms of
 // add_magnitudes(), where big has the strictly larger magnitude; the result
 // takes its sign.
-constexpr Packed subtract_magnitudes(std::uint32_t big, std::uint32_t small, int big_exponent, int d) {
+FINCALC_ALWAYS_INLINE constexpr Packed subtract_magnitudes(std::uint32_t big, std::uint32_t small, int big_exponent, int d) {
     // Aligned as in add_magnitudes(); the difference is positive.
     const std::uint64_t aligned =
         d > kAlignLimit ? 0 : static_cast<std::uint64_t>(small | kLeadingBit) << (31 - d);
@@ -157,7 +166,7 @@ constexpr Packed subtract_magnitudes(std::uint32_t big, std::uint32_t small, int
 
 // first + second, where low2 already carries the sign second is added with.
 // Exponents are the exponent bytes (0 = zero).
-constexpr Packed add_signed(std::uint32_t low1, int e1, std::uint32_t low2, int e2) {
+FINCALC_ALWAYS_INLINE constexpr Packed add_signed(std::uint32_t low1, int e1, std::uint32_t low2, int e2) {
     if (e1 == 0) [[unlikely]] {
         return make_packed(low2, static_cast<std::uint32_t>(e2));
     }
@@ -211,7 +220,7 @@ inline constexpr std::array<ReciprocalLine, 256> kReciprocalLines = make_recipro
 // recip(H) <= 2^46 / H for 2^15 <= H < 2^16, and 2^46 - H * recip(H) <= 2^28,
 // that is recip(H) lies within 2^-18 of 2^46 / H (checked for every H in
 // real40.cpp). At most 2^31, so products with 32-bit numbers fit 64 bits.
-constexpr std::uint64_t reciprocal(std::uint32_t h) {
+FINCALC_ALWAYS_INLINE constexpr std::uint64_t reciprocal(std::uint32_t h) {
     const ReciprocalLine& line = kReciprocalLines[(h >> 7) & 0xFF];
     return line.base - static_cast<std::uint64_t>(line.slope) * (h & 0x7F);
 }
@@ -224,7 +233,7 @@ constexpr std::uint64_t reciprocal(std::uint32_t h) {
 //       since both ceilings agree (c = 2^32 for l = 0).
 // Takes: a, the dividend's mantissa (top bit set), and h and l, the top and
 // bottom 16 bits of the divisor's mantissa (h >= 2^15).
-constexpr std::uint64_t quotient_product(std::uint32_t a, std::uint32_t h, std::uint32_t l) {
+FINCALC_ALWAYS_INLINE constexpr std::uint64_t quotient_product(std::uint32_t a, std::uint32_t h, std::uint32_t l) {
     // r = (1 - eps) * 2^46 / h with 0 <= eps = e / 2^46 <= 2^-18, so a * r
     // is the quotient times (1 - eps) * 2^31. One correction step multiplies
     // it by (1 + eps), truncating less than 2^-20 of a unit. z / 2^31 then
@@ -250,7 +259,7 @@ constexpr std::uint64_t quotient_product(std::uint32_t a, std::uint32_t h, std::
 
 // first * second from their first four bytes and exponent bytes. A zero
 // operand gives five zero bytes; an underflow a zero with the product's sign.
-constexpr Packed multiply_packed(std::uint32_t low1, int e1, std::uint32_t low2, int e2) {
+FINCALC_ALWAYS_INLINE constexpr Packed multiply_packed(std::uint32_t low1, int e1, std::uint32_t low2, int e2) {
     if (e1 == 0 || e2 == 0) [[unlikely]] {
         return packed_zero(0);
     }
@@ -275,7 +284,7 @@ constexpr Packed multiply_packed(std::uint32_t low1, int e1, std::uint32_t low2,
 // and p's normalisation and rounding. An exponent beyond 255 gives the
 // largest magnitude with the sign, one below 0 (or below 1 after the
 // normalisation) a positive zero; both report their status.
-constexpr Packed quotient_packed(std::uint32_t sign, int exponent, std::uint64_t p) {
+FINCALC_ALWAYS_INLINE constexpr Packed quotient_packed(std::uint32_t sign, int exponent, std::uint64_t p) {
     if (exponent > kMaxExponent) [[unlikely]] {
         return packed_largest(sign, Status::overflow);
     }
@@ -302,7 +311,7 @@ constexpr Packed quotient_packed(std::uint32_t sign, int exponent, std::uint64_t
 // may lie a few units of the last place below it. A zero dividend gives
 // five zero bytes, a zero divisor the positive largest magnitude; an
 // underflow gives a positive zero.
-constexpr Packed divide_packed(std::uint32_t low1, int e1, std::uint32_t low2, int e2) {
+FINCALC_ALWAYS_INLINE constexpr Packed divide_packed(std::uint32_t low1, int e1, std::uint32_t low2, int e2) {
     if (e1 == 0) [[unlikely]] {
         return packed_zero(0);
     }
@@ -345,7 +354,7 @@ constexpr PreparedDivisor prepare_divisor(const Real40& divisor) {
 // exceeds n / H by less than n / 2^63, below 2^-16 for n = A * 2^15 < 2^47:
 // less than 1 / H, the least distance from a fraction n / H up to the next
 // whole number. Its floor is therefore floor(n / H) = q.
-constexpr Packed divide_prepared(std::uint32_t low1, int e1, const PreparedDivisor& divisor) {
+FINCALC_ALWAYS_INLINE constexpr Packed divide_prepared(std::uint32_t low1, int e1, const PreparedDivisor& divisor) {
     if (e1 == 0) [[unlikely]] {
         return packed_zero(0);
     }
@@ -354,6 +363,12 @@ constexpr Packed divide_prepared(std::uint32_t low1, int e1, const PreparedDivis
     const std::uint64_t q = static_cast<std::uint64_t>((static_cast<Wide>(a << 15) * divisor.magic) >> 63);
     return quotient_packed((low1 ^ divisor.low) << 16, e1 - divisor.exponent + 129, q * divisor.factor);
 }
+
+// A value as a packed word with status ok, and the parts of a packed word,
+// for loops that keep their working values in registers.
+FINCALC_ALWAYS_INLINE inline Packed packed_of(const Real40& x) { return make_packed(low_bytes(x), x.exponent()); }
+constexpr std::uint32_t low_of(Packed packed) { return static_cast<std::uint32_t>(packed); }
+constexpr int exponent_of(Packed packed) { return static_cast<std::uint8_t>(packed >> 32); }
 
 // A packed result as a value, where store() cannot be used (constant
 // expressions).
