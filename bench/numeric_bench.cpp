@@ -1,6 +1,8 @@
 // The numeric core beside the same operation on native double, in the same
-// run. Operands come from small tables so that nothing folds into a
-// constant; each result goes through benchmark::DoNotOptimize.
+// run. The four operations run over windows of random pairs (below); the
+// conversions and functions take their operands from small tables so that
+// nothing folds into a constant, each result through
+// benchmark::DoNotOptimize.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 
 #include "numeric/convert.h"
 #include "numeric/functions.h"
@@ -47,131 +50,126 @@ const Operands& rates() {
     return ops;
 }
 
-void Real40Add(benchmark::State& state) {
-    const Operands& a = money();
-    const Operands& b = rates();
-    std::size_t i = 0;
-    Real40 r;
-    for (auto _ : state) {
-        fincalc::add(a.real[i], b.real[(i + 5) % kTable], r);
-        benchmark::DoNotOptimize(r);
-        i = (i + 1) % kTable;
-    }
-}
-BENCHMARK(Real40Add);
+// The four operations over random operand pairs: 16 windows of 1024 pairs,
+// one window an iteration, each result stored, so that no branch predictor
+// learns the pattern of one window. Signs are random (half the sums take
+// the subtraction path) and exponents spread over 2^-20 to 2^20, so sums
+// meet every alignment, some beyond 24 places. The double operands are the
+// same values exactly; the double loop stays scalar (one result a register
+// barrier, no vector instructions), as a calculator's operations are.
+constexpr std::size_t kWindow = 1024;
+constexpr std::size_t kWindows = 16;
 
-void DoubleAdd(benchmark::State& state) {
-    const Operands& a = money();
-    const Operands& b = rates();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        double r = a.native[i] + b.native[(i + 5) % kTable];
-        benchmark::DoNotOptimize(r);
-        i = (i + 1) % kTable;
-    }
-}
-BENCHMARK(DoubleAdd);
-
-// Sums whose signs and order follow no pattern a branch predictor could
-// learn in a short loop: both operands from one larger table of values of
-// either sign over [0.5, 2000), paired in a scrambled order. Half the pairs
-// have unlike signs and take the subtraction path.
-constexpr std::size_t kMixedTable = 1024;  // a power of two
-
-struct MixedOperands {
-    std::array<Real40, kMixedTable> real{};
-    std::array<double, kMixedTable> native{};
+struct RandomPairs {
+    std::array<Real40, kWindow * kWindows> first{};
+    std::array<Real40, kWindow * kWindows> second{};
+    std::array<double, kWindow * kWindows> first_native{};
+    std::array<double, kWindow * kWindows> second_native{};
 };
 
-const MixedOperands& mixed_signs() {
-    static const MixedOperands ops = [] {
-        MixedOperands o;
-        std::uint32_t seed = 12345;
-        for (std::size_t i = 0; i < kMixedTable; ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            const double magnitude = 0.5 + 1999.5 * static_cast<double>((seed >> 7) & 0xFFFFFF) / (1u << 24);
-            const double v = (seed >> 31) != 0 ? -magnitude : magnitude;
-            char text[64];
-            std::snprintf(text, sizeof text, "%.6f", v);
-            o.real[i] = fincalc::text_to_number(text, 10);
-            o.native[i] = std::strtod(text, nullptr);
+Real40 random_value(std::mt19937_64& rng, double& native) {
+    const std::uint64_t bits = rng();
+    const bool negative = (bits & 1) != 0;
+    const int exponent = 128 - 20 + static_cast<int>((bits >> 1) % 41);
+    const std::uint32_t mantissa = static_cast<std::uint32_t>(bits >> 32) | 0x80000000u;
+    Real40 r;
+    r.set_word0(static_cast<std::uint16_t>(((mantissa >> 16) & 0x7FFF) | (negative ? 0x8000 : 0)));
+    r.set_word1(static_cast<std::uint16_t>(mantissa));
+    r.set_exponent(static_cast<std::uint8_t>(exponent));
+    native = std::ldexp(static_cast<double>(mantissa), exponent - 160) * (negative ? -1 : 1);
+    return r;
+}
+
+const RandomPairs& random_pairs() {
+    static const RandomPairs pairs = [] {
+        RandomPairs p;
+        std::mt19937_64 rng(1717);
+        for (std::size_t i = 0; i < p.first.size(); ++i) {
+            p.first[i] = random_value(rng, p.first_native[i]);
+            p.second[i] = random_value(rng, p.second_native[i]);
         }
-        return o;
+        return p;
     }();
-    return ops;
+    return pairs;
 }
 
-void Real40AddMixedSigns(benchmark::State& state) {
-    const MixedOperands& a = mixed_signs();
-    std::size_t i = 0;
-    Real40 r;
+// Keeps r in a register as it is, so the compiler neither drops nor
+// vectorises the operation that made it.
+inline void keep_scalar(double& r) {
+#if defined(__x86_64__)
+    asm volatile("" : "+x"(r));
+#else
+    benchmark::DoNotOptimize(r);
+#endif
+}
+
+template <typename Operation>
+void real40_pairs(benchmark::State& state, Operation operation) {
+    const RandomPairs& pairs = random_pairs();
+    std::array<Real40, kWindow> results{};
+    std::size_t window = 0;
     for (auto _ : state) {
-        fincalc::add(a.real[i], a.real[(i * 389 + 7) % kMixedTable], r);
-        benchmark::DoNotOptimize(r);
-        i = (i + 1) % kMixedTable;
+        const Real40* first = &pairs.first[window * kWindow];
+        const Real40* second = &pairs.second[window * kWindow];
+        for (std::size_t i = 0; i < kWindow; ++i) {
+            operation(first[i], second[i], results[i]);
+        }
+        benchmark::ClobberMemory();
+        window = (window + 1) % kWindows;
     }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kWindow));
 }
-BENCHMARK(Real40AddMixedSigns);
 
-void DoubleAddMixedSigns(benchmark::State& state) {
-    const MixedOperands& a = mixed_signs();
-    std::size_t i = 0;
+template <typename Operation>
+void double_pairs(benchmark::State& state, Operation operation) {
+    const RandomPairs& pairs = random_pairs();
+    std::array<double, kWindow> results{};
+    std::size_t window = 0;
     for (auto _ : state) {
-        double r = a.native[i] + a.native[(i * 389 + 7) % kMixedTable];
-        benchmark::DoNotOptimize(r);
-        i = (i + 1) % kMixedTable;
+        const double* first = &pairs.first_native[window * kWindow];
+        const double* second = &pairs.second_native[window * kWindow];
+        for (std::size_t i = 0; i < kWindow; ++i) {
+            double r = operation(first[i], second[i]);
+            keep_scalar(r);
+            results[i] = r;
+        }
+        benchmark::ClobberMemory();
+        window = (window + 1) % kWindows;
     }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kWindow));
 }
-BENCHMARK(DoubleAddMixedSigns);
 
+void Real40Add(benchmark::State& state) {
+    real40_pairs(state, [](const Real40& a, const Real40& b, Real40& r) { fincalc::add(a, b, r); });
+}
+void DoubleAdd(benchmark::State& state) {
+    double_pairs(state, [](double a, double b) { return a + b; });
+}
+void Real40Subtract(benchmark::State& state) {
+    real40_pairs(state, [](const Real40& a, const Real40& b, Real40& r) { fincalc::subtract(a, b, r); });
+}
+void DoubleSubtract(benchmark::State& state) {
+    double_pairs(state, [](double a, double b) { return a - b; });
+}
 void Real40Multiply(benchmark::State& state) {
-    const Operands& a = money();
-    const Operands& b = rates();
-    std::size_t i = 0;
-    Real40 r;
-    for (auto _ : state) {
-        fincalc::multiply(a.real[i], b.real[(i + 5) % kTable], r);
-        benchmark::DoNotOptimize(r);
-        i = (i + 1) % kTable;
-    }
+    real40_pairs(state, [](const Real40& a, const Real40& b, Real40& r) { fincalc::multiply(a, b, r); });
 }
-BENCHMARK(Real40Multiply);
-
 void DoubleMultiply(benchmark::State& state) {
-    const Operands& a = money();
-    const Operands& b = rates();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        double r = a.native[i] * b.native[(i + 5) % kTable];
-        benchmark::DoNotOptimize(r);
-        i = (i + 1) % kTable;
-    }
+    double_pairs(state, [](double a, double b) { return a * b; });
 }
-BENCHMARK(DoubleMultiply);
-
 void Real40Divide(benchmark::State& state) {
-    const Operands& a = money();
-    const Operands& b = rates();
-    std::size_t i = 0;
-    Real40 r;
-    for (auto _ : state) {
-        fincalc::divide(a.real[i], b.real[(i + 5) % kTable], r);
-        benchmark::DoNotOptimize(r);
-        i = (i + 1) % kTable;
-    }
+    real40_pairs(state, [](const Real40& a, const Real40& b, Real40& r) { fincalc::divide(a, b, r); });
 }
-BENCHMARK(Real40Divide);
-
 void DoubleDivide(benchmark::State& state) {
-    const Operands& a = money();
-    const Operands& b = rates();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        double r = a.native[i] / b.native[(i + 5) % kTable];
-        benchmark::DoNotOptimize(r);
-        i = (i + 1) % kTable;
-    }
+    double_pairs(state, [](double a, double b) { return a / b; });
 }
+BENCHMARK(Real40Add);
+BENCHMARK(DoubleAdd);
+BENCHMARK(Real40Subtract);
+BENCHMARK(DoubleSubtract);
+BENCHMARK(Real40Multiply);
+BENCHMARK(DoubleMultiply);
+BENCHMARK(Real40Divide);
 BENCHMARK(DoubleDivide);
 
 // Number to text with P decimals: the Real40 conversion with thousands
