@@ -508,6 +508,36 @@ TEST(Real40Random, DivideMatchesTheModelOfItsQuotient) {
     EXPECT_GT(seen.overflow, 10000);
 }
 
+// A divisor made ready once gives the division's own result and status, for
+// every dividend: random pairs near the ends of the range, and every divisor
+// top H (its quotient digit comes from one product instead of a division).
+TEST(Real40Random, PreparedDivisorMatchesTheModel) {
+    Operands gen(0x5EED0005);
+    for (int i = 0; i < kRandomCases; ++i) {
+        const auto [a, b] = gen.product_pair(true);
+        if (b.is_zero()) {
+            continue;  // a zero divisor is never prepared
+        }
+        const auto [expected, expected_status] = ref::divide(a, b);
+        Real40 r;
+        const Status s = divide(a, real40_detail::prepare_divisor(b), r);
+        ASSERT_EQ(r, expected) << hex_bytes(a) << " / " << hex_bytes(b);
+        ASSERT_EQ(s, expected_status) << hex_bytes(a) << " / " << hex_bytes(b);
+    }
+    std::mt19937_64 rng(0x5EED0006);
+    for (std::uint32_t h = 0x8000; h < 0x10000; ++h) {
+        const Real40 b = from_parts(false, 129, h << 16 | static_cast<std::uint32_t>(rng() & 0xFFFF));
+        const real40_detail::PreparedDivisor prepared = real40_detail::prepare_divisor(b);
+        // The largest and smallest dividend mantissas, and a random one.
+        for (const std::uint32_t m : {0xFFFFFFFFu, 0x80000000u, static_cast<std::uint32_t>(rng()) | 0x80000000u}) {
+            const Real40 a = from_parts(true, 129, m);
+            Real40 r;
+            divide(a, prepared, r);
+            ASSERT_EQ(r, ref::divide(a, b).first) << hex_bytes(a) << " / " << hex_bytes(b);
+        }
+    }
+}
+
 // The quotient never lies above the correctly rounded one, and at most a few
 // units of the last place below it.
 constexpr int kBoundCases = 200000;
