@@ -107,6 +107,7 @@ template <typename Operation>
 void real40_pairs(benchmark::State& state, Operation operation) {
     const RandomPairs& pairs = random_pairs();
     std::array<Real40, kWindow> results{};
+    benchmark::DoNotOptimize(results.data());  // the results escape: every store is kept
     std::size_t window = 0;
     for (auto _ : state) {
         const Real40* first = &pairs.first[window * kWindow];
@@ -124,6 +125,7 @@ template <typename Operation>
 void double_pairs(benchmark::State& state, Operation operation) {
     const RandomPairs& pairs = random_pairs();
     std::array<double, kWindow> results{};
+    benchmark::DoNotOptimize(results.data());
     std::size_t window = 0;
     for (auto _ : state) {
         const double* first = &pairs.first_native[window * kWindow];
