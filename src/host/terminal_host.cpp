@@ -367,8 +367,21 @@ void TerminalHost::idle() {
 }
 
 std::uint32_t TerminalHost::tick_count() {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
-    return static_cast<std::uint32_t>(ms * 182 / 10000);
+    const auto ticks_now = [this] {
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
+        return static_cast<std::uint32_t>(ms * 182 / 10000);
+    };
+    std::uint32_t now = ticks_now();
+    if (now == last_tick_ && started_ && queue_.empty()) {
+        // Read again within the same tick: the program is timing a wait.
+        // Wait a millisecond for input instead of spinning, so the keys typed
+        // meanwhile still reach the key ring at once.
+        read_input(1);
+        now = ticks_now();
+    }
+    last_tick_ = now;
+    return now;
 }
 
 }  // namespace fincalc::host

@@ -78,6 +78,7 @@ private:
     bool alternate_screen_ = false;  // the terminal keeps the user's screen while fincalc's is up
     std::chrono::steady_clock::time_point last_draw_{};
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::uint32_t last_tick_ = 0;  // the tick count tick_count() last gave
     std::array<std::array<short, 8>, 16> pairs_{};
     short next_pair_ = 1;
     int lock_fd_ = -1;
