@@ -12,7 +12,8 @@ namespace fincalc {
 // places (worksheet lines); 0 and 1 end the text at right_end (calculator
 // fields). Columns left_limit..right_end are blanked first, except in
 // print-line mode. A text too wide even without decimals shows "Overflow"
-// from right_end - 9.
+// from right_end - 9, or, in a field too narrow for that, from left_limit + 1
+// cut at right_end: nothing is written outside the field.
 void show_number_in_field(Screen& screen, const Real40& value, int row, int right_end, int left_limit, int places,
                           int base, int function_number);
 

@@ -96,6 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"worksheet_1e11", exact(e11), 38, 20, 2, 5, 21, "100,000,000,000."},
         FieldCase{"worksheet_minus_1e11", exact(-e11), 38, 20, 2, 12, 21, "-100,000,000,000"},
         FieldCase{"worksheet_1e12", exact(10 * e11), 38, 20, 2, 2, 29, "Overflow"},
+        // A field too narrow for "Overflow" from right end - 9 keeps it inside,
+        // cut at its right end (schedule titles: years 36-39, rate 24-28).
+        FieldCase{"narrow_years", exact(e11), 39, 35, 1, 2, 36, "Over"},
+        FieldCase{"narrow_rate", exact(e11), 28, 23, 2, 2, 24, "Overf"},
+        FieldCase{"just_wide_enough", exact(e11), 22, 12, 2, 2, 13, "Overflow"},
         // Calculator fields end the text, point included, at the right end.
         FieldCase{"calculator_one", k::one, 62, 44, 4, 1, 61, "1."},
         FieldCase{"scientific_1234_5", exact(2469, 1), 62, 41, 4, 0, 56, "1,234.5"},

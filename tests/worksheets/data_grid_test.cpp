@@ -176,7 +176,7 @@ TEST(GridScreens, IrrCases) {
     };
     for (const Case& c : cases) {
         const HeadlessRun r = run(c.keys);
-        const std::string rate = std::string(c.rate) == "Overflow" ? "Internal rate of retOverflow  %"
+        const std::string rate = std::string(c.rate) == "Overflow" ? "Internal rate of return:  Over%"
                                                                   : "Internal rate of return:" +
                                                                         std::string(6 - std::string(c.rate).size(), ' ') +
                                                                         c.rate + "%";
@@ -187,7 +187,7 @@ TEST(GridScreens, IrrCases) {
 TEST(GridScreens, OverflowThenARateRestoresTheLabel) {
     const HeadlessRun r = run("H1000{ENTER}{DUMP}1100{ENTER}");
     const std::string before = r.out.substr(0, r.out.rfind("@screen"));
-    EXPECT_EQ(dump_text(before, 23, 25, 55), "Internal rate of retOverflow  %");
+    EXPECT_EQ(dump_text(before, 23, 25, 55), "Internal rate of return:  Over%");
     EXPECT_EQ(bottom(r), "Investment:         1000 Internal rate of return:   10.%");
     EXPECT_EQ(dump_attributes(r.out, 23, 45, 49), "0F0F0F0F0F");
 }

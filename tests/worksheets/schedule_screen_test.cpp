@@ -121,6 +121,55 @@ TEST(ScheduleScreen, ACancelledPrintJobLeavesAFreshPageForTheNext) {
     EXPECT_EQ(read_file(paper), "B\r\n\f" + table);
 }
 
+// A title value too wide for its field shows as much of "Overflow" as the
+// field holds, and the title's words stay.
+TEST(ScheduleScreen, TitleValuesStayInsideTheirFields) {
+    struct Case {
+        std::string keys;
+        const char* title;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"J1{ENTER}1{ENTER}1{ENTER}100000{ENTER}{RIGHT}",
+         "Borrow $        1.   at  1.   % for Over years, payment is       0.01", "years: 4 columns"},
+        {"J1{ENTER}1000000{ENTER}1{ENTER}1{ENTER}{RIGHT}",
+         "Borrow $        1.   at Overf % for  1.  years, payment is  10,001.", "rate: 5 columns"},
+        {"S1000{ENTER}1000000000000{ENTER}10{ENTER}{RIGHT}",
+         "Variable cost: Overflow                 Variable cost: Overflow", "break-even: 8 columns"},
+    };
+    for (const Case& c : cases) {
+        const HeadlessRun run = run_headless(c.keys);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(dump_text(run.out, 0, 0, 69), c.title) << c.why;
+    }
+}
+
+// 100,000 payments (1,000 a year for 100 years): the table is cut after
+// 65,535 rows and says so on the next row, on the screen and on paper.
+TEST(ScheduleScreen, ATableCutAt65535RowsSaysSo) {
+    const std::string loan = "J100000{ENTER}10{ENTER}1000{ENTER}100{ENTER}";
+    const std::string paper = temp_path("longest.prn");
+    const HeadlessRun run = run_headless(loan + "{RIGHT}{END}{DUMP}{PGUP}{PGDN}{DUMP}{ESC}{LEFT}", {"--lpt1", paper});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> d = all_dumps(run.out);
+    ASSERT_EQ(d.size(), 3u);
+    // END: the last 19 rows and the note fill the last page; PGUP then PGDN
+    // comes back to it.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(dump_text(d[static_cast<std::size_t>(i)], 3, 0, 6), "65,517") << i;
+        EXPECT_EQ(dump_text(d[static_cast<std::size_t>(i)], 21, 0, 6), "65,535") << i;
+        EXPECT_EQ(dump_text(d[static_cast<std::size_t>(i)], 22, 0, 69), "The table ends after 65,535 rows.") << i;
+    }
+    const std::string printed = read_file(paper);
+    const std::string end = "\r\n  The table ends after 65,535 rows.\r\n\f";
+    ASSERT_GT(printed.size(), end.size());
+    EXPECT_EQ(printed.substr(printed.size() - end.size()), end);
+    const std::size_t last_row = printed.rfind("\r\n 65,535 ");
+    ASSERT_NE(last_row, std::string::npos);
+    EXPECT_EQ(printed.find("\r\n", last_row + 2) + end.size(), printed.size());
+    EXPECT_EQ(printed.find("The table ends"), printed.rfind("The table ends"));
+}
+
 TEST(ScheduleScreen, SavingsDepositsStartWithTheFirstDeposit) {
     // 1,000 on deposit, 6 %, 12 a year, 1 year, 100 a month.
     const HeadlessRun run = run_headless("N{UP}1000{ENTER}6{ENTER}12{ENTER}1{ENTER}100{ENTER}{RIGHT}");

@@ -41,7 +41,8 @@ struct Rig {
         s.erase(s.find_last_not_of(' ') + 1);
         return s;
     }
-    // Makes every row of the table without showing it; returns how many.
+    // Makes every row of the table without showing it; returns how many (the
+    // note of a table cut at 65,535 rows is one more).
     int count_rows() {
         ScheduleTable table(*ws);
         table.start();
@@ -75,9 +76,10 @@ TEST(ScheduleTableLength, ShortTablesEndAtTheirTermLongOnesAfter65535Rows) {
         {"two and a half years", function::loan, "2.5", 30},
         {"a term that is not whole: the first row not below 18.6", function::loan, "1.55", 19},
         {"five thousand years: 60,000 rows, under the bound", function::loan, "5000", 60000},
-        {"ten thousand years: 120,000 rows, cut at the bound", function::loan, "10000", 65535},
+        {"5,461.25 years: 65,535 rows, ended by the term itself", function::loan, "5461.25", 65535},
+        {"ten thousand years: 120,000 rows, cut at the bound, then its note", function::loan, "10000", 65536},
         {"a million million years, where adding 1 no longer moves the row number", function::leasing,
-         "1000000000000000", 65535},
+         "1000000000000000", 65536},
     };
     for (const LengthCase& c : cases) {
         Rig rig;
@@ -91,7 +93,7 @@ TEST(ScheduleTableLength, TheLargestMagnitudeAsTermEndsAtTheBound) {
     Rig rig;
     rig.lines(function::loan, {"1000", "12", "12", "1", "10", "0"});
     rig.ws->variables[3] = k::largest;
-    EXPECT_EQ(rig.count_rows(), 65535);
+    EXPECT_EQ(rig.count_rows(), 65536);
 }
 
 TEST(ScheduleTableLength, BreakEvenPricesThatCannotRiseEndAtTheBound) {
@@ -99,10 +101,10 @@ TEST(ScheduleTableLength, BreakEvenPricesThatCannotRiseEndAtTheBound) {
     // A step of C / 10 = 0.1 added to a variable cost of -10^15 leaves the
     // price where it is: it never reaches 10 * C.
     rig.lines(function::break_even, {"1000", "-1000000000000000", "1"});
-    EXPECT_EQ(rig.count_rows(), 65535);
+    EXPECT_EQ(rig.count_rows(), 65536);
     // A zero unit price: a zero step, and a negative variable cost stays below 0.
     rig.lines(function::break_even, {"1000", "-5", "0"});
-    EXPECT_EQ(rig.count_rows(), 65535);
+    EXPECT_EQ(rig.count_rows(), 65536);
     // The ordinary case: prices 6 to 100.
     rig.lines(function::break_even, {"1000", "5", "10"});
     EXPECT_EQ(rig.count_rows(), 95);
@@ -121,11 +123,13 @@ TEST(ScheduleTableLength, ALongTableStillPrintsToItsEnd) {
     rig.lines(function::loan, {"1000", "12", "12", "1000000000000000", "10", "0"});
     print_schedule_table(*rig.ws);
     const std::string& paper = rig.host.written[FakeHost::index(PortId::lpt1)];
-    // 65,535 rows in pages of 55 (1,192 pages, the last of 30 rows), each
-    // page with its title and two headings and a form feed after it.
+    // 65,535 rows in pages of 55 (1,192 pages, the last of 30 rows and the
+    // note), each page with its title and two headings and a form feed
+    // after it.
     EXPECT_EQ(std::count(paper.begin(), paper.end(), '\f'), 1192);
-    EXPECT_EQ(std::count(paper.begin(), paper.end(), '\n'), 65535 + 3 * 1192);
-    const std::string last_row = " 65,535       1,000.              0            10.       655,350.\r\n\f";
+    EXPECT_EQ(std::count(paper.begin(), paper.end(), '\n'), 65535 + 1 + 3 * 1192);
+    const std::string last_row = " 65,535       1,000.              0            10.       655,350.\r\n"
+                                 "  The table ends after 65,535 rows.\r\n\f";
     ASSERT_GE(paper.size(), last_row.size());
     EXPECT_EQ(paper.substr(paper.size() - last_row.size()), last_row);
     EXPECT_FALSE(rig.screen->print_line().active);

@@ -16,6 +16,8 @@ constexpr auto kBorrowTitle = CP437_TEXT("Borrow $             at       % for   
 constexpr auto kLeaseTitle = CP437_TEXT("Lease  $             at       % for      years, payment is");
 constexpr auto kInvestTitle = CP437_TEXT("Invest $             at       % for      years, producing $");
 constexpr auto kVariableCost = CP437_TEXT("Variable cost:");
+constexpr auto kCutNote = CP437_TEXT("The table ends after 65,535 rows.");
+static_assert(schedule_row_limit == 65535, "the note names the longest table");
 
 constexpr auto kAmortizationHeading1 =
     CP437_TEXT("Payment     Beginning    Principal        Interest     Cumulative ");
@@ -76,6 +78,7 @@ void ScheduleTable::start() {
     const Real40& c = v_[lines_.periods_per_year];
     line_counter_ = 0;
     ended_ = false;
+    cut_ = false;
     v_[interest] = k::zero;
     v_[principal] = k::zero;
     v_[cumulative] = k::zero;
@@ -129,6 +132,12 @@ void ScheduleTable::next_row(bool show, int row) {
     using namespace schedule_slot;
     ++line_counter_;
     if (ended_) return;
+    if (cut_) {
+        // The line after the last row of a table cut short says so.
+        if (show) ws_.screen.write_text({static_cast<std::uint8_t>(row), 2}, kCutNote, attr::label);
+        ended_ = true;
+        return;
+    }
 
     const bool break_even = kind_ == ScheduleKind::break_even;
     // A row that starts with a negative balance shows nothing.
@@ -163,9 +172,10 @@ void ScheduleTable::next_row(bool show, int row) {
     }
 
     // The last row: its number (or price) has reached the end, or the balance
-    // has gone below zero, or the table has reached its longest.
-    ended_ = compare(v_[row_number], v_[end]) >= 0 || (!break_even && below_zero(v_[balance])) ||
-             line_counter_ >= schedule_row_limit;
+    // has gone below zero. A table that reaches its longest before either is
+    // cut there, and its note follows as one more line.
+    ended_ = compare(v_[row_number], v_[end]) >= 0 || (!break_even && below_zero(v_[balance]));
+    cut_ = !ended_ && line_counter_ >= schedule_row_limit;
     if (break_even)
         add(v_[row_number], v_[periodic_rate], v_[row_number]);
     else

@@ -27,7 +27,8 @@ inline constexpr int row_number = 30;     // the row number; break-even: the pri
 
 // A table ends after this many rows at the latest, whatever its lines say: a
 // term of millions of years (or a price step too small to move the price)
-// would otherwise page and print for ever.
+// would otherwise page and print for ever. A table cut there has one more
+// line, "The table ends after 65,535 rows.", on screen and on paper.
 inline constexpr std::uint16_t schedule_row_limit = 65535;
 
 // Rows on a screen page and on a printed page.
@@ -46,13 +47,15 @@ public:
     void start();
     // The next row: shown on screen row (or into the print-line buffer while
     // print-line mode is on) when show is set, else only computed; counted
-    // in the line counter either way. Past the end nothing is computed or
-    // shown, and the row still counts.
+    // in the line counter either way. After the last row of a table cut at
+    // schedule_row_limit rows comes the line that says so. Past the end
+    // nothing is computed or shown, and the row still counts.
     void next_row(bool show, int row);
-    // The last row has been made.
+    // The last line (a row, or the note of a cut table) has been made.
     bool ended() const { return ended_; }
-    // Rows made since the first (a 16-bit count, as the paging keys use it).
-    std::uint16_t line_counter() const { return line_counter_; }
+    // Rows made since the first, the note of a cut table included (the
+    // paging keys use it; it holds more than the longest table's 65,536).
+    int line_counter() const { return line_counter_; }
 
     // Screen rows 0-2 (or, while printing, the line of row): the title with
     // its numbers, then the two heading lines.
@@ -71,8 +74,9 @@ private:
     ScheduleKind kind_;
     Lines lines_;
     Real40 signed_payment_{};  // E' = E, for savings -E (deposits are paid in)
-    std::uint16_t line_counter_ = 0;
+    int line_counter_ = 0;
     bool ended_ = false;
+    bool cut_ = false;  // the last row is made, the note of a cut table is next
 };
 
 // The right arrow of a complete worksheet: the table on the screen, with
