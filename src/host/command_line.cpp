@@ -14,7 +14,7 @@ const char* usage_text() {
            "letter (A-S); ESC leaves a screen, and ESC on the menu ends fincalc.\n"
            "\n"
            "  --mono            run on a monochrome adapter (video mode 7)\n"
-           "  --state FILE      keep the run's work in FILE: read at start, written on the way out\n"
+           "  --state FILE      keep the work in FILE: read at start, written at the end\n"
            "  --record FILE     append every key typed to FILE as a key script\n"
            "  --replay FILE     play the key script in FILE, then take keys from the keyboard\n"
            "  --lpt1 PATH       install printer port LPT1; its bytes are appended to PATH\n"
