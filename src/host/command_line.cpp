@@ -16,7 +16,7 @@ const char* usage_text() {
            "  --mono            run on a monochrome adapter (video mode 7)\n"
            "  --state FILE      keep the work in FILE: read at start, written at the end\n"
            "  --record FILE     append every key typed to FILE as a key script\n"
-           "  --replay FILE     play the key script in FILE, then take keys from the keyboard\n"
+           "  --replay FILE     play the key script in FILE, then read the keyboard\n"
            "  --lpt1 PATH       install printer port LPT1; its bytes are appended to PATH\n"
            "  --lpt2 PATH       likewise LPT2\n"
            "  --com1 PATH       install serial port COM1; likewise\n"
