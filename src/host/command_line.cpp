@@ -22,7 +22,7 @@ const char* usage_text() {
            "  --com1 PATH       install serial port COM1; likewise\n"
            "  --com2 PATH       likewise COM2\n"
            "  --headless        run with keys from a script and print screen dumps\n"
-           "  --keys SCRIPT     the key script (a character a key; {ESC}, {ENTER}, {F1}, ...)\n"
+           "  --keys SCRIPT     the key script: a key per character, or {ESC}, {F1}, ...\n"
            "  --keys-file FILE  the key script from a file (line breaks are skipped)\n"
            "  --attrs           add the attribute bytes to each dump\n"
            "  --video-mode N    the video mode the machine starts in (0-7, default 3)\n"
