@@ -57,6 +57,9 @@ page)
   grep -E 'fincalc|run\.sh' "$src/README.md" | grep -v 'cmake ' | grep -o -- '--[a-z][a-z0-9-]*' | sort -u |
     comm -23 - "$work/help" >"$work/readme"
   [ ! -s "$work/readme" ] || fail "the README names options fincalc lacks: $(cat "$work/readme")"
+  # --help fits an 80-column terminal.
+  wide=$("$build/fincalc" --help | awk 'length($0) > 80')
+  [ -z "$wide" ] || fail "--help has lines wider than 80 columns: $wide"
   # The page's version is the program's.
   version=$("$build/fincalc" --version | sed 's/^fincalc //')
   grep -q "^\.TH FINCALC 1 [^ ]* \"fincalc $version\"" "$page" || fail "the page is not of version $version"
