@@ -12,9 +12,10 @@ using namespace bond_slot;
 
 constexpr Real40 kHalf = Real40::from_bytes(0x00, 0x00, 0x00, 0x00, 0x80);  // 0.5, the search's first rate
 
-// The continued search: at most this many steps away from the one end found
-// to the other, and this many halvings of the interval (more than the
-// representable rates between any two ends).
+// The continued search: at most this many doublings or halvings from the one
+// side found to the other, and this many halvings of the interval between
+// them (32 mantissa bits and 255 exponents: more than any two ends need to
+// become neighbours).
 constexpr int kBracketSteps = 64;
 constexpr int kBisectionSteps = 320;
 
