@@ -145,6 +145,18 @@ TEST(DepreciationScreen, PagingAFortyFiveYearSchedule) {
     EXPECT_EQ(dump_text(d[8], 5, 2, 19), "┌─ a ────────────┐") << "ENTER: back to the selection";
 }
 
+TEST(DepreciationScreen, ALongLifeEndsAfter65535Years) {
+    // 1,000 over 100,000 years: 0.01 a year. END shows the page that ends
+    // with year 65,535 (655.35 to date), and nothing follows it.
+    const HeadlessRun run = run_headless("M1000{ENTER}100000{ENTER}0{ENTER}{RIGHT}a{END}{DUMP}{PGDN}{DUMP}");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> d = all_dumps(run.out);
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(dump_text(d[0], 22, 21, 33), "655.35");
+    EXPECT_EQ(dump_text(d[0], 3, 21, 33), "655.16");
+    EXPECT_EQ(years_shown(d[1]), std::make_pair(std::string(), std::string()));
+}
+
 TEST(DepreciationScreen, PagingKeyWhileAPageIsDrawn) {
     // END waiting while the first page is drawn: the drawing stops and the
     // last page follows; ESC waiting leaves at once.
