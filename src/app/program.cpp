@@ -144,20 +144,8 @@ bool Program::dispatch(std::uint8_t letter) {
     case 'A':
         run_four_function_calculator(calculator_);
         return true;
-    case 'G':
-        run_scientific_calculator(calculator_);
-        return true;
-    case 'F':
-        run_leasing_worksheet(worksheets_);
-        return true;
-    case 'I':
-        run_simple_interest_worksheet(worksheets_);
-        return true;
-    case 'J':
-        run_loan_worksheet(worksheets_);
-        return true;
-    case 'N':
-        run_savings_worksheet(worksheets_);
+    case 'B':
+        run_metric_conversion(worksheets_);
         return true;
     case 'C':
         run_percent_worksheet(worksheets_);
@@ -165,29 +153,38 @@ bool Program::dispatch(std::uint8_t letter) {
     case 'D':
         run_date_calculations(screen_, keys_);
         return true;
-    case 'B':
-        run_metric_conversion(worksheets_);
+    case 'E':
+        run_statistics_worksheet(worksheets_);
         return true;
-    case 'S':
-        run_break_even_worksheet(worksheets_);
+    case 'F':
+        run_leasing_worksheet(worksheets_);
         return true;
-    case 'O':
-        run_real_estate_worksheet(worksheets_);
-        return true;
-    case 'L':
-        run_bond_worksheet(worksheets_);
-        return true;
-    case 'R':
-        run_investment_worksheet(worksheets_);
+    case 'G':
+        run_scientific_calculator(calculator_);
         return true;
     case 'H':
         run_irr_worksheet(worksheets_);
         return true;
+    case 'I':
+        run_simple_interest_worksheet(worksheets_);
+        return true;
+    case 'J':
+        run_loan_worksheet(worksheets_);
+        return true;
     case 'K':
         run_discounted_cash_flow_worksheet(worksheets_);
         return true;
-    case 'E':
-        run_statistics_worksheet(worksheets_);
+    case 'L':
+        run_bond_worksheet(worksheets_);
+        return true;
+    case 'M':
+        run_depreciation_worksheet(worksheets_);
+        return true;
+    case 'N':
+        run_savings_worksheet(worksheets_);
+        return true;
+    case 'O':
+        run_real_estate_worksheet(worksheets_);
         return true;
     case 'P':
         run_ira_worksheet(worksheets_);
@@ -195,8 +192,11 @@ bool Program::dispatch(std::uint8_t letter) {
     case 'Q':
         run_buying_versus_leasing_worksheet(worksheets_);
         return true;
-    case 'M':
-        run_depreciation_worksheet(worksheets_);
+    case 'R':
+        run_investment_worksheet(worksheets_);
+        return true;
+    case 'S':
+        run_break_even_worksheet(worksheets_);
         return true;
     default:
         return false;
