@@ -254,6 +254,42 @@ TEST(GridScreens, DelBlanksTheCell) {
     EXPECT_TRUE(highlighted(r, cell(88)));
 }
 
+TEST(GridScreens, AnEditThatStoresNothingShowsTheEntryAgain) {
+    // The field shows the value the results use, never a text that was not
+    // stored: the sign alone, a text taken back, Del on a bottom-line input.
+    struct Case {
+        const char* keys;
+        int entry;
+        const char* shown;     // the field's columns
+        const char* row_23;    // columns 0-79 of the bottom line
+        const char* why;
+    };
+    const Case cases[] = {
+        {"E5{ENTER}{UP}-{ENTER}", cell(1), "5.", "Mean:          5.                       St. Err.:           0",
+         "the sign alone over a stored value"},
+        {"E5{ENTER}{UP}7{BS}{DOWN}", cell(1), "5.", "Mean:          5.                       St. Err.:           0",
+         "a text taken back"},
+        {"E{DOWN}-{UP}", cell(2), "", "Mean:           0                       St. Err.:           0",
+         "the sign alone on an empty cell"},
+        {"K1000{ENTER}10{ENTER}2000{DEL}{HOME}1100{ENTER}", I, "1,000.",
+         "Investment:       1,000. Discount rate:    10%   Net present value:         -0.",
+         "Del after typing on the Investment"},
+        {"K{DOWN}7{DEL}{HOME}1100{ENTER}", D, "",
+         "Investment:              Discount rate:      %   Net present value:           0",
+         "Del after typing on an empty Discount rate"},
+        {"H1000{ENTER}1100{ENTER}{UP}{UP}5{DEL}", I, "1,000.",
+         "Investment:       1,000. Internal rate of return:   10.%", "Del after typing on the IRR's Investment"},
+        {"E5{ENTER}{UP}{DOWN}", cell(1), "5", "Mean:          5.                       St. Err.:           0",
+         "a field passed over keeps the text as typed"},
+    };
+    for (const Case& c : cases) {
+        const HeadlessRun r = run(c.keys);
+        const GridField f = grid_field(c.entry);
+        EXPECT_EQ(dump_text(r.out, f.row, f.column, f.column + f.width - 1), c.shown) << c.why;
+        EXPECT_EQ(bottom(r), c.row_23) << c.why;
+    }
+}
+
 TEST(GridScreens, ListKeptOrEmptiedOnEntry) {
     const HeadlessRun back = run("H1000{ENTER}1100{ENTER}{ESC}H");
     EXPECT_EQ(cell_text(back, 1), "1,100.");

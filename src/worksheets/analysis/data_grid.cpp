@@ -211,14 +211,28 @@ private:
                                  function::four_function);
     }
 
+    void blank_field(int entry) {
+        const GridField f = grid_field(entry);
+        screen_.clear_window({f.row, f.column}, {f.row, static_cast<std::uint8_t>(f.column + f.width - 1)},
+                             attr::cleared);
+    }
+
+    // After an edit that stored nothing but changed what the field shows (a
+    // sign alone, a text taken back, Del on a bottom-line input): the field
+    // shows what the entry holds again, so that no number stands on the
+    // screen that the results do not use.
+    void show_stored(int entry) {
+        if (list_.is_present(entry))
+            show_entry(entry);
+        else
+            blank_field(entry);
+    }
+
     // Applies a finished edit to entry: a new value, a replaced one, or
-    // (Del) a deleted cell; then the results.
+    // (Del, on a cell only) a deleted cell; then the results.
     void store(int entry, bool del) {
         if (del) {
-            if (!is_cell(entry)) return;  // the bottom-line inputs are only overwritten
-            const GridField f = grid_field(entry);
-            screen_.clear_window({f.row, f.column}, {f.row, static_cast<std::uint8_t>(f.column + f.width - 1)},
-                                 attr::cleared);
+            blank_field(entry);
             if (!list_.is_present(entry)) return;
             list_.set_present(entry, false);
             list_.value(entry) = k::zero;
@@ -239,8 +253,12 @@ private:
             const std::uint8_t c = key::character(key_word);
             if (c == 0x03) return true;
             if (c == 0x1B) return false;
+            // Del deletes a cell; the bottom-line inputs are only overwritten.
             const bool del = key_word == key::del;
-            if (del || ws_.field_editor.has_text()) store(entry, del);
+            if (del ? is_cell(entry) : ws_.field_editor.has_text())
+                store(entry, del);
+            else if (ws_.field_editor.changed)
+                show_stored(entry);
             entry = form_.move(entry, grid_move(key_word));
         }
     }
