@@ -182,7 +182,7 @@ Outcome play(std::span<const std::uint8_t> input) {
     if (!parsed.error.empty()) return outcome;
     std::vector<std::uint16_t> keys;
     for (const host::ScriptStep& step : parsed.steps) {
-        if (!step.dump) keys.push_back(step.key);
+        if (step.is_key()) keys.push_back(step.key);
     }
 
     MachineConfig machine;

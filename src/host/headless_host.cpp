@@ -17,31 +17,28 @@ void HeadlessHost::dump() {
     out_.flush();
 }
 
-void HeadlessHost::run_dumps() {
-    while (next_ < steps_.size() && steps_[next_].dump) {
-        dump();
+void HeadlessHost::start_waiting() {
+    // The program waits: DUMP and WAIT steps at the front are done with.
+    while (next_ < steps_.size() && !steps_[next_].is_key()) {
+        if (steps_[next_].dump) dump();
         ++next_;
+    }
+    if (next_ >= steps_.size()) {
+        dump();
+        throw ScriptEnded{};
     }
 }
 
 std::uint16_t HeadlessHost::next_key() {
-    run_dumps();
-    if (next_ >= steps_.size()) {
-        dump();
-        throw ScriptEnded{};
-    }
+    start_waiting();
     return steps_[next_++].key;
 }
 
-bool HeadlessHost::key_waiting() { return next_ < steps_.size() && !steps_[next_].dump; }
+bool HeadlessHost::key_waiting() { return next_ < steps_.size() && steps_[next_].is_key(); }
 
 void HeadlessHost::idle() {
     // Nothing is happening: the program waits for the script's next step.
-    run_dumps();
-    if (next_ >= steps_.size()) {
-        dump();
-        throw ScriptEnded{};
-    }
+    start_waiting();
 }
 
 void HeadlessHost::print_text(std::string_view text) {

@@ -35,7 +35,9 @@ public:
 
 private:
     static std::size_t index(PortId p) { return static_cast<std::size_t>(p); }
-    void run_dumps();  // dumps for every DUMP step now at the front
+    // The program waits for a key: the DUMP and WAIT steps at the front are
+    // done; throws ScriptEnded when no key is left.
+    void start_waiting();
     void dump();
 
     std::vector<ScriptStep> steps_;

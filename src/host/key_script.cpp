@@ -32,6 +32,8 @@ ParsedScript parse_key_script(std::string_view script) {
         for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         if (upper == "DUMP") {
             out.steps.push_back({true, 0});
+        } else if (upper == "WAIT") {
+            out.steps.push_back({false, 0, true});
         } else if (upper == "LBRACE") {
             out.steps.push_back({false, *key_for_character('{')});
         } else if (const auto k = key_for_name(name)) {

@@ -11,6 +11,12 @@ namespace fincalc::host {
 struct ScriptStep {
     bool dump = false;     // dump the screen here
     std::uint16_t key = 0; // otherwise the key word
+    // WAIT: the next key is offered only once the program waits for one
+    // with nothing else to do, not to a job that polls the keyboard while it
+    // works (a print job, which a waiting key would cancel).
+    bool wait = false;
+
+    bool is_key() const { return !dump && !wait; }
 };
 
 struct ParsedScript {

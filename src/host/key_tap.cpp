@@ -14,7 +14,7 @@ namespace {
 // Whether text is read back by the key script as exactly this one key.
 bool reads_as(const std::string& text, std::uint16_t key) {
     const ParsedScript parsed = parse_key_script(text);
-    return parsed.error.empty() && parsed.steps.size() == 1 && !parsed.steps[0].dump && parsed.steps[0].key == key;
+    return parsed.error.empty() && parsed.steps.size() == 1 && parsed.steps[0].is_key() && parsed.steps[0].key == key;
 }
 
 }  // namespace
@@ -61,9 +61,15 @@ bool KeyRecorder::open(const std::string& path, std::string& why) {
 }
 
 void KeyRecorder::record(std::uint16_t key) {
-    if (fd_ < 0 || !error_.empty()) return;
     std::string text = key_script_text(key);
     if (key == 0x011B) text += '\n';
+    append(text);
+}
+
+void KeyRecorder::record_wait() { append("{WAIT}"); }
+
+void KeyRecorder::append(const std::string& text) {
+    if (fd_ < 0 || !error_.empty()) return;
     // One write per key, straight to the file: nothing typed waits in a buffer.
     std::size_t done = 0;
     while (done < text.size()) {
@@ -77,22 +83,41 @@ void KeyRecorder::record(std::uint16_t key) {
     }
 }
 
-KeyTapHost::KeyTapHost(Host& inner, const std::vector<ScriptStep>& keys, KeyRecorder* recorder)
+KeyTapHost::KeyTapHost(Host& inner, const std::vector<ScriptStep>& steps, KeyRecorder* recorder)
     : inner_(inner), recorder_(recorder) {
-    for (const ScriptStep& step : keys)
-        if (!step.dump) replay_.push_back(step.key);
+    for (const ScriptStep& step : steps)
+        if (!step.dump) replay_.push_back(step);
+}
+
+void KeyTapHost::skip_waits() {
+    while (replaying() && replay_[next_].wait) ++next_;
 }
 
 std::uint16_t KeyTapHost::next_key() {
-    const std::uint16_t key = next_ < replay_.size() ? replay_[next_++] : inner_.next_key();
-    if (recorder_ != nullptr) recorder_->record(key);
+    skip_waits();  // a read that blocks is a wait
+    const bool waited = waiting_ || !offered_;
+    const std::uint16_t key = replaying() ? replay_[next_++].key : inner_.next_key();
+    if (recorder_ != nullptr) {
+        if (waited && busy_poll_) recorder_->record_wait();
+        recorder_->record(key);
+    }
+    missed_poll_ = busy_poll_ = waiting_ = offered_ = false;
     return key;
 }
 
-bool KeyTapHost::key_waiting() { return next_ < replay_.size() || inner_.key_waiting(); }
+bool KeyTapHost::key_waiting() {
+    const bool waiting = replaying() ? replay_[next_].is_key() : inner_.key_waiting();
+    (waiting ? offered_ : missed_poll_) = true;
+    return waiting;
+}
 
 void KeyTapHost::idle() {
-    if (next_ >= replay_.size()) inner_.idle();
+    waiting_ = true;
+    if (replaying()) {
+        skip_waits();
+        return;
+    }
+    inner_.idle();
 }
 
 }  // namespace fincalc::host

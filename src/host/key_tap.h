@@ -30,36 +30,64 @@ public:
     bool is_open() const { return fd_ >= 0; }
     // Appends the key (and a line break after ESC, one line per screen visit).
     void record(std::uint16_t key);
+    // Appends a WAIT step: the next key came when the program waited for it.
+    void record_wait();
     // Empty, or what went wrong with the first write that failed.
     const std::string& error() const { return error_; }
 
 private:
+    void append(const std::string& text);
+
     int fd_ = -1;
     std::string path_;
     std::string error_;
 };
 
+// Replayed keys are offered as the headless host offers them: at once, but
+// after a WAIT step only once the program waits. The recording writes a WAIT
+// before a key that the program waited for after a job that polled the
+// keyboard while it worked (a print job): played headless, such a key would
+// otherwise reach the job instead (and cancel it).
 class KeyTapHost final : public Host {
 public:
-    // keys: the replay script's keys (DUMP steps are skipped); recorder may be null.
-    KeyTapHost(Host& inner, const std::vector<ScriptStep>& keys, KeyRecorder* recorder);
+    // steps: the replay script (its DUMP steps are skipped); recorder may be null.
+    KeyTapHost(Host& inner, const std::vector<ScriptStep>& steps, KeyRecorder* recorder);
 
     std::uint16_t next_key() override;
     bool key_waiting() override;
     void idle() override;
-    std::uint32_t tick_count() override { return inner_.tick_count(); }
+    std::uint32_t tick_count() override {
+        working();
+        return inner_.tick_count();
+    }
     bool port_installed(PortId port) const override { return inner_.port_installed(port); }
-    bool port_ready(PortId port) override { return inner_.port_ready(port); }
-    bool port_write(PortId port, std::uint8_t byte) override { return inner_.port_write(port, byte); }
+    bool port_ready(PortId port) override {
+        working();
+        return inner_.port_ready(port);
+    }
+    bool port_write(PortId port, std::uint8_t byte) override {
+        working();
+        return inner_.port_write(port, byte);
+    }
     void print_text(std::string_view text) override { inner_.print_text(text); }
     void refresh(const VirtualPC& pc) override { inner_.refresh(pc); }
     void terminate() override { inner_.terminate(); }
 
 private:
+    bool replaying() const { return next_ < replay_.size(); }
+    void skip_waits();
+    // The program works on (a port, the clock) after a poll found no key.
+    void working() {
+        if (missed_poll_) busy_poll_ = true;
+    }
+
     Host& inner_;
-    std::vector<std::uint16_t> replay_;
+    std::vector<ScriptStep> replay_;
     std::size_t next_ = 0;
     KeyRecorder* recorder_;
+    // Since the last key: a poll found none; the program went on working
+    // after one; the program waited (idle); the last poll found a key.
+    bool missed_poll_ = false, busy_poll_ = false, waiting_ = false, offered_ = false;
 };
 
 }  // namespace fincalc::host

@@ -69,3 +69,71 @@ TEST(KeyTap, ARecordingIsAppendedToNeverTruncated) {
 
 }  // namespace
 }  // namespace fincalc::host
+
+namespace fincalc::host {
+namespace {
+
+constexpr const char* kCompleteLoan = "J100000{ENTER}10{ENTER}12{ENTER}10{ENTER}";
+
+TEST(WaitStep, AKeyAfterWaitIsNotOfferedToAPrintJob) {
+    const std::string cancelled = test::temp_path("cancelled.prn"), printed = test::temp_path("printed.prn");
+    // Without WAIT the ESC is waiting while the table prints and cancels it;
+    // with WAIT the table is printed whole and the ESC leaves the worksheet.
+    const test::HeadlessRun early = test::run_headless(std::string(kCompleteLoan) + "{LEFT}{ESC}", {"--lpt1", cancelled});
+    const test::HeadlessRun late =
+        test::run_headless(std::string(kCompleteLoan) + "{LEFT}{WAIT}{ESC}", {"--lpt1", printed});
+    EXPECT_NE(early.out.find("Calculate the number, then press ENTER."), std::string::npos) << early.out;
+    EXPECT_NE(late.out.find("Press A-S to make a selection."), std::string::npos) << late.out;
+    EXPECT_LT(test::read_file(cancelled).size(), 100u);
+    EXPECT_GT(test::read_file(printed).size(), 8000u);
+    // WAIT before a key that a plain wait reads changes nothing.
+    EXPECT_EQ(test::run_headless("{WAIT}J1{WAIT}{ENTER}{WAIT}").out, test::run_headless("J1{ENTER}").out);
+}
+
+TEST(WaitStep, TheRecordingMarksAKeyWaitedForAfterAJobThatPolled) {
+    const std::string path = test::temp_path("paced.txt");
+    KeyRecorder recorder;
+    std::string why;
+    ASSERT_TRUE(recorder.open(path, why)) << why;
+    test::FakeHost keyboard;
+    keyboard.installed[0] = true;
+    KeyTapHost tap(keyboard, {}, &recorder);
+    // A print job polls between bytes and finds nothing; the program then
+    // waits and reads ESC: the ESC needs a WAIT.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(tap.key_waiting());
+        tap.port_write(PortId::lpt1, 'x');
+    }
+    keyboard.type(0x011B);
+    EXPECT_EQ(tap.next_key(), 0x011B);
+    // The menu polls and idles before its key: a plain wait, no WAIT.
+    for (int i = 0; i < 64; ++i) EXPECT_FALSE(tap.key_waiting());
+    keyboard.type(0x1E61);  // typed while the terminal host waits in idle
+    tap.idle();
+    EXPECT_TRUE(tap.key_waiting());
+    EXPECT_EQ(tap.next_key(), 0x1E61);
+    // A key typed while the job runs is the job's: no WAIT.
+    EXPECT_FALSE(tap.key_waiting());
+    tap.port_write(PortId::lpt1, 'x');
+    keyboard.type(0x011B);
+    EXPECT_TRUE(tap.key_waiting());
+    EXPECT_EQ(tap.next_key(), 0x011B);
+    EXPECT_EQ(test::read_file(path), "{WAIT}{ESC}\na{ESC}\n");
+}
+
+TEST(WaitStep, AReplayOffersAKeyAfterWaitOnlyOnceTheProgramWaits) {
+    test::FakeHost keyboard;
+    const ParsedScript script = parse_key_script("1{WAIT}2");
+    KeyTapHost tap(keyboard, script.steps, nullptr);
+    EXPECT_TRUE(tap.key_waiting());
+    EXPECT_EQ(tap.next_key(), 0x0231);
+    EXPECT_FALSE(tap.key_waiting());  // a job polling now finds nothing
+    tap.idle();
+    EXPECT_TRUE(tap.key_waiting());
+    EXPECT_EQ(tap.next_key(), 0x0332);
+    keyboard.type(0x1E61);
+    EXPECT_EQ(tap.next_key(), 0x1E61);  // the keyboard's turn
+}
+
+}  // namespace
+}  // namespace fincalc::host

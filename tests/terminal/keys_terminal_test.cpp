@@ -51,7 +51,7 @@ const KeyCase kCases[] = {
 std::vector<std::uint16_t> recorded(const std::string& path) {
     std::vector<std::uint16_t> out;
     for (const host::ScriptStep& step : host::parse_key_script(read_file(path)).steps)
-        if (!step.dump) out.push_back(step.key);
+        if (step.is_key()) out.push_back(step.key);
     return out;
 }
 

@@ -99,5 +99,39 @@ TEST_F(RecordReplay, ARecordedRunPlayedHeadlessEndsOnTheSameScreen) {
     EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture();
 }
 
+TEST_F(RecordReplay, AKeyPressedAfterAPrintJobIsReplayedAfterItToo) {
+    const std::string recording = temp_path("printed-recording.txt");
+    const std::string paper = temp_path("paper.prn"), replayed_paper = temp_path("replayed-paper.prn");
+    TmuxSession t;
+    t.type("clear; " + TmuxSession::binary() + " --lpt1 " + paper + " --record " + recording + "; echo EXIT=$?");
+    t.send_keys("Enter");
+    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+    t.type("J");
+    ASSERT_TRUE(t.wait_for("Calculate the number, then press ENTER.")) << t.capture();
+    for (const char* line : {"100000", "10", "12", "10"}) {
+        t.type(line);
+        t.send_keys("Enter");
+    }
+    ASSERT_TRUE(t.wait_for("1,321.51")) << t.capture();
+    // The table is printed whole, and only then ESC leaves the worksheet.
+    t.send_keys("Left");
+    ASSERT_TRUE(TmuxSession::wait_until([&] { return read_file(paper).size() > 8000; })) << read_file(paper).size();
+    ASSERT_TRUE(t.wait_for("Calculate the number, then press ENTER.")) << t.capture();
+    t.send_keys("Escape");
+    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+    t.type("A");
+    ASSERT_TRUE(t.wait_for("Press ESC to return to previous menu.")) << t.capture();
+    const std::string shown = t.capture();
+    const std::string keys = read_file(recording);
+    EXPECT_NE(keys.find("{LEFT}{WAIT}{ESC}"), std::string::npos) << keys;
+    const HeadlessRun replayed = run_headless(keys, {"--lpt1", replayed_paper});
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(rows(last_dump(replayed.out)), rows(shown)) << replayed.out << "\n---\n" << shown;
+    EXPECT_EQ(read_file(replayed_paper), read_file(paper));
+    t.send_keys("Escape");
+    t.send_keys("Escape");
+    EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+}
+
 }  // namespace
 }  // namespace fincalc::test
