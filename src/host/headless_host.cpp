@@ -18,7 +18,9 @@ void HeadlessHost::dump() {
 }
 
 void HeadlessHost::start_waiting() {
-    // The program waits: DUMP and WAIT steps at the front are done with.
+    // The program waits: what the ports have collected goes out, and DUMP
+    // and WAIT steps at the front are done with.
+    flush_ports(sinks_);
     while (next_ < steps_.size() && !steps_[next_].is_key()) {
         if (steps_[next_].dump) dump();
         ++next_;
@@ -63,7 +65,7 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
         }
     }
     HeadlessHost host(std::move(steps), options.attrs, out);
-    install_ports(host.sinks(), options.ports, err);
+    if (!install_ports(host.sinks(), options.ports, err)) return 1;
     // The machine and the program are large fixed-size objects: keep them off the stack.
     auto pc = std::make_unique<VirtualPC>(host, options.machine);
     auto program = std::make_unique<Program>(*pc);
@@ -71,8 +73,10 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
     try {
         program->run();
     } catch (const HeadlessHost::ScriptEnded&) {
+        finish_ports(host.sinks(), err);
         return 0;  // the run is cut off, not ended: its work is not saved
     }
+    finish_ports(host.sinks(), err);
     if (keep_state && !save_state_from(*options.state_file, *program, err)) return 1;
     return 0;
 }

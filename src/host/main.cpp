@@ -46,7 +46,9 @@ int run_terminal(const fincalc::host::Options& options) {
     }
     TerminalHost::install_signal_handlers();
     TerminalHost host;
-    fincalc::host::install_ports(host.sinks(), options.ports, std::cerr);
+    // A port file that cannot be used at all stops fincalc before the
+    // screen is taken; a FIFO with no reader is a port that is not ready.
+    if (!fincalc::host::install_ports(host.sinks(), options.ports, std::cerr)) return 1;
     fincalc::MachineConfig machine = options.machine;
     std::string why;
     if (!host.take_active_lock(why)) machine.already_active = true;
@@ -62,6 +64,7 @@ int run_terminal(const fincalc::host::Options& options) {
         program->run();
     } catch (const TerminalHost::Interrupted& stop) {
         host.end_screen();
+        fincalc::host::finish_ports(host.sinks(), std::cerr);
         report_recording();
         if (stop.signal != 0) {
             // SIGTERM, SIGHUP and SIGINT end the run as ESC on the menu would; SIGQUIT leaves at once.
@@ -80,6 +83,7 @@ int run_terminal(const fincalc::host::Options& options) {
         program->keep_open_work();
     }
     host.end_screen();
+    fincalc::host::finish_ports(host.sinks(), std::cerr);
     report_recording();
     if (keep_state && !fincalc::host::save_state_from(*options.state_file, *program, std::cerr)) return 1;
     return 0;

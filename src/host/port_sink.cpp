@@ -4,19 +4,35 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fincalc::host {
 
+namespace {
+
+constexpr std::size_t kCapacity = 65536;  // collected bytes at most
+constexpr std::size_t kBlock = 16384;     // a line end writes once this much has gathered
+constexpr std::uint8_t kCarriageReturn = 0x0D, kLineFeed = 0x0A, kFormFeed = 0x0C;
+// A port that takes nothing for this long has timed out, as a printer does.
+constexpr int kWaitRounds = 100, kWaitMilliseconds = 10;
+constexpr const char* kPortNames[4] = {"LPT1", "LPT2", "COM1", "COM2"};
+
+}  // namespace
+
 PortSink::~PortSink() {
-    if (fd_ >= 0) ::close(fd_);
+    flush();
+    close_sink();
 }
 
-std::string PortSink::install(const std::string& path) {
+PortOpen PortSink::install(const std::string& path, std::string& why) {
     path_ = path;
     installed_ = true;
-    std::string why;
-    return open_sink(&why) ? std::string() : why;
+    if (!collected_) collected_ = std::make_unique<std::uint8_t[]>(kCapacity);
+    if (open_sink(&why)) return PortOpen::open;
+    // Opening a FIFO for writing without blocking fails with ENXIO while
+    // nobody reads it: the port is there, only not ready.
+    return errno == ENXIO ? PortOpen::not_ready : PortOpen::unusable;
 }
 
 bool PortSink::open_sink(std::string* why) {
@@ -25,54 +41,161 @@ bool PortSink::open_sink(std::string* why) {
     // reports "not ready" instead of hanging the calculator.
     fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd_ < 0) {
-        if (why) *why = path_ + ": " + std::strerror(errno);
+        const int error = errno;
+        if (why) *why = path_ + ": " + std::strerror(error);
+        errno = error;
         return false;
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0) {
+        device_ = st.st_dev;
+        inode_ = st.st_ino;
     }
     return true;
 }
 
+void PortSink::close_sink() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool PortSink::write_out(void (*before_waiting)(void*), void* context) {
+    std::size_t done = 0;
+    int waits = 0;
+    bool told = false;
+    int error = 0;
+    while (done < count_ && fd_ >= 0) {
+        const ssize_t n = ::write(fd_, collected_.get() + done, count_ - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            waits = 0;  // a slow reader that takes bytes has not timed out
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waits < kWaitRounds) {
+            if (!told && before_waiting != nullptr) before_waiting(context);
+            told = true;
+            // Give a slow reader a moment, as a printer's time-out would.
+            pollfd p{fd_, POLLOUT, 0};
+            ::poll(&p, 1, kWaitMilliseconds);
+            ++waits;
+            continue;
+        }
+        error = n < 0 && errno != EAGAIN && errno != EWOULDBLOCK ? errno : 0;
+        // The reader went away: open again next time.
+        if (error == EPIPE) close_sink();
+        break;
+    }
+    if (done == count_) {
+        count_ = 0;
+        return true;
+    }
+    unreported_ += count_ - done;
+    last_error_ = error;
+    lost_ = true;
+    count_ = 0;
+    return false;
+}
+
 bool PortSink::ready() {
-    if (!installed_ || !open_sink(nullptr)) return false;
+    if (!installed_) return false;
+    if (fd_ >= 0) {
+        // Removed or renamed since it was opened: its path gets a new file.
+        struct stat st {};
+        if (::stat(path_.c_str(), &st) != 0 || st.st_dev != device_ || st.st_ino != inode_) close_sink();
+    }
+    if (!open_sink(nullptr)) return false;
+    if (count_ != 0 && !write_out(nullptr, nullptr)) {
+        // Said here: the port is not ready.
+        lost_ = false;
+        unreported_ = 0;
+        return false;
+    }
     pollfd p{fd_, POLLOUT, 0};
     if (::poll(&p, 1, 0) != 1) return false;
     if ((p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
         // The reader went away: open again next time.
-        ::close(fd_);
-        fd_ = -1;
+        close_sink();
         return false;
     }
     return (p.revents & POLLOUT) != 0;
 }
 
 bool PortSink::write(std::uint8_t byte, void (*before_waiting)(void*), void* context) {
-    if (!installed_ || !open_sink(nullptr)) return false;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const ssize_t n = ::write(fd_, &byte, 1);
-        if (n == 1) return true;
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (attempt == 0 && before_waiting != nullptr) before_waiting(context);
-            // Give a slow reader a moment, as a printer's time-out would.
-            pollfd p{fd_, POLLOUT, 0};
-            ::poll(&p, 1, 10);
-            continue;
-        }
-        if (n < 0 && errno == EPIPE) {
-            ::close(fd_);
-            fd_ = -1;
-        }
+    if (!installed_) return false;
+    if (lost_) {
+        // Bytes collected before were lost: this is the port's time-out.
+        lost_ = false;
+        unreported_ = 0;
         return false;
     }
-    return false;
+    if (fd_ < 0 && !open_sink(nullptr)) return false;
+    collected_[count_++] = byte;
+    // Most bytes are text; the line ends and the form feed are below 0Eh.
+    if (byte > kCarriageReturn && count_ < kCapacity) return true;
+    const bool line_end = byte == kCarriageReturn || byte == kLineFeed;
+    const bool due = byte == kFormFeed || count_ >= kCapacity || (line_end && count_ >= kBlock);
+    if (due && !write_out(before_waiting, context)) {
+        lost_ = false;
+        unreported_ = 0;
+        return false;
+    }
+    return true;
 }
 
-void install_ports(std::array<PortSink, 4>& sinks, const std::array<std::optional<std::string>, 4>& paths,
+bool PortSink::flush() {
+    if (count_ == 0) return true;
+    if (!open_sink(nullptr)) {
+        unreported_ += count_;
+        last_error_ = errno;
+        lost_ = true;
+        count_ = 0;
+        return false;
+    }
+    return write_out(nullptr, nullptr);
+}
+
+std::string PortSink::finish() {
+    flush();
+    close_sink();
+    if (unreported_ == 0) return {};
+    std::string why = path_ + ": the last " + std::to_string(unreported_) + (unreported_ == 1 ? " byte" : " bytes") +
+                      " could not be written";
+    why += last_error_ != 0 ? std::string(": ") + std::strerror(last_error_) : std::string(" (time-out)");
+    lost_ = false;
+    unreported_ = 0;
+    return why;
+}
+
+bool install_ports(std::array<PortSink, 4>& sinks, const std::array<std::optional<std::string>, 4>& paths,
                    std::ostream& err) {
-    static constexpr const char* kNames[4] = {"LPT1", "LPT2", "COM1", "COM2"};
+    bool usable = true;
     for (std::size_t p = 0; p < 4; ++p) {
         if (!paths[p]) continue;
-        const std::string why = sinks[p].install(*paths[p]);
-        if (!why.empty()) err << "fincalc: " << kNames[p] << " is not ready: cannot open " << why << "\n";
+        std::string why;
+        switch (sinks[p].install(*paths[p], why)) {
+        case PortOpen::open:
+            break;
+        case PortOpen::not_ready:
+            err << "fincalc: " << kPortNames[p] << " is not ready: cannot open " << why << "\n";
+            break;
+        case PortOpen::unusable:
+            err << "fincalc: " << kPortNames[p] << " cannot be used: cannot open " << why << "\n";
+            usable = false;
+            break;
+        }
+    }
+    return usable;
+}
+
+void flush_ports(std::array<PortSink, 4>& sinks) {
+    for (PortSink& s : sinks) s.flush();
+}
+
+void finish_ports(std::array<PortSink, 4>& sinks, std::ostream& err) {
+    for (std::size_t p = 0; p < 4; ++p) {
+        const std::string why = sinks[p].finish();
+        if (!why.empty()) err << "fincalc: " << kPortNames[p] << ": " << why << "\n";
     }
 }
 

@@ -362,6 +362,8 @@ bool TerminalHost::key_waiting() {
 }
 
 void TerminalHost::idle() {
+    // The program waits for a key: what the ports have collected goes out.
+    flush_ports(sinks_);
     draw();
     if (queue_.empty()) read_input(50);
 }

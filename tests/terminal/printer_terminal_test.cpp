@@ -60,5 +60,46 @@ TEST_F(PrinterTerminal, APortThatMakesTheJobWaitShowsTheCancelLine) {
     ::close(reader);
 }
 
+TEST_F(PrinterTerminal, APortPathInAMissingDirectoryStopsBeforeTheScreen) {
+    const std::string missing = temp_path("no_dir") + "/lpt1.prn";
+    TmuxSession t;
+    t.type(TmuxSession::binary() + " --lpt1 " + missing + "; echo EXIT=$?");
+    t.send_keys("Enter");
+    ASSERT_TRUE(t.wait_for("EXIT=1")) << t.capture();
+    const std::string pane = t.capture_joined();
+    EXPECT_NE(pane.find("fincalc: LPT1 cannot be used: cannot open " + missing + ": No such file or directory"),
+              std::string::npos)
+        << pane;
+    EXPECT_EQ(pane.find("Press A-S"), std::string::npos) << pane;
+}
+
+TEST_F(PrinterTerminal, APortFileRemovedDuringARunIsMadeAgainByTheNextTapeLine) {
+    const std::string paper = temp_path("tape.prn");
+    TmuxSession t;
+    t.type(TmuxSession::binary() + " --lpt1 " + paper + "; echo EXIT=$?");
+    t.send_keys("Enter");
+    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+    t.type("AP");
+    ASSERT_TRUE(t.wait_for("Printer is LPT1")) << t.capture();
+    t.type("5+");
+    ASSERT_TRUE(TmuxSession::wait_until([&] { return read_file(paper).find("5.") != std::string::npos; }))
+        << read_file(paper);
+    ASSERT_EQ(::unlink(paper.c_str()), 0);
+    t.type("3=");
+    ASSERT_TRUE(TmuxSession::wait_until([&] { return read_file(paper).find("8.") != std::string::npos; }))
+        << t.capture();
+    // The new file has the lines made after the old one was removed.
+    const std::string now = read_file(paper);
+    EXPECT_EQ(now.find("5."), std::string::npos) << now;
+    EXPECT_NE(now.find("3."), std::string::npos) << now;
+    struct stat st {};
+    ASSERT_EQ(::stat(paper.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    t.send_keys("Escape");
+    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+    t.send_keys("Escape");
+    EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+}
+
 }  // namespace
 }  // namespace fincalc::test
