@@ -157,7 +157,7 @@ TEST(GridScreens, StatisticsWithDataValues) {
 TEST(GridScreens, IrrCases) {
     struct Case {
         const char* keys;
-        const char* rate;  // what stands in columns 49-54, or "Overflow"
+        const char* rate;  // what stands in columns 49-54, or "Overflow" (over the "%")
         const char* why;
     };
     const Case cases[] = {
@@ -176,18 +176,18 @@ TEST(GridScreens, IrrCases) {
     };
     for (const Case& c : cases) {
         const HeadlessRun r = run(c.keys);
-        const std::string rate = std::string(c.rate) == "Overflow" ? "Internal rate of return:  Over%"
+        const std::string rate = std::string(c.rate) == "Overflow" ? "Internal rate of return: Overflow"
                                                                   : "Internal rate of return:" +
                                                                         std::string(6 - std::string(c.rate).size(), ' ') +
                                                                         c.rate + "%";
-        EXPECT_EQ(dump_columns(r.out, 23, 25, 55), rate) << c.why;
+        EXPECT_EQ(dump_text(r.out, 23, 25, 58), rate) << c.why;
     }
 }
 
 TEST(GridScreens, OverflowThenARateRestoresTheLabel) {
     const HeadlessRun r = run("H1000{ENTER}{DUMP}1100{ENTER}");
     const std::string before = r.out.substr(0, r.out.rfind("@screen"));
-    EXPECT_EQ(dump_text(before, 23, 25, 55), "Internal rate of return:  Over%");
+    EXPECT_EQ(dump_text(before, 23, 25, 58), "Internal rate of return: Overflow");
     EXPECT_EQ(bottom(r), "Investment:         1000 Internal rate of return:   10.%");
     EXPECT_EQ(dump_attributes(r.out, 23, 45, 49), "0F0F0F0F0F");
 }

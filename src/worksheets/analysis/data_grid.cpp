@@ -34,6 +34,10 @@ struct ResultField {
     std::uint8_t right_end;
     std::uint8_t left_limit;
     std::uint8_t places;
+    // Nonzero: the result that stands for "no answer" (the largest magnitude)
+    // is shown as a whole "Overflow" in a field that reaches this far right,
+    // over the "%" behind the field, which the next recompute writes again.
+    std::uint8_t overflow_right_end = 0;
 };
 
 // The constant data of one grid worksheet and the two steps it has of its own.
@@ -53,7 +57,7 @@ struct GridForm {
 constexpr const char* cash_flow_instruction = "Enter the cash flows. Use the arrow keys to move cursor.";
 
 constexpr std::array<int, 1> irr_inputs{grid_entry::investment};
-constexpr std::array<ResultField, 1> irr_results{{{&GridList::discount_rate, 54, 50, 2}}};
+constexpr std::array<ResultField, 1> irr_results{{{&GridList::discount_rate, 54, 50, 2, 58}}};
 
 constexpr GridForm irr_form{
     .owner = GridOwner::irr,
@@ -206,9 +210,18 @@ private:
     void recompute_and_show() {
         if (!form_.compute(list_)) return;
         write_bottom_line(true);
-        for (const ResultField& r : form_.results)
-            show_number_in_field(screen_, list_.*r.value, bottom_row, r.right_end, r.left_limit, r.places, base(),
+        for (const ResultField& r : form_.results) {
+            const Real40& value = list_.*r.value;
+            const bool whole_overflow = r.overflow_right_end != 0 && value == k::largest;
+            if (r.overflow_right_end != 0 && !whole_overflow) {
+                // What an earlier "Overflow" left behind the "%".
+                screen_.clear_window({bottom_row, static_cast<std::uint8_t>(r.right_end + 2)},
+                                     {bottom_row, r.overflow_right_end}, attr::cleared);
+            }
+            show_number_in_field(screen_, value, bottom_row, whole_overflow ? r.overflow_right_end : r.right_end,
+                                 whole_overflow ? r.left_limit - 1 : r.left_limit, r.places, base(),
                                  function::four_function);
+        }
     }
 
     void blank_field(int entry) {
