@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,6 +143,55 @@ TEST(SavedWork, ABadItemIsNamedAndNothingIsTaken) {
         EXPECT_STREQ(check.reason, c.reason);
         EXPECT_EQ(check.item, c.item + 1) << c.reason;
         EXPECT_EQ(items_of(work), before) << c.reason;
+    }
+}
+
+// Where a member of SavedStates lies, and how many of its first bytes (the
+// line values and then the known flags) the items must carry.
+struct Member {
+    const char* name;
+    std::size_t offset, size, saved_bytes;
+};
+#define FINCALC_MEMBER(m, lines) \
+    Member { #m, offsetof(SavedStates, m), sizeof(SavedStates::m), (lines) * 6 }
+
+TEST(SavedWork, EveryByteOfEverySavedStateIsInTheItems) {
+    // A saved state added to SavedStates needs a row in the item table and
+    // a line here; the first check finds one that has neither.
+    const Member members[] = {
+        FINCALC_MEMBER(loan, 7),
+        FINCALC_MEMBER(savings, 6),
+        FINCALC_MEMBER(leasing, 6),
+        FINCALC_MEMBER(simple_interest, 6),
+        FINCALC_MEMBER(break_even, 6),
+        FINCALC_MEMBER(percent, 21),
+        FINCALC_MEMBER(metric, 31),
+        FINCALC_MEMBER(bond, 5),
+        FINCALC_MEMBER(investment, 11),
+        FINCALC_MEMBER(depreciation, 5),
+        {"grid", offsetof(SavedStates, grid), sizeof(GridList), sizeof(GridList)},  // all of it
+        FINCALC_MEMBER(real_estate, 22),
+        FINCALC_MEMBER(ira, 13),
+        FINCALC_MEMBER(buy_or_lease, 16),
+    };
+    // No room between the members, or after them, for one this test does not know.
+    std::size_t end = 0;
+    for (const Member& m : members) {
+        EXPECT_LT(m.offset - end, alignof(SavedStates)) << "something lies before " << m.name;
+        end = m.offset + m.size;
+    }
+    EXPECT_LT(sizeof(SavedStates) - end, alignof(SavedStates)) << "something lies after the last member";
+
+    // Changing any saved byte changes the items.
+    const SavedWork plain;
+    const Items plain_items = items_of(plain);
+    for (const Member& m : members) {
+        for (std::size_t b = 0; b < m.saved_bytes; ++b) {
+            SavedWork changed = plain;
+            auto* bytes = reinterpret_cast<unsigned char*>(&changed.worksheets);
+            bytes[m.offset + b] ^= 1;
+            EXPECT_NE(items_of(changed), plain_items) << m.name << " byte " << b;
+        }
     }
 }
 
