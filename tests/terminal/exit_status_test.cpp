@@ -49,6 +49,7 @@ TEST(ExitStatus, EveryWayOut) {
         {"keys file missing", "--headless --keys-file " + keys + ".none 2>/dev/null", End::by_itself, 1},
         {"replay file missing", "--replay " + keys + ".none 2>/dev/null", End::by_itself, 1},
         {"recording cannot be opened", "--record " + keys + ".none/x 2>/dev/null", End::by_itself, 1},
+        {"port file cannot be opened", "--lpt1 " + keys + ".none/x 2>/dev/null", End::by_itself, 1},
         {"the work cannot be saved", "--state /proc/fincalc-test-state 2>/dev/null", End::escape, 1},
         {"unknown option", "--bogus 2>/dev/null", End::by_itself, 2},
         {"option without its value", "--lpt1 2>/dev/null", End::by_itself, 2},
