@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,6 +108,38 @@ TEST_F(EdgeFaults, ATerminalClosedUnderTheProgramEndsItWithTheWorkSaved) {
     const HeadlessRun next = run_headless("J", {"--state", state});
     EXPECT_NE(next.out.find("10,000."), std::string::npos) << next.out;
     EXPECT_NE(next.out.find("143.47"), std::string::npos) << next.out;
+}
+
+// A port path that cannot be used any more in the middle of a run (the file
+// replaced by a directory): the tape line that fails turns the port off and
+// fincalc goes on; once the path can be used again, choosing the port sends
+// the next tape line to a new file there.
+TEST_F(EdgeFaults, APortPathThatBecomesUnusableTurnsThePortOff) {
+    namespace fs = std::filesystem;
+    const std::string tape = temp_path("tape.prn");
+    TmuxSession t;
+    start(t, " --lpt1 " + tape);
+    t.type("AP");
+    ASSERT_TRUE(t.wait_for("Printer is LPT1")) << t.capture();
+    t.type("1+1=");
+    ASSERT_TRUE(TmuxSession::wait_until([&] { return read_file(tape).find("2.") != std::string::npos; }));
+    fs::remove(tape);
+    fs::create_directory(tape);
+    t.type("2+2=");
+    ASSERT_TRUE(t.wait_for("Printer is Off")) << t.capture();
+    EXPECT_TRUE(fs::is_empty(tape)) << "nothing goes into the directory";
+    fs::remove(tape);
+    t.type("P3+3=");
+    ASSERT_TRUE(TmuxSession::wait_until([&] { return read_file(tape).find("6.") != std::string::npos; }))
+        << t.capture();
+    struct stat st {};
+    ASSERT_EQ(::stat(tape.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(read_file(tape).find("4."), std::string::npos);
+    t.send_keys("Escape");
+    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+    t.send_keys("Escape");
+    EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture();
 }
 
 }  // namespace
