@@ -43,10 +43,10 @@ deb)
   ;;
 page)
   page=$src/doc/fincalc.1
-  warnings=$(groff -t -man -Tutf8 -ww -z "$page" 2>&1)
+  warnings=$(LC_ALL=C.UTF-8 groff -t -man -Tutf8 -ww -z "$page" 2>&1)
   [ -z "$warnings" ] || fail "groff warns: $warnings"
   if command -v man >/dev/null; then
-    warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "man -l warns: $warnings"
   fi
   # Every option of --help is in the page, and every option of the page in --help.
