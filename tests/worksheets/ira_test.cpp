@@ -136,6 +136,43 @@ TEST(Ira, ChangingTheRetirementAmountReachesTheWithdrawals) {
                                1000000 * base.i2() / ((1 - base.u2()) * (1 + base.i2())));
 }
 
+TEST(Ira, MinimumWithdrawalFollowsASolvedRateOrFirstWithdrawal) {
+    // 10,000 a month out of the plan's F: the rate after retirement that
+    // pays it, or (at 5 %) the first withdrawal that leaves just enough;
+    // either way the minimum withdrawal is (F - G) * i2 of the new lines.
+    const IraModel m;
+    const double f = m.f();
+    auto withdrawals_worth = [&](double rate_pct) {
+        const double i = rate_pct / 100 / 12;
+        return 10000 * (1 - std::pow(1 + i, -240)) / i * (1 + i);
+    };
+    double low = 0, high = 100;  // percent
+    for (int round = 0; round < 100; ++round) {
+        const double mid = (low + high) / 2;
+        (withdrawals_worth(mid) > f ? low : high) = mid;
+    }
+    const double h = low;
+    const double g = f - withdrawals_worth(m.h);
+
+    struct Case {
+        char letter;
+        int solved;
+        double model;      // the solved line
+        double tolerance;  // G is the difference of two amounts of some millions
+        double minimum;    // (F - G) * i2
+    } cases[] = {
+        {'H', rate_after, h, 0.0051, f * h / 100 / 12},
+        {'G', first, g, 2e-5 * f, (f - g) * m.h / 100 / 12},
+    };
+    for (const Case& c : cases) {
+        const HeadlessRun run =
+            run_headless(plan_keys() + from_k().put(withdrawal, "10000").then(std::string(1, c.letter)).keys);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NEAR(slot_number(run.out, c.solved), c.model, c.tolerance) << c.letter;
+        EXPECT_SHOWN_THROUGH_POWER(run.out, minimum, c.minimum) << c.letter;
+    }
+}
+
 TEST(Ira, BarAndArrows) {
     const HeadlessRun run = run_headless("P{UP}{DUMP}{UP}{DUMP}{DOWN}{DUMP}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DUMP}{UP}{DUMP}"
                                          "{RIGHT}{DUMP}{LEFT}{DUMP}",

@@ -192,6 +192,10 @@ private:
         default:
             break;
         }
+        // The minimum withdrawal again, from the solved line: a first
+        // withdrawal or a rate found here would otherwise leave it at the
+        // value of the old one.
+        after_values(ws);
     }
 
     // J from R = 1 - (F - G) * i2 / (K * (1 + i2)); at a zero rate
