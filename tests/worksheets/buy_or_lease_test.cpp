@@ -87,6 +87,34 @@ TEST(BuyOrLease, LoanFollowsPriceAndCash) {
     EXPECT_EQ(slot_text(nth_dump(run.out, 2), loan), "17,000.");
 }
 
+TEST(BuyOrLease, MinimumPaymentFollowsTheLoan) {
+    // LOAN * i1 as soon as LOAN, B and P1 are known, and again whenever the
+    // loan changes while the term is still empty: a new price, a cash
+    // payment, a price solved from the lease.
+    const std::string keys = buy_or_lease()
+                                 .put(price, "20000")
+                                 .put(b, "6")
+                                 .then("{DUMP}")
+                                 .put(price, "30000")
+                                 .then("{DUMP}")
+                                 .put(cash, "6000")
+                                 .keys;
+    const HeadlessRun run = run_headless(keys);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(slot_text(nth_dump(run.out, 0), minimum), "100.");
+    EXPECT_EQ(slot_text(nth_dump(run.out, 1), minimum), "150.");
+    EXPECT_EQ(slot_text(nth_dump(run.out, 2), minimum), "120.");
+    EXPECT_EQ(slot_text(run.out, d), "");
+    EXPECT_EQ(slot_text(run.out, e), "");
+
+    const HeadlessRun lease = run_headless(buy_or_lease().put(b, "6").put(g, "500").put(h, "5").put(j, "3").keys);
+    ASSERT_EQ(lease.status, 0) << lease.err;
+    const double i2 = 0.05 / 12, value = 500 * (1 + i2) * (1 - std::pow(1 + i2, -36)) / i2;
+    EXPECT_SHOWN(lease.out, loan, value);
+    EXPECT_SHOWN(lease.out, minimum, value * 0.06 / 12);
+    EXPECT_EQ(slot_text(lease.out, e), "");
+}
+
 TEST(BuyOrLease, LeaseLinesRecomputedGiveBackTheirValues) {
     // ENTER on P2 with its own value asks (G,H,J,K); each choice is solved
     // from the others with payments at the start of each period.

@@ -91,12 +91,15 @@ public:
         case loan_payment:
         case balloon:
             purchase_solve(ws);
-            purchase_values(ws);
             break;
         default:
             lease_solve(ws);
             break;
         }
+        // The purchase working values again, which keeps the minimum payment
+        // with the loan: a price or cash entered, or a price solved from the
+        // lease, changes the loan even while the payment cannot be figured.
+        purchase_values(ws);
         show_all_known_lines(ws, *this);
     }
 
