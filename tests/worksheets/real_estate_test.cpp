@@ -127,13 +127,49 @@ TEST(RealEstate, NetProceedsBothWaysAndTheLoanFromThePrice) {
     EXPECT_EQ(slot_text(sold, down), "53,000.");
     const std::string backwards = nth_dump(run.out, 2);
     EXPECT_SHOWN(backwards, sale, (60000 + 40000 + 1000) / 0.94);
-    // The loan from the price: (PRICE + PCOST - DOWN) * 1.02, with the down
-    // payment of 53,000 (entering NET left it as it was).
+    // The down payment follows the entered net proceeds as it follows the
+    // computed ones: NET + CASH.
+    EXPECT_EQ(slot_text(backwards, down), "60,000.");
+    // The loan from the price: (PRICE + PCOST - DOWN) * 1.02.
     const std::string bought = nth_dump(run.out, 3);
-    EXPECT_SHOWN(bought, loan, (150000 - 53000) * 1.02);
+    EXPECT_SHOWN(bought, loan, (150000 - 60000) * 1.02);
     EXPECT_EQ(slot_text(bought, taxes), "1,500.");  // 1 % of the price while Annual Taxes was empty
-    EXPECT_SHOWN(bought, loan_percent, (150000 - 53000) * 1.02 / 150000 * 100);
+    EXPECT_SHOWN(bought, loan_percent, (150000 - 60000) * 1.02 / 150000 * 100);
     EXPECT_EQ(slot_text(bought, payment), "");  // no rate yet
+}
+
+TEST(RealEstate, EnteredLinesCarryThroughToTheLoan) {
+    // 200,000 at 7 % over 30 years with 2 points.
+    const double i = 0.07 / 12;
+    auto payment_of = [&](double loan_amount) { return loan_amount * i / (1 - std::pow(1 + i, -360)); };
+
+    // Net proceeds entered once the loan is known: the sale price that gives
+    // them, and the down payment, the loan and its payment follow them.
+    const HeadlessRun net_run =
+        run_headless(estate().put(price, "200000").put(points, "2").put(rate, "7").put(net, "50000").keys);
+    ASSERT_EQ(net_run.status, 0) << net_run.err;
+    EXPECT_EQ(slot_text(net_run.out, sale), "50,000.");
+    EXPECT_EQ(slot_text(net_run.out, down), "50,000.");
+    EXPECT_EQ(slot_text(net_run.out, loan), "153,000.");
+    EXPECT_SHOWN_THROUGH_POWER(net_run.out, payment, payment_of(153000));
+
+    // A loan entered while the section cannot be solved yet (no rate): the
+    // down payment and the cash that go with the price follow it.
+    const HeadlessRun loan_run = run_headless(estate().put(price, "200000").put(points, "2").put(loan, "153000").keys);
+    ASSERT_EQ(loan_run.status, 0) << loan_run.err;
+    EXPECT_EQ(slot_text(loan_run.out, down), "50,000.");  // 200,000 - 153,000 / 1.02
+    EXPECT_EQ(slot_text(loan_run.out, cash), "50,000.");  // with no net proceeds
+    EXPECT_EQ(slot_text(loan_run.out, loan_percent), "76.5");
+    EXPECT_EQ(slot_text(loan_run.out, payment), "");
+
+    // The rate first, then the price completes the loan section: the key
+    // boxes stand beside the keypad at once.
+    const HeadlessRun boxes_run = run_headless(estate().put(rate, "7").then("{DUMP}").put(price, "200000").keys);
+    ASSERT_EQ(boxes_run.status, 0) << boxes_run.err;
+    EXPECT_EQ(dump_text(nth_dump(boxes_run.out, 0), 10, 66, 79), "");
+    EXPECT_SHOWN_THROUGH_POWER(boxes_run.out, payment, payment_of(200000));
+    EXPECT_EQ(dump_text(boxes_run.out, 10, 66, 79), "│ RIGHTARROW │");
+    EXPECT_EQ(dump_text(boxes_run.out, 16, 66, 79), "│ LEFT ARROW │");
 }
 
 TEST(RealEstate, LoanSectionSolvesAndItsPrompt) {

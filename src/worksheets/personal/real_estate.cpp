@@ -99,6 +99,9 @@ public:
             subtract(k::one, share, share);
             divide(t, share, t);
             v.set(sale, t);
+            // The down payment follows the new net proceeds, as it follows
+            // them when the sale's lines are entered.
+            down_from_net(ws);
             break;
         }
         case price:
@@ -145,6 +148,9 @@ public:
         compute_rate_factors(ws);
         derived_step(v);
         show_all_known_lines(ws, *this);
+        // The key boxes once the loan section is (nearly) complete, whichever
+        // line completed it: a price or a sale can, as well as a loan line.
+        draw_boxes_when_loan_known(ws);
     }
 
 private:
@@ -277,11 +283,11 @@ private:
     // worksheet; all six: the one the user picks.
     void loan_section_solve(Worksheets& ws) {
         WorksheetVariables& v = ws.variables;
-        const int stored = ws.current_line;
+        // An entered loan sets the down payment (and the cash) that goes
+        // with the price, even while the section cannot be solved yet.
+        if (ws.current_line == loan) down_from_loan_step(v);
         int empty = -1;
         if (!begin_section_solve(ws, kLoanSection, empty)) return;
-        draw_key_boxes(ws, kRealEstateForm.key_boxes_column);
-        if (stored == loan) down_from_loan_step(v);
         compute_rate_factors(ws);
         switch (empty) {
         case rate: {
