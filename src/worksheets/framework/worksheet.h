@@ -266,11 +266,6 @@ struct SolveSection {
     std::array<std::uint8_t, 5> solve_order{}; // the first empty one of these is solved
     const char* choices_text = "";
     std::span<const RecomputeChoice> choices;
-    // The asset worksheets (bond, investment analysis, depreciation): Ctrl+C
-    // clears only the first 21 slots, a stored value is shown kept right of
-    // column 27, showing the known lines draws no key boxes, and after ENTER
-    // the calculator entry is reset before the worksheet computes.
-    bool asset_form = false;
 };
 
 // The start of a section's solve after a value was stored in it: the
