@@ -3,6 +3,8 @@
 // exponential of a logarithm that is itself a bisection of exponentials.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include "numeric/convert.h"
 #include "worksheets/tvm/solver.h"
 
@@ -40,7 +42,39 @@ void BM_LoanRecomputeRate30YearsMonthly(benchmark::State& state) { recompute(sta
 void BM_LoanRecomputeYears30YearsMonthly(benchmark::State& state) { recompute(state, tvm_slot::years); }
 void BM_LoanRecomputePayment30YearsMonthly(benchmark::State& state) { recompute(state, tvm_slot::payment); }
 
+// The same rate search in double precision: up to 31 midpoints between 0 and
+// 100 % a year, each the amount of 360 payments of 877.57 at that rate,
+// stopping within 2^-12 of the loan amount.
+void BM_LoanRecomputeRate30YearsMonthlyDouble(benchmark::State& state) {
+    double amount = 100000, payment = 877.57, periods_per_year = 12, years = 30;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(amount);
+        benchmark::DoNotOptimize(payment);
+        const double n = periods_per_year * years;
+        double low = 0, high = 1, m = 0;
+        for (int round = 0; round < rate_search_midpoints; ++round) {
+            const double previous = m;
+            m = (low + high) / 2;
+            if (m == previous) break;
+            const double i = m / periods_per_year;
+            const double v = std::pow(1 + i, -n);
+            const double p = (1 - v) / i * payment;
+            if (std::fabs(p - amount) < 0x1p-12) break;
+            if ((p < 0) != (amount < 0) || std::fabs(p) < std::fabs(amount)) {
+                high = m;
+            } else if (std::fabs(p) > std::fabs(amount)) {
+                low = m;
+            } else {
+                break;
+            }
+        }
+        double rate = m * 100;
+        benchmark::DoNotOptimize(rate);
+    }
+}
+
 BENCHMARK(BM_LoanRecomputeRate30YearsMonthly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoanRecomputeRate30YearsMonthlyDouble)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoanRecomputeYears30YearsMonthly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoanRecomputePayment30YearsMonthly)->Unit(benchmark::kMicrosecond);
 
