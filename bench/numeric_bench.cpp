@@ -285,6 +285,107 @@ void DoubleLog(benchmark::State& state) {
 }
 BENCHMARK(DoubleLog);
 
+void Real40SquareRoot(benchmark::State& state) {
+    const Operands& a = money();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        Real40 r = fincalc::square_root(a.real[i].magnitude());
+        benchmark::DoNotOptimize(r);
+        i = (i + 1) % kTable;
+    }
+}
+BENCHMARK(Real40SquareRoot);
+
+void DoubleSquareRoot(benchmark::State& state) {
+    const Operands& a = money();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        double r = std::sqrt(std::fabs(a.native[i]));
+        benchmark::DoNotOptimize(r);
+        i = (i + 1) % kTable;
+    }
+}
+BENCHMARK(DoubleSquareRoot);
+
+// Sine of angles in degrees, up to 360 (one reduction by 180).
+const Operands& angles() {
+    static const Operands ops = spread(-360.0, 360.0);
+    return ops;
+}
+
+void Real40Sine(benchmark::State& state) {
+    const Operands& a = angles();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        Real40 r = fincalc::sine(a.real[i]);
+        benchmark::DoNotOptimize(r);
+        i = (i + 1) % kTable;
+    }
+}
+BENCHMARK(Real40Sine);
+
+void DoubleSine(benchmark::State& state) {
+    const Operands& a = angles();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        double r = std::sin(a.native[i] * 3.14159265358979 / 180);
+        benchmark::DoNotOptimize(r);
+        i = (i + 1) % kTable;
+    }
+}
+BENCHMARK(DoubleSine);
+
+void Real40Arctangent(benchmark::State& state) {
+    const Operands& a = rates();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        Real40 r = fincalc::arctangent(a.real[i]);
+        benchmark::DoNotOptimize(r);
+        i = (i + 1) % kTable;
+    }
+}
+BENCHMARK(Real40Arctangent)->Unit(benchmark::kMicrosecond);
+
+void DoubleArctangent(benchmark::State& state) {
+    const Operands& a = rates();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        double r = std::atan(a.native[i]) * 180 / 3.14159265358979;
+        benchmark::DoNotOptimize(r);
+        i = (i + 1) % kTable;
+    }
+}
+BENCHMARK(DoubleArctangent)->Unit(benchmark::kMicrosecond);
+
+// A power with a fractional exponent: the monthly factor of 8 % a year,
+// 1.08^(1/12), by e^(ln 1.08 / 12).
+void Real40PowerFraction(benchmark::State& state) {
+    const Real40 base = fincalc::text_to_number("1.08", 10);
+    Real40 exponent;
+    fincalc::divide(fincalc::k::one, fincalc::text_to_number("12", 10), exponent);
+    for (auto _ : state) {
+        Real40 a = base;
+        Real40 b = exponent;
+        benchmark::DoNotOptimize(a);
+        benchmark::DoNotOptimize(b);
+        fincalc::power(a, b);
+        benchmark::DoNotOptimize(a);
+    }
+}
+BENCHMARK(Real40PowerFraction)->Unit(benchmark::kMicrosecond);
+
+void DoublePowerFraction(benchmark::State& state) {
+    double base = 1.08;
+    double exponent = 1.0 / 12;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(base);
+        benchmark::DoNotOptimize(exponent);
+        double r = std::pow(base, exponent);
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(DoublePowerFraction)->Unit(benchmark::kMicrosecond);
+
 // The 30-year monthly loan's power: 1.01^360 by e^(360 ln 1.01).
 void Real40Power360(benchmark::State& state) {
     const Real40 base = fincalc::text_to_number("1.01", 10);
