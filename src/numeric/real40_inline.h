@@ -128,12 +128,44 @@ FINCALC_ALWAYS_INLINE constexpr Packed round_and_pack(std::uint32_t sign, int ex
     return make_packed(std::rotr(mantissa & (sign | ~kLeadingBit), 16), static_cast<std::uint32_t>(exponent));
 }
 
+// |big| + |small| for operands of the same sign, given by their first four
+// bytes rotated (sign in bit 31), the larger exponent and the difference d
+// of the exponents (the sum is the same whichever operand is shifted).
+FINCALC_ALWAYS_INLINE constexpr Packed add_magnitudes(std::uint32_t big, std::uint32_t small, int big_exponent, int d) {
+    // The larger mantissa from bit 62 down, the smaller one d places below
+    // it: d <= 24 keeps every bit of it, and the sum fits in 64 bits. Beyond
+    // 24 places the smaller operand is dropped, and the larger one then comes
+    // back through the rounding unchanged.
+    const std::uint64_t aligned =
+        d > kAlignLimit ? 0 : static_cast<std::uint64_t>(small | kLeadingBit) << (31 - d);
+    const std::uint64_t sum = (static_cast<std::uint64_t>(big | kLeadingBit) << 31) + aligned;
+    // The sum lies in [2^62, 2^64): bit 63 is a carry out of the top. Its
+    // bit 0 is zero (the smaller mantissa reaches down to bit 7 at most), so
+    // nothing is lost by moving it right.
+    const int carry = static_cast<int>(sum >> 63);
+    return round_and_pack<0>(big, big_exponent + carry, sum >> carry);
+}
+
+// |big| - |small| for operands of unlike signs, in the terms of
+// add_magnitudes(), where big has the strictly larger magnitude; the result
+// takes its sign.
+FINCALC_ALWAYS_INLINE constexpr Packed subtract_magnitudes(std::uint32_t big, std::uint32_t small, int big_exponent, int d) {
+    // Aligned as in add_magnitudes(); the difference is positive.
+    const std::uint64_t aligned =
+        d > kAlignLimit ? 0 : static_cast<std::uint64_t>(small | kLeadingBit) << (31 - d);
+    const std::uint64_t difference = (static_cast<std::uint64_t>(big | kLeadingBit) << 31) - aligned;
+    // The difference lies below 2^63: moved left until its top bit is in
+    // bit 62, the exponent is lowered by one per place.
+    const int places = std::countl_zero(difference) - 1;
+    const int exponent = big_exponent - places;
+    if (exponent <= 0) [[unlikely]] {
+        return packed_zero(0);  // the difference passed below the smallest value
+    }
+    return round_and_pack<0>(big, exponent, difference << places);
+}
+
 // first + second, where low2 already carries the sign second is added with.
-// Exponents are the exponent bytes (0 = zero). Without branches on the
-// operands' order or signs: the larger magnitude (exponent, then mantissa)
-// gives the sign; the smaller one, aligned below it, is added to it or,
-// for unlike signs, taken from it; the sum is then moved so that its top
-// bit stands in bit 62, for the rounding.
+// Exponents are the exponent bytes (0 = zero).
 FINCALC_ALWAYS_INLINE constexpr Packed add_signed(std::uint32_t low1, int e1, std::uint32_t low2, int e2) {
     if (e1 == 0) [[unlikely]] {
         return make_packed(low2, static_cast<std::uint32_t>(e2));
@@ -143,39 +175,17 @@ FINCALC_ALWAYS_INLINE constexpr Packed add_signed(std::uint32_t low1, int e1, st
     }
     const std::uint32_t r1 = std::rotl(low1, 16);  // sign in bit 31
     const std::uint32_t r2 = std::rotl(low2, 16);
+    if (((r1 ^ r2) & kLeadingBit) == 0) {
+        return e1 >= e2 ? add_magnitudes(r1, r2, e1, e1 - e2) : add_magnitudes(r2, r1, e2, e2 - e1);
+    }
+    // Magnitude order: exponent, then mantissa.
     const std::uint64_t size1 = static_cast<std::uint64_t>(e1) << 32 | (r1 | kLeadingBit);
     const std::uint64_t size2 = static_cast<std::uint64_t>(e2) << 32 | (r2 | kLeadingBit);
-    // The order is chosen by masks rather than by a branch, which random
-    // operands would mispredict half the time.
-    const std::uint32_t first_larger = -static_cast<std::uint32_t>(size1 >= size2);
-    const std::uint32_t swap = (r1 ^ r2) & ~first_larger;
-    const std::uint32_t big = r1 ^ swap;
-    const std::uint32_t small = r2 ^ swap;
-    const int big_exponent = e1 ^ ((e1 ^ e2) & static_cast<int>(~first_larger));
-    const int d = 2 * big_exponent - e1 - e2;
-    // The larger mantissa from bit 62 down, the smaller one d places below
-    // it: d <= 24 keeps every bit of it, and a sum fits in 64 bits. Beyond
-    // 24 places the smaller operand is dropped, and the larger one then comes
-    // back through the rounding unchanged.
-    const std::uint64_t kept = -static_cast<std::uint64_t>(d <= kAlignLimit);
-    const std::uint64_t aligned = (static_cast<std::uint64_t>(small | kLeadingBit) << (31 - (d & 31))) & kept;
-    const std::uint64_t unlike = (r1 ^ r2) >> 31;
-    const std::uint64_t sum = (static_cast<std::uint64_t>(big | kLeadingBit) << 31) + ((aligned ^ -unlike) + unlike);
-    if (sum == 0) [[unlikely]] {
+    if (size1 == size2) [[unlikely]] {
         return packed_zero(r2);  // x - x: a zero carrying the sign of the second operand
     }
-    // A sum of like signs lies in [2^62, 2^64): bit 63 is a carry out of the
-    // top, and its bit 0 is zero (the smaller mantissa reaches down to bit 7
-    // at most), so nothing is lost by moving it right. A difference lies
-    // below 2^63: moved left until its top bit is in bit 62, the exponent is
-    // lowered by one per place.
-    const int carry = static_cast<int>(sum >> 63);
-    const int places = std::countl_zero(sum) - 1 + carry;
-    const int exponent = big_exponent + carry - places;
-    if (exponent <= 0) [[unlikely]] {
-        return packed_zero(0);  // the difference passed below the smallest value
-    }
-    return round_and_pack<0>(big, exponent, (sum >> carry) << places);
+    return size1 > size2 ? subtract_magnitudes(r1, r2, e1, e1 - e2)
+                         : subtract_magnitudes(r2, r1, e2, e2 - e1);
 }
 
 // A line through (2^15 + 128 i, ...) lying just below 2^46 / H over the
