@@ -766,6 +766,10 @@ TEST(Arctangent, WorkedResults) {
         {exactly(0.5L), {0x85, 0x54, 0xF3, 0x39, 0x85}, "26.5651", "arctan 0.5 = 26.5650519"},
         {exactly(-1), {0x00, 0xB4, 0x8A, 0x06, 0x86}, "-45.", "arctan(-1) = -45.0000249"},
         {exactly(10), {0x94, 0x28, 0xEA, 0x2E, 0x87}, "84.2894", "arctan 10 = 84.2894204"},
+        // 5.7295778e-9 (exact 5.72957795e-9), by the series of the small
+        // half-angle tangent: once -7.8e-7, shown "-0.".
+        {typed("0.0000000001"), {0xDD, 0x44, 0x50, 0xE6, 0x65}, "0.", "arctan 10^-10"},
+        {typed("-0.0000000001"), {0xDD, 0xC4, 0x50, 0xE6, 0x65}, "-0.", "arctan -10^-10"},
     };
     for (const Case& c : cases) {
         const Real40 r = arctangent(c.x);
@@ -816,25 +820,8 @@ TEST(Arctangent, AgreesWithLongDouble) {
     }
 }
 
-TEST(Arctangent, SmallArguments) {
-    struct Case {
-        Real40 x;
-        Bytes expected;
-        const char* text;  // four decimals
-        const char* why;
-    };
-    const Case cases[] = {
-        // 5.7295778e-9 (exact 5.72957795e-9): once -7.8e-7, shown "-0.".
-        {typed("0.0000000001"), {0xDD, 0x44, 0x50, 0xE6, 0x65}, "0.", "arctan 10^-10"},
-        {typed("-0.0000000001"), {0xDD, 0xC4, 0x50, 0xE6, 0x65}, "-0.", "arctan -10^-10"},
-    };
-    for (const Case& c : cases) {
-        const Real40 r = arctangent(c.x);
-        EXPECT_EQ(hex(r), hex(of_bytes(c.expected))) << c.why;
-        EXPECT_EQ(shown(r), c.text) << c.why;
-    }
-    // sqrt(1 + x^2) is 1 where x^2 underflows: arctan 10^-30 is still x in
-    // degrees.
+// sqrt(1 + x^2) is 1 where x^2 underflows: arctan 10^-30 is still x in degrees.
+TEST(Arctangent, ArgumentsWhoseSquareUnderflows) {
     const Real40 tiny = nearest(1e-30L);
     EXPECT_NEAR(value(arctangent(tiny)) / (1e-30L * 180 / kPi), 1.0L, 5e-8L);
 }
