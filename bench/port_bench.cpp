@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "calculator/calculator.h"
@@ -74,6 +75,30 @@ struct LoanPrinter {
     void print() { print_schedule_table(*ws); }
 };
 
+// Time spent in the kernel by this process so far, in milliseconds: the
+// part of a port's cost that the blocks of the sink are there to cut.
+double kernel_ms() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_stime.tv_sec) * 1e3 + static_cast<double>(usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Reports the kernel time of the timed part of every iteration, per iteration.
+class KernelTime {
+public:
+    explicit KernelTime(benchmark::State& state) : state_(state) {}
+    void start() { started_ = kernel_ms(); }
+    void stop() { total_ += kernel_ms() - started_; }
+    ~KernelTime() {
+        state_.counters["kernel_ms"] =
+            benchmark::Counter(total_, benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    benchmark::State& state_;
+    double started_ = 0, total_ = 0;
+};
+
 std::string port_file() {
     const char* dir = std::getenv("TMPDIR");
     return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/fincalc_port_bench_" +
@@ -94,14 +119,17 @@ const std::string& table_bytes() {
 void BM_PrintLongestTableToAFile(benchmark::State& state) {
     const std::string path = port_file();
     LoanPrinter p;
+    KernelTime kernel(state);
     for (auto _ : state) {
         state.PauseTiming();
         ::unlink(path.c_str());
         std::string why;
         p.host.sink.install(path, why);
         state.ResumeTiming();
+        kernel.start();
         p.print();
         p.host.sink.finish();
+        kernel.stop();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * table_bytes().size()));
     ::unlink(path.c_str());
@@ -110,6 +138,7 @@ void BM_PrintLongestTableToAFile(benchmark::State& state) {
 void BM_SinkTakesTheTableByteByByte(benchmark::State& state) {
     const std::string& bytes = table_bytes();
     const std::string path = port_file();
+    KernelTime kernel(state);
     for (auto _ : state) {
         state.PauseTiming();
         ::unlink(path.c_str());
@@ -117,9 +146,11 @@ void BM_SinkTakesTheTableByteByByte(benchmark::State& state) {
         std::string why;
         sink.install(path, why);
         state.ResumeTiming();
+        kernel.start();
         bool ok = true;
         for (const char c : bytes) ok = sink.write(static_cast<std::uint8_t>(c)) && ok;
         sink.finish();
+        kernel.stop();
         benchmark::DoNotOptimize(ok);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
@@ -129,12 +160,15 @@ void BM_SinkTakesTheTableByteByByte(benchmark::State& state) {
 void BM_OneWriteOfTheSameBytes(benchmark::State& state) {
     const std::string& bytes = table_bytes();
     const std::string path = port_file();
+    KernelTime kernel(state);
     for (auto _ : state) {
         state.PauseTiming();
         ::unlink(path.c_str());
         const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
         state.ResumeTiming();
+        kernel.start();
         benchmark::DoNotOptimize(::write(fd, bytes.data(), bytes.size()));
+        kernel.stop();
         ::close(fd);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
