@@ -211,6 +211,28 @@ TEST(RealEstate, LoanSectionSolvesAndItsPrompt) {
     EXPECT_EQ(dump_text(escaped, 23, 0, 79), "Calculate the number, then press ENTER.");
 }
 
+TEST(RealEstate, ZeroPeriodsPerYearOfferNoPrompt) {
+    // The section complete, then 0 periods per year: they count as none, so
+    // no line is offered for a recompute that could not be solved; the
+    // payment stays known, and 12 again brings the prompt back.
+    const std::string keys = estate()
+                                 .put(loan, "100000")
+                                 .put(rate, "10")
+                                 .put(ppy, "0")
+                                 .then("{DUMP}E{DUMP}")
+                                 .put(ppy, "12")
+                                 .keys;
+    const HeadlessRun run = run_headless(keys);
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const int k : {0, 1}) {
+        const std::string d = nth_dump(run.out, k);
+        EXPECT_EQ(dump_text(d, 23, 0, 79), "Calculate the number, then press ENTER.") << k;
+        EXPECT_EQ(slot_text(d, payment), "877.57") << k;
+        EXPECT_EQ(slot_text(d, ppy), "0") << k;
+    }
+    EXPECT_EQ(dump_text(run.out, 23, 0, 79), "Enter the line to recompute (A,B,D,E,F):");
+}
+
 TEST(RealEstate, AffordabilityBackSolve) {
     // 1,500 a month in all, with 600 of insurance and 2,400 of taxes a year,
     // 20,000 down, 8 % over 30 years: the payment 1,250 and the price it buys.

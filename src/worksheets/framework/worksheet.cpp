@@ -216,15 +216,19 @@ void dispatch(Worksheets& ws, Worksheet& sheet) {
 
 bool begin_section_solve(Worksheets& ws, const SolveSection& section, int& empty) {
     WorksheetVariables& v = ws.variables;
+    // Zero periods per year count as none, as in the loan worksheet: nothing
+    // is solved, and the prompt is not offered (the line it empties would
+    // stay empty).
+    const auto usable = [&](std::uint8_t line) {
+        return v.is_known(line) && !(line == section.periods_per_year && v[line].is_zero());
+    };
     int known = 0;
-    for (const std::uint8_t line : section.lines) known += v.is_known(line) ? 1 : 0;
+    for (const std::uint8_t line : section.lines) known += usable(line) ? 1 : 0;
     if (known == 6)
         recompute_prompt(ws, section.choices_text, section.choices);
     else if (known != 5)
         return false;
-    // No periods per year, or zero of them: nothing is solved, as in the
-    // loan worksheet.
-    if (!v.is_known(section.periods_per_year) || v[section.periods_per_year].is_zero()) return false;
+    if (!usable(section.periods_per_year)) return false;
     empty = -1;
     for (const std::uint8_t line : section.solve_order) {
         if (!v.is_known(line)) {

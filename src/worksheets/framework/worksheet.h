@@ -270,7 +270,8 @@ struct SolveSection {
 
 // The start of a section's solve after a value was stored in it: the
 // recompute prompt when all six lines are known; false when nothing is to be
-// solved (fewer than five known, or no periods per year). Otherwise true,
+// solved (fewer than five known, or no periods per year; zero periods per
+// year count as none, for the prompt too). Otherwise true,
 // with empty the first empty line in the section's order, or -1 when there
 // is none (ESC at the prompt).
 bool begin_section_solve(Worksheets& ws, const SolveSection& section, int& empty);
