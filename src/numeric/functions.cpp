@@ -64,7 +64,7 @@ void twice(Real40& value) {
     value.set_exponent(static_cast<std::uint8_t>(value.exponent() + 1));
 }
 
-// A small whole number (0..127) turned into a Real40 through the accumulator.
+// A small whole number (0..255) turned into a Real40 through the accumulator.
 Real40 small_integer(int n) {
     Accumulator acc;
     acc.words[3] = static_cast<std::uint16_t>(n);

@@ -227,36 +227,35 @@ int Printer::read_display(const TapeGeometry& g, char* out, int capacity) {
 }
 
 void Printer::write_tape_number(const char* text, int n, int left) {
-    // The integer part ends left of the point column, the fraction after it.
+    const auto put = [this](int column, char c) {
+        screen_.write_cell(at(21, column), static_cast<std::uint8_t>(c), attr::label);
+    };
+    if (!is_number_text(text, n)) {
+        // Any other text stands where an integer part would, without a point.
+        const int start = tape_point_column - n < left ? left : tape_point_column - n;
+        for (int i = 0; i < n && start + i <= tape_last_column; ++i) put(start + i, text[i]);
+        return;
+    }
     int integer_length = n;
     for (int i = 0; i < n; ++i)
         if (text[i] == '.') {
             integer_length = i;  // the first point starts the fraction
             break;
         }
-    int point_column = tape_point_column;
-    if (point_column - integer_length < left) point_column = left + integer_length;
-    const bool fits = is_number_text(text, n) && point_column <= tape_last_column + 1;
-    if (!fits) {
-        // "Overflow" (or any other text) stands where an integer part would.
-        if (is_number_text(text, n)) {
-            text = overflow_text;
-            n = 8;
-        }
-        const int start = tape_point_column - n < left ? left : tape_point_column - n;
-        for (int i = 0; i < n && start + i <= tape_last_column; ++i)
-            screen_.write_cell(at(21, start + i), static_cast<std::uint8_t>(text[i]), attr::label);
+    // The point moves right as far as the integer part needs.
+    const int point_column =
+        left + integer_length > tape_point_column ? left + integer_length : tape_point_column;
+    if (point_column > tape_last_column + 1) {
+        write_tape_number(overflow_text, 8, left);
         return;
     }
-    const int start = point_column - integer_length;
-    for (int i = 0; i < integer_length; ++i)
-        screen_.write_cell(at(21, start + i), static_cast<std::uint8_t>(text[i]), attr::label);
+    for (int i = 0; i < integer_length; ++i) put(point_column - integer_length + i, text[i]);
     // A whole number that fills the line to its last column goes without.
     if (point_column > tape_last_column) return;
-    screen_.write_cell(at(21, point_column), '.', attr::label);
+    put(point_column, '.');
     // Fraction digits right of the last column are cut.
     for (int i = integer_length + 1, column = point_column + 1; i < n && column <= tape_last_column; ++i, ++column)
-        screen_.write_cell(at(21, column), static_cast<std::uint8_t>(text[i]), attr::label);
+        put(column, text[i]);
 }
 
 void Printer::make_tape_line(std::uint8_t character, const TapeGeometry& g) {
