@@ -17,7 +17,10 @@ namespace {
 
 // What stty says of echo and canonical mode in the pane's shell.
 std::string tty_modes(TmuxSession& t, const std::string& tag) {
-    t.type("stty -a | tr ' ;' '\\n\\n' | grep -E '^-?(echo|icanon)$' | tr '\\n' ' '; echo " + tag);
+    // The tag is typed as two quoted halves, so that only the command's output
+    // shows it whole and the wait cannot end on the command line itself.
+    t.type("stty -a | tr ' ;' '\\n\\n' | grep -E '^-?(echo|icanon)$' | tr '\\n' ' '; echo " + tag.substr(0, 1) +
+           "''" + tag.substr(1));
     t.send_keys("Enter");
     EXPECT_TRUE(t.wait_for(tag + "\n")) << t.capture();
     const std::string pane = t.capture();
