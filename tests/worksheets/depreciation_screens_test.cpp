@@ -210,6 +210,7 @@ TEST(DepreciationScreen, PrinterThatIsNotReadyOrFails) {
     const std::vector<std::string> d = all_dumps(busy.out);
     ASSERT_EQ(d.size(), 3u);
     EXPECT_EQ(dump_columns(d[0], 23, 20, 62), "Printer is busy. Press any key to continue.");
+    EXPECT_EQ(dump_text(d[0], 23, 0, 79), "Printer is busy. Press any key to continue.") << "no rest of the prompt";
     EXPECT_EQ(dump_attributes(d[0], 23, 20, 20), "0F");
     EXPECT_EQ(slot_text(d[1], 0), "1,000.");
     EXPECT_TRUE(bar_on(d[1], 3));

@@ -343,7 +343,12 @@ public:
     void side_arrow(Worksheets& ws, bool right) override {
         if (!schedule_ready(ws)) return;
         Printer& printer = ws.calculator.printer();
-        if (!right && (!printer.ports_present() || !printer.begin_printing(PrintJob::depreciation_table))) return;
+        if (!right) {
+            if (!printer.ports_present()) return;
+            // The busy message is shorter than the prompt under it.
+            ws.screen.clear_window({23, 0}, {23, 79}, attr::cleared);
+            if (!printer.begin_printing(PrintJob::depreciation_table)) return;
+        }
         run_schedule(ws, !right);
         draw_worksheet(ws, *this);
     }
