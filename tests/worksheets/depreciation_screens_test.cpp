@@ -145,6 +145,26 @@ TEST(DepreciationScreen, PagingAFortyFiveYearSchedule) {
     EXPECT_EQ(dump_text(d[8], 5, 2, 19), "┌─ a ────────────┐") << "ENTER: back to the selection";
 }
 
+TEST(DepreciationScreen, FiveDigitYearsKeepEveryDigit) {
+    // The next column's blanking takes the year's point ("9,999"); a year
+    // of five digits fills the column without it and keeps its last digit.
+    // Paper shows the points.
+    const std::string paper = temp_path("five_digits.prn");
+    const HeadlessRun run =
+        run_headless("M1000{ENTER}10002{ENTER}0{ENTER}{RIGHT}a{END}{DUMP}{ESC}{ESC}{LEFT}a{DUMP}{ESC}", {"--lpt1", paper});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> d = all_dumps(run.out);
+    ASSERT_GE(d.size(), 1u);
+    EXPECT_EQ(dump_columns(d[0], 18, 0, 7), " 9,998  ");
+    EXPECT_EQ(dump_columns(d[0], 19, 0, 7), " 9,999  ");
+    EXPECT_EQ(dump_columns(d[0], 20, 0, 7), " 10,000 ");
+    EXPECT_EQ(dump_columns(d[0], 22, 0, 7), " 10,002 ");
+    EXPECT_EQ(row_of(d[0], 22), "10,002|0.1|1,000.|0|0");
+    const std::string printed = read_file(paper);
+    EXPECT_NE(printed.find("\r\n 9,999.        0.1"), std::string::npos);
+    EXPECT_NE(printed.find("\r\n 10,000        0.1"), std::string::npos);
+}
+
 TEST(DepreciationScreen, ALongLifeEndsAfter65535Years) {
     // 1,000 over 100,000 years: 0.01 a year. END shows the page that ends
     // with year 65,535 (655.35 to date), and nothing follows it.

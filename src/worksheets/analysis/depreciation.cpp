@@ -1,5 +1,6 @@
 #include "worksheets/analysis/depreciation.h"
 
+#include "numeric/convert.h"
 #include "numeric/functions.h"
 #include "numeric/half.h"
 #include "shell/cp437.h"
@@ -71,6 +72,7 @@ constexpr auto kHeading2 = CP437_TEXT(" Year    this year       to date    Depre
 constexpr std::uint8_t kRateRow[] = {4};
 constexpr std::uint8_t kEscape = 0x1B, kFormFeed = 0x0C;
 constexpr int kPageRows = 20, kAcrsPageRows = 5;
+constexpr int kYearEnd = 6;  // the year column's right end, the next column's left limit
 
 constexpr WorksheetForm kDepreciationForm{
     .function_number = function::depreciation,
@@ -210,11 +212,16 @@ public:
         if (ended_) return;
         if (show) {
             schedule_.compute_year(method_, years_);
-            show_value(ws_, v_[year], row, 6, 0, 0);
-            show_value(ws_, v_[this_year], row, 18, 6, 2);
+            show_value(ws_, v_[year], row, kYearEnd, 0, 0);
+            show_value(ws_, v_[this_year], row, 18, kYearEnd, 2);
             show_value(ws_, v_[to_date], row, 33, 21, 2);
             show_value(ws_, v_[remaining_depreciable], row, 50, 38, 2);
             show_value(ws_, v_[remaining_book], row, 66, 54, 2);
+            // The next column is blanked from the year's last column on, which
+            // takes the year's point on the screen ("1"; paper keeps "1."). A
+            // year that fills its column without the point (10,000 and more)
+            // would lose its last digit there: it is written again.
+            if (year_fills_its_column()) show_value(ws_, v_[year], row, kYearEnd, 0, 0);
         }
         ++years_;
         add(v_[year], k::one, v_[year]);
@@ -225,6 +232,12 @@ public:
     int rows_made() const override { return rows_; }
 
 private:
+    bool year_fills_its_column() const {
+        FieldLayout f;
+        layout_field(v_[year], kYearEnd, 0, 0, ws_.calculator.number_base, true, f);
+        return !f.overflow && f.text.length > 0 && f.text.chars[static_cast<std::size_t>(f.text.length - 1)] != '.';
+    }
+
     Worksheets& ws_;
     WorksheetVariables& v_;
     DepreciationMethod method_;
