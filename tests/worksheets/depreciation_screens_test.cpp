@@ -145,6 +145,21 @@ TEST(DepreciationScreen, PagingAFortyFiveYearSchedule) {
     EXPECT_EQ(dump_text(d[8], 5, 2, 19), "┌─ a ────────────┐") << "ENTER: back to the selection";
 }
 
+TEST(DepreciationScreen, PagingPastTheEnd) {
+    // After the last year a page starts at the year after it: PGDN shows
+    // empty pages, however often, and PGUP then the 20 years before them.
+    const std::string keys = "M4500{ENTER}45{ENTER}0{ENTER}{RIGHT}a{PGDN}{PGDN}{PGDN}{DUMP}{PGUP}{DUMP}"
+                             "{PGDN}{PGDN}{PGDN}{DUMP}{PGUP}{DUMP}{PGUP}{DUMP}{END}{PGDN}{PGUP}{DUMP}";
+    const HeadlessRun run = run_headless(keys);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> d = all_dumps(run.out);
+    ASSERT_EQ(d.size(), 7u);
+    const std::pair<std::string, std::string> pages[] = {
+        {"", ""}, {"26", "45"}, {"", ""}, {"26", "45"}, {"6", "25"}, {"26", "45"},
+    };
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(years_shown(d[i]), pages[i]) << i;
+}
+
 TEST(DepreciationScreen, FiveDigitYearsKeepEveryDigit) {
     // The next column's blanking takes the year's point ("9,999"); a year
     // of five digits fills the column without it and keeps its last digit.

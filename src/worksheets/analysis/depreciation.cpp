@@ -230,6 +230,10 @@ public:
 
     bool ended() const override { return ended_; }
     int rows_made() const override { return rows_; }
+    // A page starts at the current year: after the last year, PGDN shows an
+    // empty page and PGUP the 20 years before it, however often PGDN was
+    // pressed (the rows counted past the end on the last page are dropped).
+    void begin_page() override { rows_ = years_; }
 
 private:
     bool year_fills_its_column() const {
@@ -242,7 +246,7 @@ private:
     WorksheetVariables& v_;
     DepreciationMethod method_;
     DepreciationSchedule schedule_;
-    int rows_ = 0;   // rows made, those past the end included
+    int rows_ = 0;   // rows made, those past the end on this page included
     int years_ = 0;  // the year index: years made since year 1
     bool ended_ = false;
 };

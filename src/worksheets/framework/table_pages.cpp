@@ -69,6 +69,7 @@ int PagedTable::row_count() {
 void show_table_pages(Screen& screen, KeyRing& keys, PagedTable& t, PageLayout layout) {
     for (;;) {
         screen.clear_window(kPageTopLeft, kPageBottomRight, attr::cleared);
+        t.begin_page();
         std::uint16_t paging = 0;
         for (int r = 0; r < layout.rows; ++r) {
             t.next_row(paging == 0, kFirstRow + r);

@@ -28,6 +28,11 @@ public:
     // How many rows the whole table has. By default made silently from the
     // start; the table is at its start again afterwards.
     virtual int row_count();
+    // A page is about to be drawn from the next row. By default nothing; a
+    // table whose pages always start at its next row (so that rows counted
+    // past its end on one page are not counted again on the next) drops
+    // them from its count here.
+    virtual void begin_page() {}
 };
 
 struct PageLayout {
