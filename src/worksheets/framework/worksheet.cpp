@@ -68,6 +68,12 @@ void previous_line(Worksheets& ws, const WorksheetForm& form) {
 
 bool is_arrow(std::uint16_t word, std::uint8_t scan) { return key::character(word) == 0 && key::scan(word) == scan; }
 
+// Known, and if it is the periods-per-year line, not zero: zero periods per
+// year count as none, and nothing is solved from them.
+bool known_and_usable(const WorksheetVariables& v, int line, int periods_per_year_line) {
+    return v.is_known(line) && !(line == periods_per_year_line && v[line].is_zero());
+}
+
 }  // namespace
 
 Real40 PowerRegisters::raise(const Real40& b, const Real40& e) {
@@ -186,9 +192,7 @@ bool choose_line_to_empty(Worksheets& ws, std::span<const RecomputeChoice> choic
 }
 
 bool usable_line(const Worksheets& ws, const WorksheetForm& form, int line) {
-    if (!ws.variables.is_known(line)) return false;
-    // No periods per year: the worksheet solves nothing, as while the line is empty.
-    return !(form.needs_periods_per_year && line == kPeriodsPerYearLine && ws.variables[line].is_zero());
+    return known_and_usable(ws.variables, line, form.needs_periods_per_year ? kPeriodsPerYearLine : -1);
 }
 
 void dispatch(Worksheets& ws, Worksheet& sheet) {
@@ -216,19 +220,15 @@ void dispatch(Worksheets& ws, Worksheet& sheet) {
 
 bool begin_section_solve(Worksheets& ws, const SolveSection& section, int& empty) {
     WorksheetVariables& v = ws.variables;
-    // Zero periods per year count as none, as in the loan worksheet: nothing
-    // is solved, and the prompt is not offered (the line it empties would
-    // stay empty).
-    const auto usable = [&](std::uint8_t line) {
-        return v.is_known(line) && !(line == section.periods_per_year && v[line].is_zero());
-    };
+    // Zero periods per year count as none here too, before the prompt: the
+    // line it would empty could not be solved.
     int known = 0;
-    for (const std::uint8_t line : section.lines) known += usable(line) ? 1 : 0;
+    for (const std::uint8_t line : section.lines) known += known_and_usable(v, line, section.periods_per_year) ? 1 : 0;
     if (known == 6)
         recompute_prompt(ws, section.choices_text, section.choices);
     else if (known != 5)
         return false;
-    if (!usable(section.periods_per_year)) return false;
+    if (!known_and_usable(v, section.periods_per_year, section.periods_per_year)) return false;
     empty = -1;
     for (const std::uint8_t line : section.solve_order) {
         if (!v.is_known(line)) {
