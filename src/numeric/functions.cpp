@@ -175,21 +175,26 @@ real40_detail::Packed carry_on_series(const Real40& ax, Real40 sum, Real40 last,
 // Takes |x| packed, not zero; the working values stay packed in registers.
 real40_detail::Packed exponential_series(real40_detail::Packed ax) {
     using namespace real40_detail;
+    // The packed steps count as the operations they are, for the fuzz build.
+    FINCALC_COUNT_OPERATION();
     Packed sum = add_signed(low_of(packed_of(k::one)), kExponentOne, low_of(ax), exponent_of(ax));
     Packed power = ax;  // |x|^k
     Packed last = ax;   // the last term added
     int next = 2;       // the number of the next term
     for (int j = 0;; ++j, ++next) {
+        FINCALC_COUNT_OPERATION();
         const Packed product = multiply_packed(low_of(power), exponent_of(power), low_of(ax), exponent_of(ax));
         if (status_of(product) != Status::ok) {
             break;
         }
         power = product;
+        FINCALC_COUNT_OPERATION();
         const Packed term =
             divide_prepared(low_of(power), exponent_of(power), kSeriesFactorials.divisor[static_cast<std::size_t>(j)]);
         if (status_of(term) != Status::ok) {
             break;
         }
+        FINCALC_COUNT_OPERATION();
         sum = add_signed(low_of(sum), exponent_of(sum), low_of(term), exponent_of(term));
         last = term;
         if (exponent_of(term) <= kExponentBelowTerm) {
@@ -213,6 +218,7 @@ real40_detail::Packed exponential_packed(real40_detail::Packed x) {
     if ((x & kSignBit) == 0) {
         return sum;
     }
+    FINCALC_COUNT_OPERATION();
     return divide_packed(low_of(packed_of(k::one)), kExponentOne, low_of(sum), exponent_of(sum));
 }
 
@@ -238,6 +244,7 @@ real40_detail::Packed log_bisection(real40_detail::Packed x, real40_detail::Pack
     Packed middle = 0;
     Packed previous = 0;
     for (int round = 0; round < kLogRounds; ++round) {
+        FINCALC_COUNT_OPERATION();
         middle = halved(add_signed(low_of(low), exponent_of(low), low_of(high), exponent_of(high)));
         if (round > 0 && middle == previous) {
             break;
