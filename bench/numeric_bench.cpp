@@ -240,72 +240,27 @@ void DoubleFromText(benchmark::State& state) {
 }
 BENCHMARK(DoubleFromText);
 
-void Real40Exponential(benchmark::State& state) {
-    const Operands& a = rates();
+// A function over a table of arguments, one argument an iteration, in either
+// form; each result through benchmark::DoNotOptimize.
+template <typename Function>
+void real40_over(benchmark::State& state, const Operands& arguments, Function function) {
     std::size_t i = 0;
     for (auto _ : state) {
-        Real40 r = fincalc::exponential(a.real[i]);
+        Real40 r = function(arguments.real[i]);
         benchmark::DoNotOptimize(r);
         i = (i + 1) % kTable;
     }
 }
-BENCHMARK(Real40Exponential);
 
-void DoubleExponential(benchmark::State& state) {
-    const Operands& a = rates();
+template <typename Function>
+void double_over(benchmark::State& state, const Operands& arguments, Function function) {
     std::size_t i = 0;
     for (auto _ : state) {
-        double r = std::exp(a.native[i]);
+        double r = function(arguments.native[i]);
         benchmark::DoNotOptimize(r);
         i = (i + 1) % kTable;
     }
 }
-BENCHMARK(DoubleExponential);
-
-void Real40Log(benchmark::State& state) {
-    const Operands& a = rates();
-    std::size_t i = 0;
-    Real40 r;
-    for (auto _ : state) {
-        fincalc::natural_log(a.real[i], r);
-        benchmark::DoNotOptimize(r);
-        i = (i + 1) % kTable;
-    }
-}
-BENCHMARK(Real40Log);
-
-void DoubleLog(benchmark::State& state) {
-    const Operands& a = rates();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        double r = std::log(a.native[i]);
-        benchmark::DoNotOptimize(r);
-        i = (i + 1) % kTable;
-    }
-}
-BENCHMARK(DoubleLog);
-
-void Real40SquareRoot(benchmark::State& state) {
-    const Operands& a = money();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        Real40 r = fincalc::square_root(a.real[i].magnitude());
-        benchmark::DoNotOptimize(r);
-        i = (i + 1) % kTable;
-    }
-}
-BENCHMARK(Real40SquareRoot);
-
-void DoubleSquareRoot(benchmark::State& state) {
-    const Operands& a = money();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        double r = std::sqrt(std::fabs(a.native[i]));
-        benchmark::DoNotOptimize(r);
-        i = (i + 1) % kTable;
-    }
-}
-BENCHMARK(DoubleSquareRoot);
 
 // Sine of angles in degrees, up to 360 (one reduction by 180).
 const Operands& angles() {
@@ -313,56 +268,56 @@ const Operands& angles() {
     return ops;
 }
 
+constexpr double kDegree = 3.14159265358979 / 180;
+
+void Real40Exponential(benchmark::State& state) {
+    real40_over(state, rates(), [](const Real40& x) { return fincalc::exponential(x); });
+}
+void DoubleExponential(benchmark::State& state) {
+    double_over(state, rates(), [](double x) { return std::exp(x); });
+}
+void Real40Log(benchmark::State& state) {
+    real40_over(state, rates(), [](const Real40& x) {
+        Real40 r;
+        fincalc::natural_log(x, r);
+        return r;
+    });
+}
+void DoubleLog(benchmark::State& state) {
+    double_over(state, rates(), [](double x) { return std::log(x); });
+}
+void Real40SquareRoot(benchmark::State& state) {
+    real40_over(state, money(), [](const Real40& x) { return fincalc::square_root(x.magnitude()); });
+}
+void DoubleSquareRoot(benchmark::State& state) {
+    double_over(state, money(), [](double x) { return std::sqrt(std::fabs(x)); });
+}
 void Real40Sine(benchmark::State& state) {
-    const Operands& a = angles();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        Real40 r = fincalc::sine(a.real[i]);
-        benchmark::DoNotOptimize(r);
-        i = (i + 1) % kTable;
-    }
+    real40_over(state, angles(), [](const Real40& x) { return fincalc::sine(x); });
 }
-BENCHMARK(Real40Sine);
-
 void DoubleSine(benchmark::State& state) {
-    const Operands& a = angles();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        double r = std::sin(a.native[i] * 3.14159265358979 / 180);
-        benchmark::DoNotOptimize(r);
-        i = (i + 1) % kTable;
-    }
+    double_over(state, angles(), [](double x) { return std::sin(x * kDegree); });
 }
-BENCHMARK(DoubleSine);
-
 void Real40Arctangent(benchmark::State& state) {
-    const Operands& a = rates();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        Real40 r = fincalc::arctangent(a.real[i]);
-        benchmark::DoNotOptimize(r);
-        i = (i + 1) % kTable;
-    }
+    real40_over(state, rates(), [](const Real40& x) { return fincalc::arctangent(x); });
 }
-BENCHMARK(Real40Arctangent)->Unit(benchmark::kMicrosecond);
-
 void DoubleArctangent(benchmark::State& state) {
-    const Operands& a = rates();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        double r = std::atan(a.native[i]) * 180 / 3.14159265358979;
-        benchmark::DoNotOptimize(r);
-        i = (i + 1) % kTable;
-    }
+    double_over(state, rates(), [](double x) { return std::atan(x) / kDegree; });
 }
+BENCHMARK(Real40Exponential);
+BENCHMARK(DoubleExponential);
+BENCHMARK(Real40Log);
+BENCHMARK(DoubleLog);
+BENCHMARK(Real40SquareRoot);
+BENCHMARK(DoubleSquareRoot);
+BENCHMARK(Real40Sine);
+BENCHMARK(DoubleSine);
+BENCHMARK(Real40Arctangent)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DoubleArctangent)->Unit(benchmark::kMicrosecond);
 
-// A power with a fractional exponent: the monthly factor of 8 % a year,
-// 1.08^(1/12), by e^(ln 1.08 / 12).
-void Real40PowerFraction(benchmark::State& state) {
-    const Real40 base = fincalc::text_to_number("1.08", 10);
-    Real40 exponent;
-    fincalc::divide(fincalc::k::one, fincalc::text_to_number("12", 10), exponent);
+// base^exponent through the calculator's power, both registers fresh each
+// time, or through std::pow.
+void real40_power(benchmark::State& state, const Real40& base, const Real40& exponent) {
     for (auto _ : state) {
         Real40 a = base;
         Real40 b = exponent;
@@ -372,11 +327,8 @@ void Real40PowerFraction(benchmark::State& state) {
         benchmark::DoNotOptimize(a);
     }
 }
-BENCHMARK(Real40PowerFraction)->Unit(benchmark::kMicrosecond);
 
-void DoublePowerFraction(benchmark::State& state) {
-    double base = 1.08;
-    double exponent = 1.0 / 12;
+void double_power(benchmark::State& state, double base, double exponent) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(base);
         benchmark::DoNotOptimize(exponent);
@@ -384,33 +336,25 @@ void DoublePowerFraction(benchmark::State& state) {
         benchmark::DoNotOptimize(r);
     }
 }
-BENCHMARK(DoublePowerFraction)->Unit(benchmark::kMicrosecond);
+
+// A power with a fractional exponent: the monthly factor of 8 % a year,
+// 1.08^(1/12), by e^(ln 1.08 / 12).
+void Real40PowerFraction(benchmark::State& state) {
+    Real40 twelfth;
+    fincalc::divide(fincalc::k::one, fincalc::text_to_number("12", 10), twelfth);
+    real40_power(state, fincalc::text_to_number("1.08", 10), twelfth);
+}
+void DoublePowerFraction(benchmark::State& state) { double_power(state, 1.08, 1.0 / 12); }
 
 // The 30-year monthly loan's power: 1.01^360 by e^(360 ln 1.01).
 void Real40Power360(benchmark::State& state) {
-    const Real40 base = fincalc::text_to_number("1.01", 10);
-    const Real40 periods = fincalc::text_to_number("360", 10);
-    for (auto _ : state) {
-        Real40 a = base;
-        Real40 b = periods;
-        benchmark::DoNotOptimize(a);
-        benchmark::DoNotOptimize(b);
-        fincalc::power(a, b);
-        benchmark::DoNotOptimize(a);
-    }
+    real40_power(state, fincalc::text_to_number("1.01", 10), fincalc::text_to_number("360", 10));
 }
-BENCHMARK(Real40Power360)->Unit(benchmark::kMicrosecond);
+void DoublePower360(benchmark::State& state) { double_power(state, 1.01, 360); }
 
-void DoublePower360(benchmark::State& state) {
-    double base = 1.01;
-    double periods = 360;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(base);
-        benchmark::DoNotOptimize(periods);
-        double r = std::pow(base, periods);
-        benchmark::DoNotOptimize(r);
-    }
-}
+BENCHMARK(Real40PowerFraction)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DoublePowerFraction)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Real40Power360)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DoublePower360)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
