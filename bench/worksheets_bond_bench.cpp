@@ -1,7 +1,8 @@
 // The bond worksheet's slowest keypress: the yield search. Each Real40
 // search stands beside the same search in double precision: the update
 // j := j P(j) / T from 50 % for at most 32 prices, then, without a match,
-// bisection between rates priced on either side of the target.
+// bisection between rates priced on either side of the target (found by
+// halving or doubling the last rate, or below zero by halving 1 + j/2).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -24,6 +25,9 @@ constexpr BondCase kThirtyYears{"60", "8", "81.07"};
 constexpr BondCase kThirtyYearsLowYield{"60", "8", "339.33"};
 // Two half-years at 99: the 32 end near 7 % and the search goes on to 6.05 %.
 constexpr BondCase kTwoPeriods{"2", "5", "99"};
+// Two half-years at 200, above the undiscounted 105: the search goes on
+// below zero to about -55.57 %.
+constexpr BondCase kAboveThePayments{"2", "5", "200"};
 
 void real40_search(benchmark::State& state, const BondCase& c) {
     WorksheetVariables bond;
@@ -70,6 +74,14 @@ void double_search(benchmark::State& state, const BondCase& c) {
             (p > target ? above : below) = t;
             (p > target ? have_above : have_below) = true;
         }
+        for (int i = 0; !matched && i < 64 && !have_above; ++i) {
+            const double t = below / 2 - 1;
+            if (1 + t / 2 <= 0) break;
+            const double p = double_price(r, n, coupon, t);
+            ++evaluations;
+            (p > target ? above : below) = t;
+            (p > target ? have_above : have_below) = true;
+        }
         for (int i = 0; !matched && have_above && have_below && i < 320; ++i) {
             const double m = (above + below) / 2;
             if (m == above || m == below) break;
@@ -89,6 +101,8 @@ void BM_BondYield30YearsLowYieldReal40(benchmark::State& s) { real40_search(s, k
 void BM_BondYield30YearsLowYieldDouble(benchmark::State& s) { double_search(s, kThirtyYearsLowYield); }
 void BM_BondYieldTwoPeriodsContinuedReal40(benchmark::State& s) { real40_search(s, kTwoPeriods); }
 void BM_BondYieldTwoPeriodsContinuedDouble(benchmark::State& s) { double_search(s, kTwoPeriods); }
+void BM_BondYieldNegativeReal40(benchmark::State& s) { real40_search(s, kAboveThePayments); }
+void BM_BondYieldNegativeDouble(benchmark::State& s) { double_search(s, kAboveThePayments); }
 
 BENCHMARK(BM_BondYield30YearsReal40)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BondYield30YearsDouble)->Unit(benchmark::kMicrosecond);
@@ -96,6 +110,8 @@ BENCHMARK(BM_BondYield30YearsLowYieldReal40)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BondYield30YearsLowYieldDouble)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BondYieldTwoPeriodsContinuedReal40)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BondYieldTwoPeriodsContinuedDouble)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BondYieldNegativeReal40)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BondYieldNegativeDouble)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace fincalc

@@ -33,9 +33,9 @@ double model_price(double r, double n, double c, double y) {
     return r * std::pow(q, -n) + 100 * c / y * (std::pow(q, 1 - f) - std::pow(q, -n)) - accrued;
 }
 
-// The yield of a price in double precision, by bisection on the model.
-double model_yield(double r, double n, double c, double p) {
-    double lo = 1e-9, hi = 1000;
+// The yield of a price in double precision, by bisection on the model
+// between yields lo and hi.
+double model_yield(double r, double n, double c, double p, double lo = 1e-9, double hi = 1000) {
     for (int i = 0; i < 200; ++i) {
         const double m = (lo + hi) / 2;
         (model_price(r, n, c, m) > p ? lo : hi) = m;
@@ -196,14 +196,42 @@ TEST(BondYield, OnePeriodYieldIsTheInverseOfItsPrice) {
     EXPECT_NEAR(exact(b.v[yield]), 2 * (104 - 99.96 - 2) / (0.5 * 101.96) * 100, 1e-6);
 }
 
+TEST(BondYield, APriceAboveTheUndiscountedPaymentsHasANegativeYield) {
+    // Only a negative yield discounts the payments up to such a price: the
+    // continued search goes on below zero, and the yield shown gives the
+    // price back.
+    struct Case {
+        const char *n, *c, *p, *back;
+    } cases[] = {
+        {"2", "5", "200", "200."},      // 100 + 2 * 2.5 undiscounted
+        {"2", "2", "104.44", "104.44"}, // just above 102: a small negative yield
+        {"60", "0", "102.39", "102.39"},
+        {"1.01", "8", "114.53", "114.53"},
+    };
+    for (const Case& c : cases) {
+        Bond b("100", c.n, c.c);
+        const YieldSearchReport r = b.yield_of(typed(c.p));
+        EXPECT_TRUE(r.continued) << c.p;
+        EXPECT_TRUE(r.bracketed) << c.p;
+        const double model = model_yield(100, std::stod(c.n), std::stod(c.c), std::stod(c.p), -199.99, -1e-9);
+        EXPECT_LT(exact(b.v[yield]), 0) << c.p;
+        EXPECT_NEAR(exact(b.v[yield]), model, 1e-3) << c.p;
+        Bond back("100", c.n, c.c);
+        back.v.set(yield, b.v[yield]);
+        back.solver().price_at_yield();
+        EXPECT_EQ(shown(back.v[price]), c.back) << c.p;
+    }
+}
+
 TEST(BondYield, PriceNoRateReachesKeepsTheLastUpdate) {
-    // 200 is above the undiscounted 100 + 2 * 2.5: only a negative yield
-    // would give it. The search ends, with a positive yield below 50 %.
-    Bond b("100", "2", "5");
-    const YieldSearchReport r = b.yield_of(typed("200"));
+    // 10^30 for one period is beyond what any rate above -200 % gives
+    // within the search's steps: the search ends with the last update.
+    Bond b("100", "1", "5");
+    const YieldSearchReport r = b.yield_of(typed("1000000000000000000000000000000"));
     EXPECT_TRUE(r.continued);
     EXPECT_FALSE(r.bracketed);
     EXPECT_TRUE(b.v.is_known(yield));
+    EXPECT_GE(exact(b.v[yield]), 0);
     EXPECT_LT(exact(b.v[yield]), 50);
 }
 

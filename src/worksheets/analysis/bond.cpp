@@ -130,9 +130,21 @@ void BondSolver::continue_search(YieldSearchReport& report) {
         if (j.is_zero()) break;
         evaluate(j, report);
     }
+    // Still priced too low as the rate nears zero: the price is above the
+    // undiscounted payments, and only a negative yield gives it. Rates below
+    // zero are tried by halving q = 1 + j/2 (j := j/2 - 1, down towards -2),
+    // each step doubling the discount factor, until one is priced above.
+    // Where j/2 - 1 rounds to -2, q is zero and no rate is left.
+    for (int step = 0; step < kBracketSteps && !have_above_; ++step) {
+        Real40 j, q;
+        subtract(half(below_), k::one, j);
+        add(k::one, half(j), q);
+        if (q.is_zero() || q.is_negative()) break;
+        evaluate(j, report);
+    }
     if (!(have_above_ && have_below_)) {
-        // No rate crosses the target (a price above the undiscounted sum of
-        // the bond's payments, say): the last rate of the update stands.
+        // No rate crosses the target (a price beyond what any rate above -2
+        // gives): the last rate of the update stands.
         v_[rate] = last;
         return;
     }
