@@ -17,9 +17,12 @@
 
 #include "numeric/real40.h"
 
-// The steps of one operation are always inlined into it, so that each
-// operation is one routine without calls of its own whatever the optimiser
-// decides about the operation itself, and its result stays in registers.
+// The steps of each operation are always inlined into it, and the operations
+// into their callers, whatever the optimisation level: no caller's speed
+// depends on the optimiser's inlining choices, and a result stays in
+// registers. (Out of line, the operations cost a call each and made -O2
+// much slower than -O3; inlined everywhere, the program's code is about
+// half as large again.)
 #if defined(__GNUC__)
 #define FINCALC_ALWAYS_INLINE [[gnu::always_inline]]
 #else
