@@ -262,9 +262,7 @@ bool Calculator::equals_key(std::uint8_t key) {
 }
 
 std::uint16_t Calculator::calculator_key_loop() {
-    if (scientific())
-        for (int m = 1; m <= 5; ++m)
-            if (memory_used[static_cast<std::size_t>(m - 1)]) show_memory(m);
+    if (scientific()) show_used_memories();
     show_current();
 
     for (;;) {

@@ -103,6 +103,7 @@ public:
     void show_current();                   // operand, else result, else entry text
     void show_sum();
     void show_memory(int k);  // k = 1..5
+    void show_used_memories();
     void show_base();
     void draw_row_24();
 

@@ -50,6 +50,11 @@ void Calculator::show_memory(int k) {
                          function::scientific);
 }
 
+void Calculator::show_used_memories() {
+    for (int m = 1; m <= 5; ++m)
+        if (memory_used[static_cast<std::size_t>(m - 1)]) show_memory(m);
+}
+
 void Calculator::show_base() {
     const bool decimal = number_base == 10;
     screen_.write_text(at(24, 0), decimal ? "H=Hex" : "H=Dec", screen_.monochrome_mapping(attr::keypad));
@@ -141,6 +146,9 @@ bool Calculator::scientific_key(std::uint16_t key_word) {
             if (entry_in_progress) take_entry();
             number_base = number_base == 10 ? 16 : 10;
             show_base();
+            // The SUM and the memories stand in the base the indicator names.
+            show_sum();
+            show_used_memories();
             Real40* t = target();
             if (t == nullptr) return true;
             show_value(*t);
