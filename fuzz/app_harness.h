@@ -21,8 +21,12 @@
 namespace fincalc::fuzz {
 
 // The number of Real40 operations one key may cause, where the build counts
-// them: far above the longest print job and the longest search.
-inline constexpr std::uint64_t operations_per_key_limit = 40'000'000;
+// them (the steps inside the exponential and the logarithm included): far
+// above the longest work one key starts. The longest known is the
+// depreciation worksheet's crossover search over a life of 65,535 years or
+// more, about 44 million operations (a tenth of a second); a loan table
+// printed to its 65,535-row cut takes about 0.7 million.
+inline constexpr std::uint64_t operations_per_key_limit = 200'000'000;
 
 // ESC presses after the script that must bring the program to its end.
 inline constexpr int escapes_to_leave = 16;
