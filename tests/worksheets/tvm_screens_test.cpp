@@ -180,5 +180,36 @@ TEST(TvmScreens, BarMovesAndRightArrowWaitsForAllLines) {
     EXPECT_TRUE(bar_on(nth_dump(run.out, 3), 1));
 }
 
+TEST(TvmScreens, KeysTheScreensDoNotUseLeaveThemAsTheyWere) {
+    // Keys that no worksheet, table page or percent panel acts on (paging
+    // keys, Tab, Del, function keys, Alt and Ctrl letters; on a table page
+    // after it is drawn also the arrows and letters) change nothing: the
+    // screen, its attributes and the cursor stay byte for byte.
+    constexpr const char* kSheetKeys =
+        "{HOME}{END}{PGUP}{PGDN}{TAB}{DEL}{F1}{F10}{S-F3}{KEY:1E00}{KEY:2C00}{C-A}{C-B}{C-Z}";
+    constexpr const char* kPageKeys = "{LEFT}{RIGHT}{UP}{DOWN}{TAB}{DEL}{F1}{KEY:1E00}{C-A}{C-C}x5";
+    struct Case {
+        const char* what;
+        std::string keys;
+        const char* unused;
+    } cases[] = {
+        {"loan, two lines known", "J100000{ENTER}10{ENTER}", kSheetKeys},
+        {"loan, every line known", kLoan, kSheetKeys},
+        {"savings, its preset only", "N", kSheetKeys},
+        {"leasing, one line known", "F20000{ENTER}", kSheetKeys},
+        {"simple interest with its effective rate", "I1000{ENTER}10{ENTER}12{ENTER}", kSheetKeys},
+        {"break-even with its leverage", "S1000{ENTER}5{ENTER}10{ENTER}", kSheetKeys},
+        {"percent panel", "C25{ENTER}", kSheetKeys},
+        {"loan table page", std::string(kLoan) + "{RIGHT}", kPageKeys},
+        {"break-even table page", "S1000{ENTER}5{ENTER}10{ENTER}{RIGHT}", kPageKeys},
+    };
+    for (const Case& c : cases) {
+        const HeadlessRun run = run_headless(c.keys + "{DUMP}" + c.unused, {"--attrs"});
+        ASSERT_EQ(run.status, 0) << c.what << ": " << run.err;
+        EXPECT_EQ(nth_dump(run.out, 1), nth_dump(run.out, 0)) << c.what;
+        EXPECT_FALSE(nth_dump(run.out, 1).empty()) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace fincalc::test
