@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "support/headless.h"
@@ -141,6 +142,40 @@ TEST(ScheduleScreen, TitleValuesStayInsideTheirFields) {
         const HeadlessRun run = run_headless(c.keys);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(dump_text(run.out, 0, 0, 69), c.title) << c.why;
+    }
+}
+
+TEST(ScheduleScreen, TheTitleOnTheScreenReadsAsOnPaper) {
+    // The title's words stay whole on the screen, where each number's field
+    // is blanked first: the "$" of "producing $" stands in the last field's
+    // left-limit column.
+    struct Case {
+        const char* what;
+        std::string keys;
+        const char* title;
+        const char* attributes_56_58;  // the words' end and the last field's left limit
+    } cases[] = {
+        {"loan", "J10000{ENTER}12{ENTER}12{ENTER}1{ENTER}",
+         "Borrow $   10,000.   at 12.   % for  1.  years, payment is     888.49", "0B0B07"},
+        {"leasing", "F20000{ENTER}9{ENTER}12{ENTER}4{ENTER}{DOWN}8000{ENTER}",
+         "Lease  $   20,000.   at  9.   % for  4.  years, payment is     355.95", "0B0B07"},
+        {"savings", "N{UP}1000{ENTER}6{ENTER}12{ENTER}1{ENTER}100{ENTER}",
+         "Invest $      100.   at  6.   % for  1.  years, producing $  2,301.4", "0B0B0B"},
+        {"savings, a last number as wide as its field", "N{UP}1000{ENTER}6{ENTER}12{ENTER}1{ENTER}1234567{ENTER}",
+         "Invest $ 1,234,567   at  6.   % for  1.  years, producing $15,306,285", "0B0B0B"},
+        {"simple interest", "I1000{ENTER}10{ENTER}12{ENTER}2{ENTER}",
+         "Invest $    1,000.   at 10.   % for  2.  years, producing $  1,200.", "0B0B0B"},
+    };
+    for (const Case& c : cases) {
+        const std::string paper = temp_path("title.prn");
+        std::remove(paper.c_str());
+        const HeadlessRun run = run_headless(c.keys + "{RIGHT}{DUMP}{ESC}{LEFT}", {"--lpt1", paper, "--attrs"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string table = nth_dump(run.out, 0);
+        EXPECT_EQ(dump_text(table, 0, 0, 69), c.title) << c.what;
+        const std::string printed = read_file(paper);
+        EXPECT_EQ(printed.substr(0, printed.find('\r')), c.title) << c.what;
+        EXPECT_EQ(dump_attributes(table, 0, 56, 58), c.attributes_56_58) << c.what;
     }
 }
 

@@ -2,6 +2,8 @@
 // with their paging keys, and the printed table.
 #include "worksheets/tvm/schedule.h"
 
+#include <cstring>
+
 #include "numeric/half.h"
 #include "shell/cp437.h"
 #include "shell/number_field.h"
@@ -16,6 +18,8 @@ constexpr auto kBorrowTitle = CP437_TEXT("Borrow $             at       % for   
 constexpr auto kLeaseTitle = CP437_TEXT("Lease  $             at       % for      years, payment is");
 constexpr auto kInvestTitle = CP437_TEXT("Invest $             at       % for      years, producing $");
 constexpr auto kVariableCost = CP437_TEXT("Variable cost:");
+// The left limit of the title's last number.
+constexpr std::uint8_t kTitleLastLeftLimit = 58;
 constexpr auto kCutNote = CP437_TEXT("The table ends after 65,535 rows.");
 static_assert(schedule_row_limit == 65535, "the note names the longest table");
 
@@ -200,7 +204,13 @@ void ScheduleTable::write_title() {
     show_value(v_[amount], 0, 19, 8, 2);
     show_value(v_[lines_.rate], 0, 28, 23, 2);
     show_value(v_[lines_.years], 0, 39, 35, 1);
-    show_value(v_[last], 0, 68, 58, 2);
+    show_value(v_[last], 0, 68, kTitleLastLeftLimit, 2);
+    // A field is blanked from its left limit, and the last field's left limit
+    // is the column of the "Invest $" title's last "$": the title's words
+    // from there on are written again (the "Borrow $" and "Lease  $" titles
+    // end before it).
+    if (std::strlen(title) > kTitleLastLeftLimit)
+        screen.write_text({0, kTitleLastLeftLimit}, title + kTitleLastLeftLimit, attr::label);
 }
 
 void ScheduleTable::write_heading(int line) {
