@@ -2,11 +2,13 @@
 // blanks, and its screen through the headless host.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "numeric/convert.h"
 #include "support/headless.h"
 #include "support/screen_rows.h"
+#include "worksheets/real40_values.h"
 #include "worksheets/utility/percent.h"
 
 namespace fincalc::test {
@@ -33,6 +35,56 @@ TEST(PercentFormulas, EachBlankFromTheOtherTwo) {
         NumberText text;
         number_to_text(compute_percent_line(v, line, scratch), 2, 10, text);
         EXPECT_EQ(std::string(text.c_str()), std::string(kProblems[problem][line % 3]) + ".") << "line " << line;
+    }
+}
+
+TEST(PercentFormulas, AgreeWithADoubleModel) {
+    // Each blank from the other two of its problem, over values that are not
+    // a consistent set, against the table's formulas in double: to the
+    // shown decimals and to a few Real40 roundings of the value.
+    using Model = double (*)(double, double);  // the other two blanks, in line order
+    const Model models[percent_line_count] = {
+        [](double p, double y) { return p * y / 100; },           // X of Y
+        [](double x, double y) { return x * 100 / y; },           // P
+        [](double x, double p) { return x * 100 / p; },           // Y
+        [](double p, double y) { return (p + 100) * y / 100; },   // X greater than Y
+        [](double x, double y) { return (x - y) * 100 / y; },
+        [](double x, double p) { return x * 100 / (p + 100); },
+        [](double p, double y) { return (100 - p) * y / 100; },   // X less than Y
+        [](double x, double y) { return (y - x) * 100 / y; },
+        [](double x, double p) { return x * 100 / (100 - p); },
+        [](double t, double p) { return t * 100 / (p + 100); },   // increasing: F
+        [](double f, double p) { return f * (p + 100) / 100; },   // T
+        [](double f, double t) { return (t - f) * 100 / f; },     // P
+        [](double f, double t) { return (t - f) * 100 / f; },     // added to: P
+        [](double p, double t) { return t * 100 / (p + 100); },   // F
+        [](double p, double f) { return f * (p + 100) / 100; },   // T
+        [](double t, double p) { return t * 100 / (100 - p); },   // decreasing: F
+        [](double f, double p) { return (100 - p) * f / 100; },   // T
+        [](double f, double t) { return (f - t) * 100 / f; },     // P
+        [](double f, double t) { return (f - t) * 100 / f; },     // subtracted from: P
+        [](double p, double t) { return t * 100 / (100 - p); },   // F
+        [](double p, double f) { return (100 - p) * f / 100; },   // T
+    };
+    const char* values[][2] = {{"37.5", "1234.56"}, {"0.07", "98765.4"}, {"-12.25", "3.5"}, {"250", "0.3"}};
+    for (int line = 0; line < percent_line_count; ++line) {
+        const int first = line / 3 * 3;
+        for (const auto& pair : values) {
+            WorksheetVariables v;
+            int given = 0;
+            double operands[2] = {};
+            for (int s = first; s < first + 3; ++s) {
+                if (s == line) continue;
+                v.set(s, text_to_number(pair[given], 10));
+                operands[given] = exact(v[s]);
+                ++given;
+            }
+            Real40 scratch;
+            const double model = models[line](operands[0], operands[1]);
+            const double result = exact(compute_percent_line(v, line, scratch));
+            EXPECT_NEAR(result, model, 0.005 + std::fabs(model) * 0x1p-30)
+                << "line " << line << " from " << pair[0] << " and " << pair[1];
+        }
     }
 }
 

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "calculator/calculator.h"
 #include "numeric/convert.h"
@@ -221,6 +226,86 @@ TEST(ScheduleTableKeys, OtherKeysWhileAPageIsDrawnAreDropped) {
     EXPECT_TRUE(rig.host.ran_out) << "the table should have waited after its first page";
     EXPECT_EQ(rig.row_text(3).substr(0, 7), "     1.");
     EXPECT_EQ(rig.row_text(22).substr(0, 7), "    20.");
+}
+
+// Every row of each kind of table against a double model of its start values
+// and rows, column by column, to the shown decimals, plus the drift of the
+// Real40 balance: two roundings a row, each up to 2^-32 of the largest amount
+// the row has worked with (the amount, or the value itself when larger).
+TEST(ScheduleTableRows, AgreeWithADoubleModel) {
+    struct Column {
+        int from, to;  // left limit + 1 .. right end
+    };
+    struct Case {
+        const char* what;
+        std::uint8_t function_number;
+        std::initializer_list<const char*> lines;
+        double a, b, c, d, e;
+    } cases[] = {
+        {"loan", function::loan, {"100000", "10", "12", "30", "877.57", "0"}, 100000, 10, 12, 30, 877.57},
+        {"leasing with a residual value", function::leasing, {"20000", "9", "12", "4", "355.95", "8000"}, 20000, 9, 12,
+         4, 355.95},
+        {"savings", function::savings, {"1000", "6", "12", "3", "100", "0"}, 1000, 6, 12, 3, 100},
+        {"simple interest", function::simple_interest, {"1000", "10", "12", "2", "1200"}, 1000, 10, 12, 2, 0},
+        {"break-even", function::break_even, {"1000", "5", "10"}, 1000, 5, 10, 0, 0},
+    };
+    auto shown = [](Rig& rig, Column col) {
+        std::string s;
+        for (const char ch : rig.row_text(3).append(80, ' ').substr(col.from, col.to - col.from + 1))
+            if (ch != ',' && ch != ' ') s.push_back(ch);
+        return s;
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.lines(c.function_number, c.lines);
+        ScheduleTable table(*rig.ws);
+        table.start();
+
+        const bool break_even = c.function_number == function::break_even;
+        const bool periods = c.function_number == function::simple_interest;
+        const bool deposits = c.function_number == function::savings;
+        const double i = c.b / 100 / c.c;
+        const double payment = deposits ? -c.e : c.e;
+        const double step = c.c / 10, end = break_even ? 10 * c.c : c.c * c.d;
+        double balance = deposits ? c.a + c.e : c.a, cumulative = 0, price = c.b + step;
+        int rows = 0;
+        for (double number = 1;; number += 1, price += step) {
+            ASSERT_FALSE(table.ended()) << c.what << ": ended before row " << number;
+            rig.screen->clear_window({3, 0}, {3, 79}, attr::cleared);
+            table.next_row(true, 3);
+            ++rows;
+            // (right end - left limit, value) of each column the row shows.
+            std::vector<std::pair<Column, double>> expected;
+            if (break_even) {
+                expected = {{{2, 12}, price},
+                            {{15, 26}, c.a / (price - c.b)},
+                            {{42, 52}, price},
+                            {{55, 66}, c.a / (price - c.b / 2)}};
+            } else {
+                expected = {{{1, 6}, number}, {{10, 21}, balance}};
+                const double interest = periods ? c.a * i : balance * i;
+                const double principal = payment - interest;
+                balance = periods ? balance + interest : balance - principal;
+                cumulative += interest;
+                if (periods || deposits) {
+                    expected.push_back({{23, 34}, interest});
+                    expected.push_back({{38, 49}, cumulative});
+                } else {
+                    expected.push_back({{23, 34}, std::fabs(principal)});
+                    expected.push_back({{40, 51}, interest});
+                    expected.push_back({{55, 66}, cumulative});
+                }
+            }
+            for (const auto& [column, model] : expected) {
+                const std::string text = shown(rig, column);
+                const double tolerance = 0.005 + std::max(std::fabs(model), c.a) * rows * 0x1p-31;
+                EXPECT_NEAR(std::strtod(text.c_str(), nullptr), model, tolerance)
+                    << c.what << ", row " << rows << ", columns " << column.from << "-" << column.to << ": " << text;
+            }
+            if ((break_even ? price : number) >= end - 1e-9) break;
+        }
+        EXPECT_TRUE(table.ended()) << c.what << ": runs on after row " << rows;
+    }
 }
 
 }  // namespace
