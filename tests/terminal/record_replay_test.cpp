@@ -1,6 +1,7 @@
 // --record in a real terminal, played back headless and with --replay.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,22 +35,28 @@ protected:
     void SetUp() override {
         if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
     }
+    // Starts fincalc with arguments and types a loan of its four lines until
+    // the payment shows.
+    static void start_with_loan(TmuxSession& t, const std::string& arguments, std::initializer_list<const char*> lines,
+                                const std::string& payment) {
+        t.type("clear; " + TmuxSession::binary() + " " + arguments + "; echo EXIT=$?");
+        t.send_keys("Enter");
+        ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+        t.type("J");
+        ASSERT_TRUE(t.wait_for("Calculate the number, then press ENTER.")) << t.capture();
+        for (const char* line : lines) {
+            t.type(line);
+            t.send_keys("Enter");
+        }
+        ASSERT_TRUE(t.wait_for(payment)) << t.capture();
+    }
 };
 
 TEST_F(RecordReplay, ARecordedRunPlayedHeadlessEndsOnTheSameScreen) {
     const std::string recording = temp_path("recording.txt");
     TmuxSession t;
-    t.type("clear; " + TmuxSession::binary() + " --record " + recording + "; echo EXIT=$?");
-    t.send_keys("Enter");
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
     // A loan, a page of its schedule, and the scientific calculator.
-    t.type("J");
-    ASSERT_TRUE(t.wait_for("Calculate the number, then press ENTER.")) << t.capture();
-    for (const char* line : {"100000", "7.5", "12", "30"}) {
-        t.type(line);
-        t.send_keys("Enter");
-    }
-    ASSERT_TRUE(t.wait_for("699.21")) << t.capture();
+    ASSERT_NO_FATAL_FAILURE(start_with_loan(t, "--record " + recording, {"100000", "7.5", "12", "30"}, "699.21"));
     t.send_keys("Right");
     ASSERT_TRUE(t.wait_for("BOTTOM")) << t.capture();
     t.send_keys("PgDn");
@@ -103,16 +110,8 @@ TEST_F(RecordReplay, AKeyPressedAfterAPrintJobIsReplayedAfterItToo) {
     const std::string recording = temp_path("printed-recording.txt");
     const std::string paper = temp_path("paper.prn"), replayed_paper = temp_path("replayed-paper.prn");
     TmuxSession t;
-    t.type("clear; " + TmuxSession::binary() + " --lpt1 " + paper + " --record " + recording + "; echo EXIT=$?");
-    t.send_keys("Enter");
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
-    t.type("J");
-    ASSERT_TRUE(t.wait_for("Calculate the number, then press ENTER.")) << t.capture();
-    for (const char* line : {"100000", "10", "12", "10"}) {
-        t.type(line);
-        t.send_keys("Enter");
-    }
-    ASSERT_TRUE(t.wait_for("1,321.51")) << t.capture();
+    ASSERT_NO_FATAL_FAILURE(
+        start_with_loan(t, "--lpt1 " + paper + " --record " + recording, {"100000", "10", "12", "10"}, "1,321.51"));
     // The table is printed whole, and only then ESC leaves the worksheet.
     t.send_keys("Left");
     ASSERT_TRUE(TmuxSession::wait_until([&] { return read_file(paper).size() > 8000; })) << read_file(paper).size();
