@@ -3,11 +3,11 @@
 namespace fincalc::host {
 
 const char* usage_text() {
-    return "usage: fincalc [--mono] [--state FILE] [--record FILE] [--replay FILE]\n"
+    return "usage: fincalc [--mono] [--state FILE] [--csv FILE] [--record FILE] [--replay FILE]\n"
            "               [--lpt1 PATH] [--lpt2 PATH] [--com1 PATH] [--com2 PATH]\n"
            "       fincalc --headless (--keys SCRIPT | --keys-file FILE) [--attrs] [--mono]\n"
            "               [--video-mode N] [--snow-free] [--dos-version X.Y]\n"
-           "               [--already-active] [--state FILE] [port options]\n"
+           "               [--already-active] [--state FILE] [--csv FILE] [port options]\n"
            "       fincalc --help | --version\n"
            "\n"
            "A full-screen financial calculator. Choose a function on the main menu by its\n"
@@ -15,6 +15,8 @@ const char* usage_text() {
            "\n"
            "  --mono            run on a monochrome adapter (video mode 7)\n"
            "  --state FILE      keep the work in FILE: read at start, written at the end\n"
+           "  --csv FILE        append every table printed (left arrow) to FILE as CSV;\n"
+           "                    the left arrow then prints also with no port installed\n"
            "  --record FILE     append every key typed to FILE as a key script\n"
            "  --replay FILE     play the key script in FILE, then read the keyboard\n"
            "  --lpt1 PATH       install printer port LPT1; its bytes are appended to PATH\n"
@@ -99,6 +101,9 @@ ParsedOptions parse_command_line(const std::vector<std::string>& args) {
             o.machine.dos_major = static_cast<std::uint8_t>(major);
             o.machine.dos_minor = static_cast<std::uint8_t>(minor);
             headless_only_used = true;
+        } else if (a == "--csv") {
+            if (!value(v) || v.empty()) return fail("option --csv needs a file");
+            o.csv_file = v;
         } else if (a == "--state" || a == "--record" || a == "--replay") {
             if (!value(v) || v.empty()) return fail("option " + a + " needs a file");
             (a == "--state" ? o.state_file : a == "--record" ? o.record_file : o.replay_file) = v;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/program.h"
+#include "host/csv_file.h"
 #include "host/screen_text.h"
 #include "host/state_file.h"
 #include "platform/virtual_pc.h"
@@ -48,6 +49,12 @@ void HeadlessHost::print_text(std::string_view text) {
     out_.flush();
 }
 
+namespace {
+void report_csv(const CsvFile& csv, std::ostream& err) {
+    if (!csv.error().empty()) err << "fincalc: the tables' copy lacks rows: " << csv.error() << "\n";
+}
+}  // namespace
+
 int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
     std::vector<ScriptStep> steps;
     if (options.keys) {
@@ -64,7 +71,16 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
             return status;
         }
     }
+    CsvFile csv;
+    if (options.csv_file) {
+        std::string why;
+        if (!csv.open(*options.csv_file, why)) {
+            err << "fincalc: cannot write the tables: " << why << "\n";
+            return 1;
+        }
+    }
     HeadlessHost host(std::move(steps), options.attrs, out);
+    if (csv.is_open()) host.set_table_copy(&csv);
     if (!install_ports(host.sinks(), options.ports, err)) return 1;
     // The machine and the program are large fixed-size objects: keep them off the stack.
     auto pc = std::make_unique<VirtualPC>(host, options.machine);
@@ -74,9 +90,11 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
         program->run();
     } catch (const HeadlessHost::ScriptEnded&) {
         finish_ports(host.sinks(), err);
+        report_csv(csv, err);
         return 0;  // the run is cut off, not ended: its work is not saved
     }
     finish_ports(host.sinks(), err);
+    report_csv(csv, err);
     if (keep_state && !save_state_from(*options.state_file, *program, err)) return 1;
     return 0;
 }

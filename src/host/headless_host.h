@@ -26,6 +26,8 @@ public:
     bool port_installed(PortId port) const override { return sinks_[index(port)].installed(); }
     bool port_ready(PortId port) override { return sinks_[index(port)].ready(); }
     bool port_write(PortId port, std::uint8_t byte) override { return sinks_[index(port)].write(byte); }
+    TableCopy* table_copy() override { return table_copy_; }
+    void set_table_copy(TableCopy* copy) { table_copy_ = copy; }
     void print_text(std::string_view text) override;
     void refresh(const VirtualPC& pc) override { pc_ = &pc; }
     void terminate() override {}
@@ -47,6 +49,7 @@ private:
     const VirtualPC* pc_ = nullptr;
     std::uint32_t ticks_ = 0;
     std::array<PortSink, 4> sinks_;
+    TableCopy* table_copy_ = nullptr;
 };
 
 // Runs fincalc headless with the given options; returns the exit status.

@@ -69,6 +69,7 @@ public:
         working();
         return inner_.port_write(port, byte);
     }
+    TableCopy* table_copy() override { return inner_.table_copy(); }
     void print_text(std::string_view text) override { inner_.print_text(text); }
     void refresh(const VirtualPC& pc) override { inner_.refresh(pc); }
     void terminate() override { inner_.terminate(); }

@@ -8,6 +8,7 @@
 
 #include "app/program.h"
 #include "host/command_line.h"
+#include "host/csv_file.h"
 #include "host/headless_host.h"
 #include "host/key_tap.h"
 #include "host/state_file.h"
@@ -44,8 +45,17 @@ int run_terminal(const fincalc::host::Options& options) {
             return 1;
         }
     }
+    fincalc::host::CsvFile csv;
+    if (options.csv_file) {
+        std::string why;
+        if (!csv.open(*options.csv_file, why)) {
+            std::cerr << "fincalc: cannot write the tables: " << why << "\n";
+            return 1;
+        }
+    }
     TerminalHost::install_signal_handlers();
     TerminalHost host;
+    if (csv.is_open()) host.set_table_copy(&csv);
     // A port file that cannot be used at all stops fincalc before the
     // screen is taken; a FIFO with no reader is a port that is not ready.
     if (!fincalc::host::install_ports(host.sinks(), options.ports, std::cerr)) return 1;
@@ -59,6 +69,7 @@ int run_terminal(const fincalc::host::Options& options) {
     const bool keep_state = options.state_file && fincalc::host::load_state_into(*options.state_file, *program, std::cerr);
     auto report_recording = [&] {
         if (!recorder.error().empty()) std::cerr << "fincalc: the recording lacks keys: " << recorder.error() << "\n";
+        if (!csv.error().empty()) std::cerr << "fincalc: the tables' copy lacks rows: " << csv.error() << "\n";
     };
     try {
         program->run();

@@ -39,6 +39,8 @@ public:
     bool port_installed(PortId port) const override { return sinks_[index(port)].installed(); }
     bool port_ready(PortId port) override { return sinks_[index(port)].ready(); }
     bool port_write(PortId port, std::uint8_t byte) override;
+    TableCopy* table_copy() override { return table_copy_; }
+    void set_table_copy(TableCopy* copy) { table_copy_ = copy; }
     void print_text(std::string_view text) override;
     void refresh(const VirtualPC& pc) override;
     void terminate() override { end_screen(); }
@@ -68,6 +70,7 @@ private:
     short colour_pair(int foreground, int background);
 
     std::array<PortSink, 4> sinks_;
+    TableCopy* table_copy_ = nullptr;
     std::deque<std::uint16_t> queue_;
     TerminalKeys keys_;
     const VirtualPC* pc_ = nullptr;

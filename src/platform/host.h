@@ -2,6 +2,7 @@
 // The Host interface: what the virtual PC needs from the world it runs in.
 // The terminal host and the headless host implement it.
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace fincalc {
@@ -10,6 +11,18 @@ class VirtualPC;
 
 // The four ports a PC may have, in BIOS-table order of the printer menu.
 enum class PortId : std::uint8_t { lpt1 = 0, lpt2 = 1, com1 = 2, com2 = 3 };
+
+// A copy of every table the program prints, cell by cell, that a host keeps
+// (a CSV file). Texts are CP437; numbers come as the table shows them,
+// without thousands separators.
+class TableCopy {
+public:
+    virtual ~TableCopy() = default;
+    // A new table: its column titles.
+    virtual void begin_table(std::span<const std::string_view> titles) = 0;
+    // One row of the table, its cells in the columns' order.
+    virtual void row(std::span<const std::string_view> cells) = 0;
+};
 
 class Host {
 public:
@@ -31,6 +44,9 @@ public:
     virtual bool port_ready(PortId port) = 0;
     // false when the byte could not be written (the port's time-out).
     virtual bool port_write(PortId port, std::uint8_t byte) = 0;
+
+    // Where the printed tables are copied to; null when the host keeps no copy.
+    virtual TableCopy* table_copy() { return nullptr; }
 
     // Text printed through DOS, before (or instead of) taking the screen.
     virtual void print_text(std::string_view text) = 0;

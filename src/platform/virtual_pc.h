@@ -102,6 +102,13 @@ public:
     void dos_terminate();
     bool terminated() const { return terminated_; }
 
+    // The host's copy of the printed tables, null when it keeps none. A
+    // program that copies a table is at work, not waiting for a key.
+    TableCopy* table_copy() {
+        busy();
+        return host_.table_copy();
+    }
+
     // Timer: the BIOS tick count (18.2 per second), read through the host.
     std::uint32_t timer_ticks();
 

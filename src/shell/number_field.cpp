@@ -27,9 +27,11 @@ void show_number_in_field(Screen& screen, const Real40& value, int row, int righ
             text[n] = kOverflow[static_cast<std::size_t>(n)];
         text[n] = '\0';
         screen.write_text(at(row, start), text, attr::value);
+        if (screen.print_line().active) screen.print_line().add_cell(right_end, text);
         return;
     }
     screen.write_text(at(row, layout.start_column), layout.text.c_str(), attr::value);
+    if (screen.print_line().active) screen.print_line().add_cell(right_end, layout.text.c_str());
 }
 
 }  // namespace fincalc

@@ -123,9 +123,13 @@ bool Printer::print_line() {
 
     bool ok = true;
     bool cancelled = false;
+    // A job without a port (only the tables' copy) sends its bytes nowhere:
+    // they take no time, and the keyboard is polled between lines only.
+    const bool polled = selected_port_ != port::off;
     for (int i = 0; ok && !cancelled && i <= last; ++i) {
         ok = send_byte(static_cast<std::uint8_t>(line.buffer[static_cast<std::size_t>(i)]));
-        if (ok && keys_.key_waiting() && key::character(keys_.read_key()) == escape_character) cancelled = true;
+        if (polled && ok && keys_.key_waiting() && key::character(keys_.read_key()) == escape_character)
+            cancelled = true;
     }
     // A line stopped by ESC still ends, so the paper is left at the start of
     // a line; one stopped by a failed byte sends nothing more.
@@ -134,18 +138,38 @@ bool Printer::print_line() {
     return ok && !cancelled;
 }
 
+TableCopy* Printer::table_copy() { return screen_.pc().table_copy(); }
+
+void Printer::begin_table_copy(std::span<const std::string_view> titles) {
+    if (TableCopy* copy = table_copy(); job_active_ && copy != nullptr) copy->begin_table(titles);
+}
+
+bool Printer::print_table_row() {
+    PrintLine& line = screen_.print_line();
+    TableCopy* copy = table_copy();
+    if (job_active_ && copy != nullptr && line.cell_count > 0) {
+        std::array<std::string_view, PrintLine::cell_capacity> cells;
+        for (int i = 0; i < line.cell_count; ++i)
+            cells[static_cast<std::size_t>(i)] = line.cells[static_cast<std::size_t>(i)].text.data();
+        copy->row(std::span<const std::string_view>(cells.data(), static_cast<std::size_t>(line.cell_count)));
+    }
+    return print_line();
+}
+
 bool Printer::begin_printing(PrintJob job) {
     remembered_port_ = selected_port_;
     if (job == PrintJob::schedule_table) screen_.clear_window(at(23, 0), at(23, 79), attr::cleared);
     if (selected_port_ == port::off) {
-        if (!ports_present_) return false;
+        // With no port at all a job still runs when the host keeps a copy of
+        // the tables: its bytes go nowhere, its rows to the copy.
+        if (!ports_present_ && table_copy() == nullptr) return false;
         std::uint8_t p = port::lpt1;
         while (p < port::off && !port_installed(p)) ++p;
         selected_port_ = p;
     }
     line_counter_ = 0;
     job_ = job;
-    if (!port_ready()) {
+    if (selected_port_ != port::off && !port_ready()) {
         screen_.write_text(at(23, job == PrintJob::schedule_table ? 32 : 20), busy_message, attr::value);
         keys_.read_key();
         selected_port_ = remembered_port_;

@@ -3,6 +3,8 @@
 // feeds, print jobs with their busy message, and the calculator's tape
 // window with its tape lines.
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "shell/keyboard.h"
 #include "shell/screen.h"
@@ -35,6 +37,9 @@ public:
     // and zeroes the line counter.
     void detect_ports();
     bool ports_present() const { return ports_present_; }
+    // Whether a table can be printed: a port is present, or the host keeps
+    // a copy of the printed tables (the job then runs without a port).
+    bool can_print() { return ports_present_ || table_copy() != nullptr; }
     // Whether the BIOS address word of a port (0-3) is nonzero.
     bool port_installed(std::uint8_t p) const;
     std::uint8_t selected_port() const { return selected_port_; }
@@ -77,6 +82,14 @@ public:
     void end_printing();
     bool printing() const { return job_active_; }
 
+    // A table of the running job begins: its column titles go to the host's
+    // copy of the printed tables, when it keeps one.
+    void begin_table_copy(std::span<const std::string_view> titles);
+    // print_line for a row of that table: the numbers written into the
+    // print-line buffer go to the copy as the row's cells first (a line
+    // without numbers adds no row).
+    bool print_table_row();
+
     // The tape window (or the printer line when there is none).
     void draw_tape(const TapeGeometry& g);
     // Scrolls the tape window up one line and sends CR LF to the port.
@@ -94,6 +107,7 @@ public:
     int read_display(const TapeGeometry& g, char* out, int capacity);
 
 private:
+    TableCopy* table_copy();
     std::uint16_t bios_word(std::uint8_t p) const;
     // Writes the display's text (n characters) on the newest tape line, from
     // column `left` at most to column 22. A number has its point in column

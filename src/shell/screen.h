@@ -27,14 +27,41 @@ inline constexpr std::uint8_t bar = 0x6F;      // mapped
 inline constexpr std::uint8_t warning = 0x7C;  // mapped
 }  // namespace attr
 
-// The 80-column line that print-line mode composes into (80 characters and a NUL).
+// The 80-column line that print-line mode composes into (80 characters and a
+// NUL). It also keeps the numbers written into it as cells, by the right end
+// of their fields, for a copy of a table row.
 struct PrintLine {
+    static constexpr int cell_capacity = 12;
+    static constexpr int cell_length = 40;
+    struct Cell {
+        int right_end = 0;
+        std::array<char, cell_length> text{};  // NUL-terminated
+    };
+
     std::array<char, 81> buffer{};
     bool active = false;  // the print-line flag
+    std::array<Cell, cell_capacity> cells{};
+    int cell_count = 0;
+
     PrintLine() { reset(); }
     void reset() {
         buffer.fill(' ');
         buffer[80] = '\0';
+        cell_count = 0;
+    }
+    // A number's text (or "Overflow") in the field ending at right_end, kept
+    // without thousands separators. A field written again replaces its cell.
+    void add_cell(int right_end, const char* text) {
+        int i = 0;
+        while (i < cell_count && cells[static_cast<std::size_t>(i)].right_end != right_end) ++i;
+        if (i == cell_capacity) return;
+        if (i == cell_count) ++cell_count;
+        Cell& cell = cells[static_cast<std::size_t>(i)];
+        cell.right_end = right_end;
+        std::size_t n = 0;
+        for (; *text != '\0' && n + 1 < cell.text.size(); ++text)
+            if (*text != ',') cell.text[n++] = *text;
+        cell.text[n] = '\0';
     }
 };
 

@@ -69,6 +69,11 @@ constexpr auto kTitle =
 constexpr auto kHeading1 = CP437_TEXT("        Depreciation   Depreciation     Remaining       Remaining");
 constexpr auto kHeading2 = CP437_TEXT(" Year    this year       to date    Depreciable Value   Book Value");
 
+// The columns' titles, both heading lines of each column in one, for the
+// copy of a printed schedule.
+constexpr std::string_view kColumns[] = {"Year", "Depreciation this year", "Depreciation to date",
+                                         "Remaining Depreciable Value", "Remaining Book Value"};
+
 constexpr std::uint8_t kRateRow[] = {4};
 constexpr std::uint8_t kEscape = 0x1B, kFormFeed = 0x0C;
 constexpr int kPageRows = 20, kAcrsPageRows = 5;
@@ -312,13 +317,14 @@ void show_schedule(Worksheets& ws, DepreciationMethod method) {
 // when ESC or a failed byte stopped it.
 bool print_schedule(Worksheets& ws, DepreciationMethod method) {
     Printer& printer = ws.calculator.printer();
+    printer.begin_table_copy(kColumns);
     if (!write_headings(ws, printer, true)) return false;
     DepreciationTable table(ws, method);
     table.start();
     const int page_rows = method == DepreciationMethod::acrs ? kAcrsPageRows : kPageRows;
     for (int on_page = 0; !table.ended();) {
         table.next_row(true, 0);
-        if (!printer.print_line()) return false;
+        if (!printer.print_table_row()) return false;
         if (ws.keys.key_waiting() && key::character(ws.keys.read_key()) == kEscape) return false;
         // ACRS has one page; the others go straight on with the next.
         if (++on_page == page_rows) {
@@ -361,7 +367,7 @@ public:
         if (!schedule_ready(ws)) return;
         Printer& printer = ws.calculator.printer();
         if (!right) {
-            if (!printer.ports_present()) return;
+            if (!printer.can_print()) return;
             // The busy message is shorter than the prompt under it.
             ws.screen.clear_window({23, 0}, {23, 79}, attr::cleared);
             if (!printer.begin_printing(PrintJob::depreciation_table)) return;
@@ -374,10 +380,10 @@ private:
     static bool schedule_ready(const Worksheets& ws) { return ws.variables.count_known(book_value, salvage) == 3; }
 
     // The key boxes once A, B and C are known (the print box only with a
-    // port to print on); the crossover point once D is known too.
+    // port to print on, or a copy of the printed tables); the crossover point once D is known too.
     void boxes_and_crossover(Worksheets& ws) {
         if (!schedule_ready(ws)) return;
-        draw_key_boxes(ws, form().key_boxes_column, ws.calculator.printer().ports_present());
+        draw_key_boxes(ws, form().key_boxes_column, ws.calculator.printer().can_print());
         if (!ws.variables.is_known(rate)) return;
         Real40 k;
         if (!DepreciationSchedule(ws.variables, ws.power_registers()).crossover_point(k)) return;

@@ -33,6 +33,17 @@ constexpr auto kEarnedHeading2 = CP437_TEXT("Number       Balance      Earned   
 constexpr auto kBreakEvenHeading1 = CP437_TEXT("   Unit      Number to Sell");
 constexpr auto kBreakEvenHeading2 = CP437_TEXT("Sales Price  to Break Even");
 
+// The columns' titles, both heading lines of each column in one, for the
+// copy of a printed table.
+constexpr std::string_view kAmortizationColumns[] = {"Payment Number", "Beginning Balance", "Principal Amount",
+                                                     "Interest Amount", "Cumulative Interest"};
+constexpr std::string_view kDepositsColumns[] = {"Deposit Number", "Beginning Balance", "Interest Earned",
+                                                 "Cumulative Interest"};
+constexpr std::string_view kPeriodsColumns[] = {"Period Number", "Beginning Balance", "Interest Earned",
+                                                "Cumulative Interest"};
+constexpr std::string_view kBreakEvenColumns[] = {"Unit Sales Price", "Number to Sell to Break Even",
+                                                  "Unit Sales Price", "Number to Sell to Break Even"};
+
 constexpr std::uint8_t kFormFeed = 0x0C;
 constexpr std::uint8_t kEscape = 0x1B;
 
@@ -213,6 +224,16 @@ void ScheduleTable::write_title() {
         screen.write_text({0, kTitleLastLeftLimit}, title + kTitleLastLeftLimit, attr::label);
 }
 
+std::span<const std::string_view> ScheduleTable::column_titles() const {
+    switch (kind_) {
+    case ScheduleKind::amortization: return kAmortizationColumns;
+    case ScheduleKind::deposits: return kDepositsColumns;
+    case ScheduleKind::periods: return kPeriodsColumns;
+    case ScheduleKind::break_even: return kBreakEvenColumns;
+    }
+    return {};
+}
+
 void ScheduleTable::write_heading(int line) {
     Screen& screen = ws_.screen;
     const auto row = static_cast<std::uint8_t>(line);
@@ -257,7 +278,7 @@ void print_pages(ScheduleTable& table, Printer& printer, KeyRing& keys) {
         }
         for (int r = 0; r < schedule_printed_rows; ++r) {
             table.next_row(true, 0);
-            if (!printer.print_line()) return;
+            if (!printer.print_table_row()) return;
             if (table.ended()) return;
             if (keys.key_waiting() && key::character(keys.read_key()) == kEscape) return;
         }
@@ -272,6 +293,7 @@ void print_schedule_table(Worksheets& ws) {
     if (!printer.begin_printing(PrintJob::schedule_table)) return;
     ScheduleTable table(ws);
     table.start();
+    printer.begin_table_copy(table.column_titles());
     print_pages(table, printer, ws.keys);
     printer.end_printing();
 }

@@ -5,6 +5,8 @@
 // page, on the selected printer port. The calculator's function number picks
 // the table's kind, title, columns and the lines it reads.
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "numeric/real40.h"
 #include "worksheets/framework/worksheet.h"
@@ -61,6 +63,9 @@ public:
     // its numbers, then the two heading lines.
     void write_title();
     void write_heading(int line);  // 1 or 2
+    // The columns' titles (both heading lines in one), for the copy of a
+    // printed table.
+    std::span<const std::string_view> column_titles() const;
 
 private:
     struct Lines {
