@@ -20,6 +20,10 @@ std::string csv_record(std::span<const std::string_view> fields) {
         if (quoted) out += '"';
         for (char c : field) {
             if (c == '"') out += '"';
+            if (static_cast<std::uint8_t>(c) < 0x80) {
+                out += c;  // ASCII, line ends included, as it is
+                continue;
+            }
             char buf[4];
             const int n = utf8_encode(cp437_to_unicode(static_cast<std::uint8_t>(c)), buf);
             out.append(buf, static_cast<std::size_t>(n));

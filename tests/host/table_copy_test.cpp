@@ -1,0 +1,129 @@
+// --csv FILE: every printed table is also appended to FILE as CSV, read back
+// here by the tests' own CSV reader and compared row by row with the paper.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+
+#include "host/csv_file.h"
+#include "support/csv.h"
+#include "support/headless.h"
+
+namespace fincalc::host {
+namespace {
+
+using test::printed_rows;
+using test::read_csv;
+using test::read_file;
+using test::run_headless;
+using test::temp_path;
+
+// A 30-year loan of 100,000 at 7 %, paid monthly: 360 payments.
+const std::string kLoan = "J100000{ENTER}7{ENTER}12{ENTER}30{ENTER}";
+// An asset with a declining rate, and each of the four methods printed in turn.
+const std::string kFourMethods = "M1000{ENTER}5{ENTER}100{ENTER}200{ENTER}{LEFT}a{WAIT}b{WAIT}c{WAIT}d{WAIT}{ESC}";
+
+const test::CsvRecord kLoanTitles = {"Payment Number", "Beginning Balance", "Principal Amount", "Interest Amount",
+                                     "Cumulative Interest"};
+const test::CsvRecord kDepreciationTitles = {"Year", "Depreciation this year", "Depreciation to date",
+                                             "Remaining Depreciable Value", "Remaining Book Value"};
+
+TEST(TableCopy, LoanAndTheFourDepreciationMethodsEqualThePaperRowByRow) {
+    const std::string csv = temp_path("tables.csv"), paper = temp_path("tables.prn");
+    ASSERT_EQ(run_headless(kLoan + "{LEFT}", {"--csv", csv, "--lpt1", paper}).status, 0);
+    ASSERT_EQ(run_headless(kFourMethods, {"--csv", csv, "--lpt1", paper}).status, 0);
+
+    struct stat st {};
+    ASSERT_EQ(::stat(csv.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    const test::CsvTables tables = read_csv(read_file(csv));
+    ASSERT_EQ(tables.error, "");
+    ASSERT_EQ(tables.tables.size(), 5u);
+    EXPECT_EQ(tables.tables[0].front(), kLoanTitles);
+    EXPECT_EQ(tables.tables[0].size(), 361u);
+    for (std::size_t t = 1; t < 5; ++t) EXPECT_EQ(tables.tables[t].front(), kDepreciationTitles) << t;
+
+    // The paper's rows, in order, are the CSV's rows without their headers.
+    std::vector<test::CsvRecord> csv_rows;
+    for (const auto& table : tables.tables) csv_rows.insert(csv_rows.end(), table.begin() + 1, table.end());
+    const std::vector<test::CsvRecord> paper_rows = printed_rows(read_file(paper));
+    ASSERT_EQ(csv_rows.size(), 360u + 4 * 5);
+    ASSERT_EQ(paper_rows.size(), csv_rows.size());
+    for (std::size_t r = 0; r < csv_rows.size(); ++r) EXPECT_EQ(csv_rows[r], paper_rows[r]) << "row " << r;
+    // Spot checks of the numbers themselves: no thousands separators.
+    EXPECT_EQ(csv_rows[0], (test::CsvRecord{"1.", "100000.", "81.97", "583.33", "583.33"}));
+    EXPECT_EQ(csv_rows[359], (test::CsvRecord{"360.", "662.75", "661.44", "3.87", "139509.82"}));
+    EXPECT_EQ(csv_rows[374], (test::CsvRecord{"5.", "51.84", "922.24", "-22.24", "77.76"}));
+    std::filesystem::remove(csv);
+    std::filesystem::remove(paper);
+}
+
+TEST(TableCopy, WithoutAPortTheLeftArrowStillCopiesTheTables) {
+    const std::string with_port = temp_path("port.csv"), without = temp_path("noport.csv");
+    ASSERT_EQ(run_headless(kLoan + "{LEFT}{WAIT}{ESC}" + kFourMethods, {"--csv", with_port, "--lpt1", temp_path("p.prn")})
+                  .status,
+              0);
+    const auto run = run_headless(kLoan + "{LEFT}{DUMP}{ESC}" + kFourMethods, {"--csv", without});
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(read_file(without), read_file(with_port));
+    // The job ran and ended: the worksheet is back, with no busy message.
+    EXPECT_EQ(run.out.find("Printer is busy"), std::string::npos);
+    EXPECT_NE(run.out.find("Calculate the number, then press ENTER."), std::string::npos);
+    // And without --csv nothing is printed: no port, no job.
+    const auto none = run_headless(kLoan + "{LEFT}{DUMP}");
+    EXPECT_EQ(none.out.find("Press ESC to cancel printing"), std::string::npos);
+    std::filesystem::remove(with_port);
+    std::filesystem::remove(without);
+    std::filesystem::remove(temp_path("p.prn"));
+}
+
+TEST(TableCopy, TablesAreAppendedWithABlankLineBetweenAndEveryKindHasItsTitles) {
+    const std::string csv = temp_path("kinds.csv");
+    // Savings, simple interest and break-even, in two runs appending to one file.
+    ASSERT_EQ(run_headless("N{UP}1000{ENTER}6{ENTER}12{ENTER}1{ENTER}100{ENTER}{LEFT}", {"--csv", csv}).status, 0);
+    ASSERT_EQ(run_headless("I1000{ENTER}10{ENTER}12{ENTER}2{ENTER}{LEFT}{WAIT}{ESC}S1000{ENTER}5{ENTER}10{ENTER}{LEFT}",
+                           {"--csv", csv})
+                  .status,
+              0);
+    const std::string text = read_file(csv);
+    const test::CsvTables tables = read_csv(text);
+    ASSERT_EQ(tables.error, "");
+    ASSERT_EQ(tables.tables.size(), 3u) << text;
+    EXPECT_EQ(tables.tables[0].front(),
+              (test::CsvRecord{"Deposit Number", "Beginning Balance", "Interest Earned", "Cumulative Interest"}));
+    EXPECT_EQ(tables.tables[1].front(),
+              (test::CsvRecord{"Period Number", "Beginning Balance", "Interest Earned", "Cumulative Interest"}));
+    EXPECT_EQ(tables.tables[2].front(), (test::CsvRecord{"Unit Sales Price", "Number to Sell to Break Even",
+                                                         "Unit Sales Price", "Number to Sell to Break Even"}));
+    // Break-even: the prices 6 to 100, and at 6 the units 1,000 and 285.71.
+    EXPECT_EQ(tables.tables[2].size(), 1u + 95);
+    EXPECT_EQ(tables.tables[2][1], (test::CsvRecord{"6.", "1000.", "6.", "285.71"}));
+    EXPECT_NE(text.find("\r\n\r\nPeriod Number,"), std::string::npos);
+    std::filesystem::remove(csv);
+}
+
+TEST(TableCopy, APathThatCannotBeUsedStopsTheRunAtStart) {
+    const std::string dir = temp_path("csv-dir");
+    std::filesystem::create_directories(dir);
+    for (const std::string& path : {dir, dir + "/missing/t.csv"}) {
+        const auto run = run_headless(kLoan, {"--csv", path});
+        EXPECT_EQ(run.status, 1) << path;
+        EXPECT_NE(run.err.find("cannot write the tables: " + path + ": "), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "") << "nothing ran";
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(TableCopy, FieldsAreQuotedOnlyWhenTheyMustBe) {
+    const std::string_view fields[] = {"1.", "a,b", "say \"hi\"", "", "two\r\nlines"};
+    EXPECT_EQ(csv_record(fields), "1.,\"a,b\",\"say \"\"hi\"\"\",,\"two\r\nlines\"\r\n");
+    const test::CsvTables back = read_csv(csv_record(fields));
+    ASSERT_EQ(back.error, "");
+    EXPECT_EQ(back.tables.at(0).at(0), (test::CsvRecord{"1.", "a,b", "say \"hi\"", "", "two\r\nlines"}));
+}
+
+}  // namespace
+}  // namespace fincalc::host
