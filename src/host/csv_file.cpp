@@ -10,6 +10,20 @@
 
 namespace fincalc::host {
 
+std::string cp437_to_utf8(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (static_cast<std::uint8_t>(c) < 0x80) {
+            out += c;
+            continue;
+        }
+        char buf[4];
+        const int n = utf8_encode(cp437_to_unicode(static_cast<std::uint8_t>(c)), buf);
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    return out;
+}
+
 std::string csv_record(std::span<const std::string_view> fields) {
     std::string out;
     bool first = true;
@@ -17,17 +31,13 @@ std::string csv_record(std::span<const std::string_view> fields) {
         if (!first) out += ',';
         first = false;
         const bool quoted = field.find_first_of(",\"\r\n") != std::string_view::npos;
-        if (quoted) out += '"';
+        std::string text;
         for (char c : field) {
-            if (c == '"') out += '"';
-            if (static_cast<std::uint8_t>(c) < 0x80) {
-                out += c;  // ASCII, line ends included, as it is
-                continue;
-            }
-            char buf[4];
-            const int n = utf8_encode(cp437_to_unicode(static_cast<std::uint8_t>(c)), buf);
-            out.append(buf, static_cast<std::size_t>(n));
+            if (c == '"') text += '"';
+            text += c;
         }
+        if (quoted) out += '"';
+        out += cp437_to_utf8(text);
         if (quoted) out += '"';
     }
     out += "\r\n";
@@ -35,7 +45,7 @@ std::string csv_record(std::span<const std::string_view> fields) {
 }
 
 CsvFile::~CsvFile() {
-    if (owned_ && fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 bool CsvFile::open(const std::string& path, std::string& why) {
@@ -45,15 +55,13 @@ bool CsvFile::open(const std::string& path, std::string& why) {
         why = path + ": " + std::strerror(errno);
         return false;
     }
-    owned_ = true;
     struct stat st {};
     if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) written_ = true;
     return true;
 }
 
-void CsvFile::attach(int fd) {
-    fd_ = fd;
-    owned_ = false;
+void CsvFile::attach(std::ostream& out) {
+    stream_ = &out;
     path_ = "standard output";
 }
 
@@ -66,8 +74,13 @@ void CsvFile::begin_table(std::span<const std::string_view> titles) {
 void CsvFile::row(std::span<const std::string_view> cells) { append(csv_record(cells)); }
 
 void CsvFile::append(const std::string& text) {
-    if (fd_ < 0 || !error_.empty()) return;
+    if (!error_.empty()) return;
     written_ = true;
+    if (stream_ != nullptr) {
+        *stream_ << text;
+        return;
+    }
+    if (fd_ < 0) return;
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);

@@ -14,6 +14,7 @@
 #include "host/state_file.h"
 #include "host/terminal_description.h"
 #include "host/terminal_host.h"
+#include "host/worksheet_command.h"
 
 namespace {
 
@@ -108,6 +109,8 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (fincalc::host::is_worksheet_command(args))
+        return fincalc::host::run_worksheet_command(args, std::cout, std::cerr);
     const auto parsed = fincalc::host::parse_command_line(args);
     if (!parsed.error.empty()) {
         std::cerr << "fincalc: " << parsed.error << "\n" << fincalc::host::usage_text();

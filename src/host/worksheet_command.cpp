@@ -1,0 +1,495 @@
+#include "host/worksheet_command.h"
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <optional>
+
+#include "app/program.h"
+#include "app/worksheet_lines.h"
+#include "host/csv_file.h"
+#include "host/keys.h"
+#include "host/screen_text.h"
+#include "platform/virtual_pc.h"
+
+namespace fincalc::host {
+
+namespace {
+
+// The longest number the calculator's entry takes.
+constexpr std::size_t kEntryCapacity = 21;
+constexpr std::string_view kPromptText = "Enter the line to recompute";
+// The first row and column of the recompute prompt's question.
+constexpr int kPromptRow = 23, kPromptColumn = 1;
+
+// A bad command line: the message and status 2.
+struct Refusal {
+    std::string message;
+};
+
+// What the command line asks for.
+struct Request {
+    bool table = false;  // fincalc table
+    const WorksheetDescription* sheet = nullptr;
+    struct Entry {
+        const WorksheetLine* line;
+        std::string argument;  // NAME=VALUE as given
+        std::string digits;    // the value without sign and commas
+        bool negative = false;
+    };
+    std::vector<Entry> entries;  // in the screen's order once planned
+    bool json = false, csv = false, precise = false;
+    const WorksheetLine* solve = nullptr;  // --solve NAME
+    std::string methods;                   // table depreciation: the methods' letters
+};
+
+// A key per step of a worksheet's driving: keys typed when the program
+// waits, or the answer to a recompute prompt when one is asked.
+struct Step {
+    std::vector<std::uint16_t> keys;
+    bool prompt_answer = false;  // keys[0] answers a prompt; without a prompt the step is passed over
+};
+
+std::uint16_t key_of(char c) { return key_for_character(static_cast<unsigned char>(c)).value_or(0); }
+
+// The host of a driven run: keys come from the steps, each step once the
+// program waits; port LPT1 (when installed) collects the printed bytes.
+class DrivenHost final : public Host {
+public:
+    explicit DrivenHost(std::vector<Step> steps) : steps_(std::move(steps)) {}
+
+    // Thrown when the program waits and no step is left: the driving is done.
+    struct Done {};
+
+    void install_printer() { printer_ = true; }
+    const std::string& printed() const { return printed_; }
+    void set_table_copy(TableCopy* copy) { copy_ = copy; }
+    void set_pc(const VirtualPC* pc) { pc_ = pc; }
+
+    std::uint16_t next_key() override {
+        if (queue_.empty()) refill();
+        const std::uint16_t k = queue_.front();
+        queue_.pop_front();
+        return k;
+    }
+    bool key_waiting() override { return !queue_.empty(); }
+    void idle() override {
+        if (queue_.empty()) refill();
+    }
+    std::uint32_t tick_count() override { return ++ticks_; }
+    bool port_installed(PortId port) const override { return printer_ && port == PortId::lpt1; }
+    bool port_ready(PortId port) override { return port_installed(port); }
+    bool port_write(PortId port, std::uint8_t byte) override {
+        if (!port_installed(port)) return false;
+        printed_ += static_cast<char>(byte);
+        return true;
+    }
+    TableCopy* table_copy() override { return copy_; }
+    void print_text(std::string_view) override {}
+    void refresh(const VirtualPC&) override {}
+    void terminate() override {}
+
+private:
+    bool prompt_shown() const {
+        if (pc_ == nullptr) return false;
+        for (std::size_t i = 0; i < kPromptText.size(); ++i)
+            if (shown_cell(*pc_, kPromptRow, kPromptColumn + static_cast<int>(i)).character !=
+                static_cast<std::uint8_t>(kPromptText[i]))
+                return false;
+        return true;
+    }
+    void refill() {
+        while (next_ < steps_.size()) {
+            const Step& step = steps_[next_++];
+            if (step.prompt_answer && !prompt_shown()) continue;
+            queue_.insert(queue_.end(), step.keys.begin(), step.keys.end());
+            if (!queue_.empty()) return;
+        }
+        throw Done{};
+    }
+
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    std::deque<std::uint16_t> queue_;
+    const VirtualPC* pc_ = nullptr;
+    std::uint32_t ticks_ = 0;
+    bool printer_ = false;
+    std::string printed_;
+    TableCopy* copy_ = nullptr;
+};
+
+std::string names_of_worksheets() {
+    std::string names;
+    for (const WorksheetDescription& w : worksheet_descriptions()) {
+        if (!names.empty()) names += ", ";
+        names += w.name;
+    }
+    return names;
+}
+
+std::string line_names(const WorksheetDescription& sheet, bool typed_only) {
+    std::string names;
+    for (const WorksheetLine& l : sheet.lines) {
+        if (typed_only && l.role == LineRole::result) continue;
+        if (!names.empty()) names += ", ";
+        names += std::string(l.name);
+    }
+    return names;
+}
+
+// The label without its letter and its dots: "Loan Amount".
+std::string plain_label(const WorksheetLine& line) {
+    std::string_view text = line.label;
+    if (text.size() > 3 && text[1] == '.' && text[2] == ' ') text.remove_prefix(3);
+    while (!text.empty() && (text.front() == ' ')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ')) text.remove_suffix(1);
+    return std::string(text);
+}
+
+std::string line_help(const Request& r) {
+    const WorksheetDescription& sheet = *r.sheet;
+    std::string text = "fincalc " + std::string(r.table ? "table " : "solve ") + std::string(sheet.name) +
+                       ": the worksheet of menu letter " + static_cast<char>(sheet.menu_letter) + "\n\n" +
+                       "  name        letter  line\n";
+    for (const WorksheetLine& l : sheet.lines) {
+        std::string row = "  " + std::string(l.name);
+        row.resize(14, ' ');
+        row += l.letter;
+        row.resize(22, ' ');
+        row += plain_label(l);
+        if (l.role == LineRole::given) row += " (given, never solved)";
+        if (l.role == LineRole::result) row += " (shown only)";
+        if (preset_line(sheet, l.slot)) row += " (preset to 0)";
+        text += row + "\n";
+    }
+    text += "\nThe lines are typed in the screen's order; the one line left without value is\n"
+            "solved. With every line known (presets count), --solve NAME chooses the line\n"
+            "to recompute (";
+    for (std::size_t i = 0; i < sheet.choices.size(); ++i) {
+        if (i != 0) text += ", ";
+        text += sheet.choices[i];
+    }
+    text += ").\n";
+    if (sheet.table == WorksheetTable::depreciation)
+        text += "fincalc table takes method=A,B,C,D: the schedules to print, in that order.\n";
+    return text;
+}
+
+// Reads a value as the screens read a typed number: an optional "-",
+// digits, one point, commas skipped.
+bool read_value(std::string_view text, Request::Entry& e, std::string& why) {
+    std::size_t i = 0;
+    if (i < text.size() && text[i] == '-') {
+        e.negative = true;
+        ++i;
+    }
+    bool point = false, digit = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ',') continue;
+        if (c == '.') {
+            if (point) {
+                why = "has a second point";
+                return false;
+            }
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            digit = true;
+        } else {
+            why = "is not a number";
+            return false;
+        }
+        e.digits += c;
+    }
+    if (!digit) {
+        why = "is not a number";
+        return false;
+    }
+    if (e.digits.size() > kEntryCapacity) {
+        why = "has more than 21 digits and points (the calculator's entry holds 21)";
+        return false;
+    }
+    return true;
+}
+
+Request parse(const std::vector<std::string>& args, bool& help) {
+    Request r;
+    r.table = args[0] == "table";
+    const std::string command = "fincalc " + args[0];
+    help = false;
+    if (args.size() < 2 || args[1] == "--help" || args[1] == "-h") {
+        help = true;
+        return r;
+    }
+    r.sheet = find_worksheet(args[1]);
+    if (r.sheet == nullptr)
+        throw Refusal{command + ": unknown worksheet '" + args[1] + "' (one of " + names_of_worksheets() + ")"};
+    std::optional<std::string> solve_name;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            help = true;
+            return r;
+        } else if (a == "--precise") {
+            r.precise = true;
+        } else if (a == "--json" && !r.table) {
+            r.json = true;
+        } else if (a == "--csv" && r.table) {
+            r.csv = true;
+        } else if (a == "--solve") {
+            if (i + 1 >= args.size()) throw Refusal{command + ": --solve needs the name of a line"};
+            if (solve_name) throw Refusal{command + ": --solve is given twice"};
+            solve_name = args[++i];
+        } else if (a.rfind("--", 0) == 0) {
+            throw Refusal{command + ": unknown option '" + a + "'"};
+        } else {
+            const auto eq = a.find('=');
+            if (eq == std::string::npos)
+                throw Refusal{command + ": '" + a + "' is not NAME=VALUE (names: " + line_names(*r.sheet, true) +
+                              ")"};
+            const std::string name = a.substr(0, eq), value = a.substr(eq + 1);
+            if (name == "method" && r.table && r.sheet->table == WorksheetTable::depreciation) {
+                if (!r.methods.empty()) throw Refusal{command + ": 'method' is given twice"};
+                for (std::size_t k = 0; k < value.size(); ++k) {
+                    const char c = value[k];
+                    const char m = c >= 'a' && c <= 'd' ? static_cast<char>(c - 'a' + 'A') : c;
+                    if (k % 2 == 1) {
+                        if (c != ',') throw Refusal{command + ": '" + a + "': methods are A, B, C or D, separated by commas"};
+                        continue;
+                    }
+                    if (m < 'A' || m > 'D') throw Refusal{command + ": '" + a + "': methods are A, B, C or D, separated by commas"};
+                    r.methods += m;
+                }
+                if (r.methods.empty() || value.back() == ',')
+                    throw Refusal{command + ": '" + a + "': methods are A, B, C or D, separated by commas"};
+                continue;
+            }
+            const WorksheetLine* line = find_line(*r.sheet, name);
+            if (line == nullptr)
+                throw Refusal{command + " " + std::string(r.sheet->name) + ": unknown name '" + name +
+                              "' (names: " + line_names(*r.sheet, true) + ")"};
+            if (line->role == LineRole::result)
+                throw Refusal{command + ": '" + a + "': " + std::string(line->name) +
+                              " is a result, it cannot be given"};
+            for (const Request::Entry& e : r.entries)
+                if (e.line == line)
+                    throw Refusal{command + ": '" + a + "': " + std::string(line->name) + " is given twice (as '" +
+                                  e.argument + "')"};
+            Request::Entry e{line, a, "", false};
+            std::string why;
+            if (!read_value(value, e, why)) throw Refusal{command + ": '" + a + "': the value " + why};
+            r.entries.push_back(e);
+        }
+    }
+    if (solve_name) {
+        r.solve = find_line(*r.sheet, *solve_name);
+        if (r.solve == nullptr)
+            throw Refusal{command + ": --solve " + *solve_name + ": unknown name (names: " +
+                          line_names(*r.sheet, true) + ")"};
+        if (r.solve->letter == ' ' || r.sheet->choices.find(r.solve->letter) == std::string_view::npos)
+            throw Refusal{command + ": --solve " + *solve_name + ": " + std::string(r.solve->name) +
+                          " is never recomputed (choices: " + std::string(r.sheet->choices) + ")"};
+    }
+    if (r.table && r.sheet->table == WorksheetTable::depreciation && r.methods.empty())
+        throw Refusal{command + " " + std::string(r.sheet->name) + ": give the schedules with method=A,B,C,D"};
+    return r;
+}
+
+// The line to solve, from the lines given and the presets; a refusal when
+// the worksheet could not solve anything.
+const WorksheetLine* plan(Request& r) {
+    const WorksheetDescription& sheet = *r.sheet;
+    const std::string command = std::string(r.table ? "fincalc table " : "fincalc solve ") + std::string(sheet.name);
+    std::sort(r.entries.begin(), r.entries.end(),
+              [](const Request::Entry& a, const Request::Entry& b) { return a.line->slot < b.line->slot; });
+    auto given = [&](int slot) {
+        for (const Request::Entry& e : r.entries)
+            if (e.line->slot == slot) return true;
+        return false;
+    };
+    std::vector<const WorksheetLine*> empty;
+    for (int slot = 0; slot <= sheet.last_line; ++slot) {
+        const WorksheetLine* line = line_of_slot(sheet, slot);
+        if (line == nullptr || given(slot) || preset_line(sheet, slot)) continue;
+        empty.push_back(line);
+    }
+    if (sheet.needs_periods_per_year && !given(2))
+        throw Refusal{command + ": too few lines to solve anything: " + std::string(line_of_slot(sheet, 2)->name) +
+                      " must be given"};
+    if (empty.size() >= 2) {
+        std::string names;
+        for (const WorksheetLine* l : empty) names += (names.empty() ? "" : ", ") + std::string(l->name);
+        throw Refusal{command + ": too few lines to solve anything: " + names +
+                      " have no value (give all but one of them)"};
+    }
+    if (empty.size() == 1) {
+        if (r.solve != nullptr && r.solve != empty[0])
+            throw Refusal{command + ": --solve " + std::string(r.solve->name) + ": " + std::string(empty[0]->name) +
+                          " has no value, so it is the line solved"};
+        return empty[0];
+    }
+    if (r.solve == nullptr)
+        throw Refusal{command + ": every line has a value (presets count): choose the line to recompute with "
+                                "--solve NAME"};
+    return r.solve;
+}
+
+// The keys that type the entries, each in its line, and answer the
+// recompute prompts: ESC until the last entry, the solved line's letter
+// then.
+std::vector<Step> drive_steps(const Request& r, const WorksheetLine* target) {
+    const WorksheetDescription& sheet = *r.sheet;
+    std::vector<Step> steps;
+    steps.push_back({{key_of(static_cast<char>(sheet.menu_letter))}});
+    const int lines = sheet.last_line + 1;
+    int bar = sheet.start_line;
+    for (std::size_t i = 0; i < r.entries.size(); ++i) {
+        const Request::Entry& e = r.entries[i];
+        Step step;
+        for (int moves = (e.line->slot - bar + lines) % lines; moves > 0; --moves) step.keys.push_back(word::down);
+        // A negative number is typed as 0 minus the number.
+        if (e.negative) {
+            step.keys.push_back(key_of('0'));
+            step.keys.push_back(key_of('-'));
+        }
+        for (char c : e.digits) step.keys.push_back(key_of(c));
+        step.keys.push_back(word::enter);
+        steps.push_back(step);
+        const bool last = i + 1 == r.entries.size();
+        steps.push_back({{last ? key_of(target->letter) : word::esc}, true});
+        bar = (e.line->slot + 1) % lines;
+    }
+    return steps;
+}
+
+struct RunResult {
+    SavedWork work;
+    std::string printed;
+};
+
+// One run of the program on the virtual PC, driven by the steps.
+RunResult drive(std::vector<Step> steps, bool printer, TableCopy* copy) {
+    DrivenHost host(std::move(steps));
+    if (printer) host.install_printer();
+    host.set_table_copy(copy);
+    // The machine and the program are large fixed-size objects: keep them off the stack.
+    auto pc = std::make_unique<VirtualPC>(host, MachineConfig{});
+    host.set_pc(pc.get());
+    auto program = std::make_unique<Program>(*pc);
+    try {
+        program->run();
+    } catch (const DrivenHost::Done&) {
+        program->keep_open_work();
+    }
+    return {program->saved_work(), host.printed()};
+}
+
+std::string json_string(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string without_separators(const NumberText& text) {
+    std::string out;
+    for (int i = 0; i < text.length; ++i)
+        if (text.chars[static_cast<std::size_t>(i)] != ',') out += text.chars[static_cast<std::size_t>(i)];
+    return out;
+}
+
+// The printer's bytes as text: CP437 as UTF-8, CR dropped (lines end with
+// LF), form feeds kept.
+std::string printed_text(const std::string& bytes) {
+    std::string text;
+    for (char c : bytes)
+        if (c != '\r') text += c;
+    return cp437_to_utf8(text);
+}
+
+int solve(Request& r, std::ostream& out) {
+    const WorksheetLine* target = plan(r);
+    RunResult run = drive(drive_steps(r, target), false, nullptr);
+    const WorksheetDescription& sheet = *r.sheet;
+    const bool solved = shown_line(sheet, *target, run.work).shown;
+    if (r.json) {
+        out << "{\"worksheet\": " << json_string(sheet.name) << ", \"mode\": \""
+            << (r.precise ? "precise" : "classic") << "\", \"solved\": "
+            << (solved ? json_string(target->name) : "null") << ", \"lines\": {";
+        bool first = true;
+        for (const WorksheetLine& l : sheet.lines) {
+            const ShownLine s = shown_line(sheet, l, run.work);
+            out << (first ? "" : ", ") << json_string(l.name) << ": "
+                << (s.shown ? json_string(without_separators(s.text)) : "null");
+            first = false;
+        }
+        out << "}}\n";
+        return 0;
+    }
+    for (const WorksheetLine& l : sheet.lines) {
+        const ShownLine s = shown_line(sheet, l, run.work);
+        std::string row(l.label);
+        if (s.shown) {
+            row.resize(static_cast<std::size_t>(s.start_column), ' ');
+            row += s.text.c_str();
+        }
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        out << row << "\n";
+    }
+    return 0;
+}
+
+int table(Request& r, std::ostream& out) {
+    const WorksheetLine* target = plan(r);
+    const WorksheetDescription& sheet = *r.sheet;
+    if (sheet.table == WorksheetTable::none)
+        throw Refusal{"fincalc table: " + std::string(sheet.name) + " has no table"};
+    std::vector<Step> steps = drive_steps(r, target);
+    steps.push_back({{word::left}});
+    for (char m : r.methods) steps.push_back({{key_of(m)}});
+    if (!r.methods.empty()) steps.push_back({{word::esc}});
+    CsvFile csv;
+    if (r.csv) csv.attach(out);
+    RunResult run = drive(std::move(steps), !r.csv, r.csv ? &csv : nullptr);
+    if (!r.csv) out << printed_text(run.printed);
+    return 0;
+}
+
+}  // namespace
+
+bool is_worksheet_command(const std::vector<std::string>& args) {
+    return !args.empty() && (args[0] == "solve" || args[0] == "table");
+}
+
+const char* worksheet_command_usage() {
+    return "       fincalc solve WORKSHEET [NAME=VALUE ...] [--precise] [--json] [--solve NAME]\n"
+           "       fincalc table WORKSHEET [NAME=VALUE ...] [--precise] [--csv]\n";
+}
+
+int run_worksheet_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    try {
+        bool help = false;
+        Request r = parse(args, help);
+        if (help) {
+            if (r.sheet == nullptr) {
+                out << "usage: fincalc solve WORKSHEET [NAME=VALUE ...] [--precise] [--json] [--solve NAME]\n"
+                       "       fincalc table WORKSHEET [NAME=VALUE ...] [--precise] [--csv]\n"
+                       "worksheets: "
+                    << names_of_worksheets() << "\n"
+                    << "fincalc solve WORKSHEET --help lists the names of its lines.\n";
+            } else {
+                out << line_help(r);
+            }
+            return 0;
+        }
+        if (r.precise) throw Refusal{"fincalc " + args[0] + ": --precise is not wired to the worksheets yet"};
+        return r.table ? table(r, out) : solve(r, out);
+    } catch (const Refusal& refusal) {
+        err << refusal.message << "\n";
+        return 2;
+    }
+}
+
+}  // namespace fincalc::host
