@@ -1,6 +1,7 @@
 #include "app/worksheet_lines.h"
 
 #include "calculator/calculator.h"
+#include "worksheets/analysis/depreciation.h"
 
 namespace fincalc {
 
@@ -47,6 +48,41 @@ constexpr WorksheetLine kBreakEvenLines[] = {
     {"profit", 'E', "E. Gross Profit.....", 4},
     {"leverage", ' ', "  Operating Leverage", 5, LineRole::result, true},
 };
+constexpr WorksheetLine kBondLines[] = {
+    {"redemption", ' ', "   Redemption value.", 0, LineRole::given},
+    {"periods", ' ', "# of Coupon Periods.", 1, LineRole::given},
+    {"coupon", ' ', "   Coupon rate......", 2, LineRole::given},
+    {"yield", ' ', "   Yield............", 3, LineRole::solvable, false, 'Y'},
+    {"price", ' ', "   Price............", 4, LineRole::solvable, false, 'P'},
+};
+constexpr WorksheetLine kInvestmentLines[] = {
+    {"issue-days", ' ', "Days from Issue.....", 0, LineRole::given},
+    {"settlement-days", ' ', "Days from Settlement", 1, LineRole::given},
+    {"coupon", ' ', "   Coupon rate......", 2, LineRole::given},
+    {"yield", ' ', "   Yield............", 3, LineRole::solvable, false, 'Y'},
+    {"price", ' ', "   Price............", 4, LineRole::solvable, false, 'P'},
+    {"maturity-days", ' ', "Days from Settlement", 6, LineRole::given},
+    {"discount", ' ', "   Discount rate....", 7},
+    {"discount-yield", ' ', "   Yield............", 8},
+    {"discount-price", ' ', "   Price............", 9},
+};
+
+bool crossover(SavedWork& work, Real40& k) {
+    WorksheetVariables v;
+    work.worksheets.depreciation.ref().load_into(v);
+    if (!v.is_known(depreciation_slot::book_value) || !v.is_known(depreciation_slot::life) ||
+        !v.is_known(depreciation_slot::salvage) || !v.is_known(depreciation_slot::rate))
+        return false;
+    Real40 result, operand;
+    return DepreciationSchedule(v, {result, operand}).crossover_point(k);
+}
+constexpr WorksheetLine kDepreciationLines[] = {
+    {"book", 'A', "A. Book value.......", 0, LineRole::given},
+    {"life", 'B', "B. Life in years....", 1, LineRole::given},
+    {"salvage", 'C', "C. Salvage value....", 2, LineRole::given},
+    {"rate", 'D', "D. Declining rate...", 3, LineRole::given},
+    {"crossover", ' ', "   Crossover point..", 4, LineRole::result, false, 0, crossover, 5},
+};
 
 // The rows follow the slots: line k on row k + 1.
 template <std::size_t N>
@@ -54,7 +90,7 @@ constexpr std::array<WorksheetLine, N> on_rows(const WorksheetLine (&lines)[N]) 
     std::array<WorksheetLine, N> out{};
     for (std::size_t i = 0; i < N; ++i) {
         out[i] = lines[i];
-        out[i].row = static_cast<std::uint8_t>(lines[i].slot + 1);
+        if (lines[i].compute == nullptr) out[i].row = static_cast<std::uint8_t>(lines[i].slot + 1);
     }
     return out;
 }
@@ -63,25 +99,58 @@ constexpr auto kSavings = on_rows(kSavingsLines);
 constexpr auto kLeasing = on_rows(kLeasingLines);
 constexpr auto kSimpleInterest = on_rows(kSimpleInterestLines);
 constexpr auto kBreakEven = on_rows(kBreakEvenLines);
+constexpr auto kBond = on_rows(kBondLines);
+constexpr auto kInvestment = on_rows(kInvestmentLines);
+constexpr auto kDepreciation = on_rows(kDepreciationLines);
+
+constexpr std::uint8_t kSixLines[] = {0, 1, 2, 3, 4, 5};
+constexpr std::uint8_t kFiveLines[] = {0, 1, 2, 3, 4};
+constexpr std::uint8_t kFourLines[] = {0, 1, 2, 3};
+constexpr std::uint8_t kThreeLines[] = {0, 1, 2};
+constexpr std::uint8_t kInvestmentBar[] = {0, 1, 2, 3, 4, 6, 7, 8, 9};
+
+constexpr std::uint8_t kPeriods[] = {2};
+constexpr std::uint8_t kTvmSolvable[] = {0, 1, 3, 4, 5};
+constexpr std::uint8_t kSimpleSolvable[] = {0, 1, 3, 4};
+constexpr WorksheetSection kTvmSections[] = {{kPeriods, kTvmSolvable}};
+constexpr WorksheetSection kSimpleSections[] = {{kPeriods, kSimpleSolvable}};
+constexpr WorksheetSection kBreakEvenSections[] = {{{}, kFiveLines}};
+constexpr std::uint8_t kBondRequired[] = {0, 1, 2};
+constexpr std::uint8_t kYieldPrice[] = {3, 4};
+constexpr WorksheetSection kBondSections[] = {{kBondRequired, kYieldPrice}};
+constexpr std::uint8_t kMaturity[] = {6};
+constexpr std::uint8_t kDiscounted[] = {7, 8, 9};
+constexpr WorksheetSection kInvestmentSections[] = {{kBondRequired, kYieldPrice}, {kMaturity, kDiscounted, 2}};
+constexpr WorksheetSection kDepreciationSections[] = {{kThreeLines, {}, 0}};
 
 const WorksheetDescription kWorksheets[] = {
-    {.name = "loan", .menu_letter = 'J', .function_number = function::loan, .lines = kLoan, .last_line = 5,
-     .start_line = 0, .needs_periods_per_year = true, .choices = "ABDEF", .table = WorksheetTable::schedule,
-     .table_lines = 6, .state = [](SavedStates& s) { return s.loan.ref(); }},
+    {.name = "loan", .menu_letter = 'J', .function_number = function::loan, .lines = kLoan,
+     .bar_lines = kSixLines, .start_line = 0, .sections = kTvmSections, .table = WorksheetTable::schedule,
+     .table_lines = kSixLines, .state = [](SavedStates& s) { return s.loan.ref(); }},
     {.name = "savings", .menu_letter = 'N', .function_number = function::savings, .lines = kSavings,
-     .last_line = 5, .start_line = 1, .needs_periods_per_year = true, .choices = "ABDEF",
-     .table = WorksheetTable::schedule, .table_lines = 6, .state = [](SavedStates& s) { return s.savings.ref(); }},
+     .bar_lines = kSixLines, .start_line = 1, .sections = kTvmSections, .table = WorksheetTable::schedule,
+     .table_lines = kSixLines, .state = [](SavedStates& s) { return s.savings.ref(); }},
     {.name = "leasing", .menu_letter = 'F', .function_number = function::leasing, .lines = kLeasing,
-     .last_line = 5, .start_line = 0, .needs_periods_per_year = true, .choices = "ABDEF",
-     .table = WorksheetTable::schedule, .table_lines = 6, .state = [](SavedStates& s) { return s.leasing.ref(); }},
+     .bar_lines = kSixLines, .start_line = 0, .sections = kTvmSections, .table = WorksheetTable::schedule,
+     .table_lines = kSixLines, .state = [](SavedStates& s) { return s.leasing.ref(); }},
     {.name = "simple-interest", .menu_letter = 'I', .function_number = function::simple_interest,
-     .lines = kSimpleInterest, .last_line = 4, .start_line = 0, .needs_periods_per_year = true,
-     .choices = "ABDF", .table = WorksheetTable::schedule, .table_lines = 5,
+     .lines = kSimpleInterest, .bar_lines = kFiveLines, .start_line = 0, .sections = kSimpleSections,
+     .table = WorksheetTable::schedule, .table_lines = kFiveLines,
      .state = [](SavedStates& s) { return s.simple_interest.ref(); }},
     {.name = "break-even", .menu_letter = 'S', .function_number = function::break_even, .lines = kBreakEven,
-     .last_line = 4, .start_line = 0, .needs_periods_per_year = false, .choices = "ABCDE",
-     .table = WorksheetTable::schedule, .table_lines = 3,
-     .state = [](SavedStates& s) { return s.break_even.ref(); }},
+     .bar_lines = kFiveLines, .start_line = 0, .sections = kBreakEvenSections, .table = WorksheetTable::schedule,
+     .table_lines = kThreeLines, .state = [](SavedStates& s) { return s.break_even.ref(); }},
+    {.name = "bond", .menu_letter = 'L', .function_number = function::bond, .lines = kBond,
+     .bar_lines = kFiveLines, .start_line = 1, .sections = kBondSections, .table = WorksheetTable::none,
+     .table_lines = {}, .state = [](SavedStates& s) { return s.bond.ref(); }},
+    {.name = "investment", .menu_letter = 'R', .function_number = function::investment, .lines = kInvestment,
+     .bar_lines = kInvestmentBar, .start_line = 0, .sections = kInvestmentSections,
+     .table = WorksheetTable::none, .table_lines = {},
+     .state = [](SavedStates& s) { return s.investment.ref(); }},
+    {.name = "depreciation", .menu_letter = 'M', .function_number = function::depreciation,
+     .lines = kDepreciation, .bar_lines = kFourLines, .start_line = 0, .sections = kDepreciationSections,
+     .table = WorksheetTable::depreciation, .table_lines = kThreeLines,
+     .state = [](SavedStates& s) { return s.depreciation.ref(); }},
 };
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -121,17 +190,23 @@ bool preset_line(const WorksheetDescription& sheet, int slot) {
 ShownLine shown_line(const WorksheetDescription& sheet, const WorksheetLine& line, SavedWork& work) {
     ShownLine out;
     const SavedStateRef state = sheet.state(work.worksheets);
-    if (line.slot >= state.values.size()) return out;
-    if (line.shown_when_complete) {
-        for (int s = 0; s <= sheet.last_line; ++s)
-            if (state.known[static_cast<std::size_t>(s)] == 0) return out;
-    } else if (state.known[line.slot] == 0) {
-        return out;
+    Real40 value;
+    if (line.compute != nullptr) {
+        if (!line.compute(work, value)) return out;
+    } else {
+        if (line.slot >= state.values.size()) return out;
+        if (line.shown_when_complete) {
+            for (std::uint8_t s : sheet.bar_lines)
+                if (state.known[s] == 0) return out;
+        } else if (state.known[line.slot] == 0) {
+            return out;
+        }
+        value = state.values[line.slot];
     }
     out.shown = true;
     FieldLayout layout;
-    layout_field(state.values[line.slot], line.right_end, line.left_limit, line.places, work.number_base,
-                 sheet.function_number >= 2, layout);
+    layout_field(value, line.right_end, line.left_limit, line.places, work.number_base, sheet.function_number >= 2,
+                 layout);
     out.overflow = layout.overflow;
     out.start_column = layout.start_column;
     if (layout.overflow) {

@@ -14,8 +14,8 @@
 namespace fincalc {
 
 enum class LineRole : std::uint8_t {
-    solvable,  // typed, and solved when it is the empty one
-    given,     // typed, never solved (the periods per year)
+    solvable,  // typed, or computed from the other lines of its section
+    given,     // typed, never computed (the periods per year)
     result,    // only shown (the minimum payment, the effective rate, the leverage)
 };
 
@@ -25,10 +25,25 @@ struct WorksheetLine {
     std::string_view label;  // the screen's label, 20 characters
     std::uint8_t slot = 0;
     LineRole role = LineRole::solvable;
-    // A result shown when every counted line is known (the leverage),
-    // rather than when its own flag is set.
+    // A result shown when every line the bar visits is known (the
+    // leverage), rather than when its own flag is set.
     bool shown_when_complete = false;
+    // The key that chooses the line at a recompute prompt (0: its letter).
+    char choice = 0;
+    // A result the worksheet computes for the screen only (the crossover
+    // point): false when the screen shows none.
+    bool (*compute)(SavedWork&, Real40&) = nullptr;
     std::uint8_t row = 1, right_end = 38, left_limit = 20, places = 2;
+
+    char prompt_key() const { return choice != 0 ? choice : letter; }
+};
+
+// A set of lines solved together: once the required lines are known and
+// all but `solved` of the solvable lines, the worksheet computes the others.
+struct WorksheetSection {
+    std::span<const std::uint8_t> required;
+    std::span<const std::uint8_t> solvable;
+    std::uint8_t solved = 1;
 };
 
 // What the left arrow prints.
@@ -38,13 +53,12 @@ struct WorksheetDescription {
     std::string_view name;        // the command line's name: "loan", "break-even", ...
     std::uint8_t menu_letter = 0;
     std::uint8_t function_number = 0;
-    std::span<const WorksheetLine> lines;  // in the screen's order
-    std::uint8_t last_line = 5;   // the bar visits 0..last_line, the dispatch counts them
-    std::uint8_t start_line = 0;  // where the bar stands when the screen is drawn
-    bool needs_periods_per_year = true;  // line 2 known before anything is solved
-    std::string_view choices;     // the recompute prompt's letters
+    std::span<const WorksheetLine> lines;      // in the screen's order
+    std::span<const std::uint8_t> bar_lines;   // the lines the bar visits, in order (Down)
+    std::uint8_t start_line = 0;               // where the bar stands when the screen is drawn
+    std::span<const WorksheetSection> sections;
     WorksheetTable table = WorksheetTable::none;
-    std::uint8_t table_lines = 6;  // lines 0..table_lines-1 known: the arrows show or print the table
+    std::span<const std::uint8_t> table_lines;  // known: the arrows show or print the table
     SavedStateRef (*state)(SavedStates&) = nullptr;
 };
 

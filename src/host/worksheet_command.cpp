@@ -18,9 +18,10 @@ namespace {
 
 // The longest number the calculator's entry takes.
 constexpr std::size_t kEntryCapacity = 21;
-constexpr std::string_view kPromptText = "Enter the line to recompute";
-// The first row and column of the recompute prompt's question.
-constexpr int kPromptRow = 23, kPromptColumn = 1;
+// The depreciation worksheet's declining rate, line D.
+constexpr int depreciation_rate_slot = 3;
+// The row of the recompute prompts.
+constexpr int kPromptRow = 23;
 
 // A bad command line: the message and status 2.
 struct Refusal {
@@ -90,14 +91,9 @@ public:
     void terminate() override {}
 
 private:
-    bool prompt_shown() const {
-        if (pc_ == nullptr) return false;
-        for (std::size_t i = 0; i < kPromptText.size(); ++i)
-            if (shown_cell(*pc_, kPromptRow, kPromptColumn + static_cast<int>(i)).character !=
-                static_cast<std::uint8_t>(kPromptText[i]))
-                return false;
-        return true;
-    }
+    // A recompute prompt waits with the cursor on the prompt row; every
+    // other wait of a worksheet hides it.
+    bool prompt_shown() const { return pc_ != nullptr && cursor_row(*pc_) == kPromptRow; }
     void refill() {
         while (next_ < steps_.size()) {
             const Step& step = steps_[next_++];
@@ -117,6 +113,15 @@ private:
     std::string printed_;
     TableCopy* copy_ = nullptr;
 };
+
+// Whether the recompute prompt offers the line.
+bool recomputable(const WorksheetDescription& sheet, const WorksheetLine& line) {
+    for (const WorksheetSection& section : sheet.sections)
+        if (section.solved == 1)
+            for (std::uint8_t s : section.solvable)
+                if (s == line.slot && line.prompt_key() != ' ') return true;
+    return false;
+}
 
 std::string names_of_worksheets() {
     std::string names;
@@ -162,14 +167,15 @@ std::string line_help(const Request& r) {
         if (preset_line(sheet, l.slot)) row += " (preset to 0)";
         text += row + "\n";
     }
-    text += "\nThe lines are typed in the screen's order; the one line left without value is\n"
-            "solved. With every line known (presets count), --solve NAME chooses the line\n"
-            "to recompute (";
-    for (std::size_t i = 0; i < sheet.choices.size(); ++i) {
-        if (i != 0) text += ", ";
-        text += sheet.choices[i];
-    }
-    text += ").\n";
+    std::string choices;
+    for (const WorksheetLine& l : sheet.lines)
+        if (recomputable(sheet, l)) choices += (choices.empty() ? "" : ", ") + std::string(l.name);
+    text += "\nThe lines are typed in the screen's order, and the worksheet solves what the\n"
+            "screen solves: the line left without value.";
+    if (!choices.empty())
+        text += " With every line known (presets\n"
+                "count), --solve NAME chooses the line to recompute: " + choices + ".";
+    text += "\n";
     if (sheet.table == WorksheetTable::depreciation)
         text += "fincalc table takes method=A,B,C,D: the schedules to print, in that order.\n";
     return text;
@@ -286,67 +292,123 @@ Request parse(const std::vector<std::string>& args, bool& help) {
         if (r.solve == nullptr)
             throw Refusal{command + ": --solve " + *solve_name + ": unknown name (names: " +
                           line_names(*r.sheet, true) + ")"};
-        if (r.solve->letter == ' ' || r.sheet->choices.find(r.solve->letter) == std::string_view::npos)
+        if (!recomputable(*r.sheet, *r.solve))
             throw Refusal{command + ": --solve " + *solve_name + ": " + std::string(r.solve->name) +
-                          " is never recomputed (choices: " + std::string(r.sheet->choices) + ")"};
+                          " is never recomputed"};
     }
-    if (r.table && r.sheet->table == WorksheetTable::depreciation && r.methods.empty())
-        throw Refusal{command + " " + std::string(r.sheet->name) + ": give the schedules with method=A,B,C,D"};
+    if (r.table && r.sheet->table == WorksheetTable::depreciation) {
+        if (r.methods.empty())
+            throw Refusal{command + " " + std::string(r.sheet->name) + ": give the schedules with method=A,B,C,D"};
+        bool rate = false;
+        for (const Request::Entry& e : r.entries) rate = rate || e.line->slot == depreciation_rate_slot;
+        if (r.methods.find('C') != std::string::npos && !rate)
+            throw Refusal{command + " " + std::string(r.sheet->name) +
+                          ": method C, the declining balance, needs the declining rate (rate=)"};
+    }
     return r;
 }
 
-// The line to solve, from the lines given and the presets; a refusal when
-// the worksheet could not solve anything.
-const WorksheetLine* plan(Request& r) {
+// The lines to solve, from the lines given and the presets, section by
+// section; a refusal when the worksheet could not solve anything. A
+// section with no line given is left as it is.
+std::vector<const WorksheetLine*> plan(Request& r) {
     const WorksheetDescription& sheet = *r.sheet;
     const std::string command = std::string(r.table ? "fincalc table " : "fincalc solve ") + std::string(sheet.name);
+    auto position = [&](const Request::Entry& e) {
+        for (std::size_t i = 0; i < sheet.bar_lines.size(); ++i)
+            if (sheet.bar_lines[i] == e.line->slot) return i;
+        return sheet.bar_lines.size();
+    };
     std::sort(r.entries.begin(), r.entries.end(),
-              [](const Request::Entry& a, const Request::Entry& b) { return a.line->slot < b.line->slot; });
+              [&](const Request::Entry& a, const Request::Entry& b) { return position(a) < position(b); });
     auto given = [&](int slot) {
         for (const Request::Entry& e : r.entries)
             if (e.line->slot == slot) return true;
         return false;
     };
-    std::vector<const WorksheetLine*> empty;
-    for (int slot = 0; slot <= sheet.last_line; ++slot) {
-        const WorksheetLine* line = line_of_slot(sheet, slot);
-        if (line == nullptr || given(slot) || preset_line(sheet, slot)) continue;
-        empty.push_back(line);
+    auto known = [&](int slot) { return given(slot) || preset_line(sheet, slot); };
+    auto names = [&](const std::vector<const WorksheetLine*>& lines) {
+        std::string text;
+        for (const WorksheetLine* l : lines) text += (text.empty() ? "" : ", ") + std::string(l->name);
+        return text;
+    };
+    std::vector<const WorksheetLine*> targets;
+    bool planned = false;
+    bool solve_used = r.solve == nullptr;
+    for (const WorksheetSection& section : sheet.sections) {
+        bool touched = false;
+        for (std::uint8_t s : section.required) touched = touched || given(s);
+        for (std::uint8_t s : section.solvable) touched = touched || given(s);
+        if (!touched && sheet.sections.size() > 1) continue;
+        std::vector<const WorksheetLine*> missing, empty;
+        for (std::uint8_t s : section.required)
+            if (!known(s)) missing.push_back(line_of_slot(sheet, s));
+        for (std::uint8_t s : section.solvable)
+            if (!known(s)) empty.push_back(line_of_slot(sheet, s));
+        if (!missing.empty())
+            throw Refusal{command + ": too few lines to solve anything: " + names(missing) +
+                          (missing.size() == 1 ? " must" : " must all") + " be given"};
+        const std::size_t solved = section.solved;
+        bool in_section = false;
+        for (std::uint8_t s : section.solvable) in_section = in_section || (r.solve != nullptr && r.solve->slot == s);
+        if (empty.size() > solved)
+            throw Refusal{command + ": too few lines to solve anything: " + names(empty) + " have no value (give " +
+                          (solved == 1 ? "all but one" : "one") + " of them)"};
+        if (empty.size() == solved) {
+            if (in_section && std::find(empty.begin(), empty.end(), r.solve) == empty.end())
+                throw Refusal{command + ": --solve " + std::string(r.solve->name) + ": " + names(empty) +
+                              (empty.size() == 1 ? " has" : " have") + " no value, so " +
+                              (empty.size() == 1 ? "it is" : "they are") + " the line solved"};
+            solve_used = solve_used || in_section;
+        } else if (solved == 1) {
+            // Every line known: the recompute prompt's choice.
+            if (!in_section)
+                throw Refusal{command + ": every line has a value (presets count): choose the line to recompute "
+                                        "with --solve NAME"};
+            empty.push_back(r.solve);
+            solve_used = true;
+        } else {
+            std::vector<const WorksheetLine*> lines;
+            for (std::uint8_t s : section.solvable) lines.push_back(line_of_slot(sheet, s));
+            throw Refusal{command + ": give only one of " + names(lines)};
+        }
+        targets.insert(targets.end(), empty.begin(), empty.end());
+        planned = true;
     }
-    if (sheet.needs_periods_per_year && !given(2))
-        throw Refusal{command + ": too few lines to solve anything: " + std::string(line_of_slot(sheet, 2)->name) +
-                      " must be given"};
-    if (empty.size() >= 2) {
-        std::string names;
-        for (const WorksheetLine* l : empty) names += (names.empty() ? "" : ", ") + std::string(l->name);
-        throw Refusal{command + ": too few lines to solve anything: " + names +
-                      " have no value (give all but one of them)"};
-    }
-    if (empty.size() == 1) {
-        if (r.solve != nullptr && r.solve != empty[0])
-            throw Refusal{command + ": --solve " + std::string(r.solve->name) + ": " + std::string(empty[0]->name) +
-                          " has no value, so it is the line solved"};
-        return empty[0];
-    }
-    if (r.solve == nullptr)
-        throw Refusal{command + ": every line has a value (presets count): choose the line to recompute with "
-                                "--solve NAME"};
-    return r.solve;
+    if (!planned) throw Refusal{command + ": too few lines to solve anything: give the lines with NAME=VALUE"};
+    if (!solve_used)
+        throw Refusal{command + ": --solve " + std::string(r.solve->name) + ": its lines are not given"};
+    return targets;
 }
 
-// The keys that type the entries, each in its line, and answer the
-// recompute prompts: ESC until the last entry, the solved line's letter
-// then.
-std::vector<Step> drive_steps(const Request& r, const WorksheetLine* target) {
+// The keys that type the entries, each in its line (in the order the bar
+// visits them), and answer the recompute prompts: ESC, but at the last
+// entry of a section the line --solve chose.
+std::vector<Step> drive_steps(const Request& r) {
     const WorksheetDescription& sheet = *r.sheet;
     std::vector<Step> steps;
     steps.push_back({{key_of(static_cast<char>(sheet.menu_letter))}});
-    const int lines = sheet.last_line + 1;
-    int bar = sheet.start_line;
+    const int lines = static_cast<int>(sheet.bar_lines.size());
+    auto position = [&](int slot) {
+        for (int i = 0; i < lines; ++i)
+            if (sheet.bar_lines[static_cast<std::size_t>(i)] == slot) return i;
+        return 0;
+    };
+    auto section_of = [&](int slot) -> const WorksheetSection* {
+        for (const WorksheetSection& section : sheet.sections) {
+            for (std::uint8_t s : section.required)
+                if (s == slot) return &section;
+            for (std::uint8_t s : section.solvable)
+                if (s == slot) return &section;
+        }
+        return nullptr;
+    };
+    int bar = position(sheet.start_line);
     for (std::size_t i = 0; i < r.entries.size(); ++i) {
         const Request::Entry& e = r.entries[i];
         Step step;
-        for (int moves = (e.line->slot - bar + lines) % lines; moves > 0; --moves) step.keys.push_back(word::down);
+        const int at = position(e.line->slot);
+        for (int moves = (at - bar + lines) % lines; moves > 0; --moves) step.keys.push_back(word::down);
         // A negative number is typed as 0 minus the number.
         if (e.negative) {
             step.keys.push_back(key_of('0'));
@@ -355,9 +417,13 @@ std::vector<Step> drive_steps(const Request& r, const WorksheetLine* target) {
         for (char c : e.digits) step.keys.push_back(key_of(c));
         step.keys.push_back(word::enter);
         steps.push_back(step);
-        const bool last = i + 1 == r.entries.size();
-        steps.push_back({{last ? key_of(target->letter) : word::esc}, true});
-        bar = (e.line->slot + 1) % lines;
+        const WorksheetSection* section = section_of(e.line->slot);
+        bool last_of_section = true;
+        for (std::size_t j = i + 1; j < r.entries.size(); ++j)
+            if (section_of(r.entries[j].line->slot) == section) last_of_section = false;
+        const bool chosen = last_of_section && r.solve != nullptr && section_of(r.solve->slot) == section;
+        steps.push_back({{chosen ? key_of(r.solve->prompt_key()) : word::esc}, true});
+        bar = (at + 1) % lines;
     }
     return steps;
 }
@@ -410,14 +476,20 @@ std::string printed_text(const std::string& bytes) {
 }
 
 int solve(Request& r, std::ostream& out) {
-    const WorksheetLine* target = plan(r);
-    RunResult run = drive(drive_steps(r, target), false, nullptr);
+    const std::vector<const WorksheetLine*> targets = plan(r);
+    RunResult run = drive(drive_steps(r), false, nullptr);
     const WorksheetDescription& sheet = *r.sheet;
-    const bool solved = shown_line(sheet, *target, run.work).shown;
     if (r.json) {
+        std::vector<std::string> solved;
+        for (const WorksheetLine* t : targets)
+            if (shown_line(sheet, *t, run.work).shown) solved.push_back(json_string(t->name));
+        std::string solved_text = solved.empty() ? "null" : solved.size() == 1 ? solved[0] : "[";
+        if (solved.size() > 1) {
+            for (std::size_t i = 0; i < solved.size(); ++i) solved_text += (i == 0 ? "" : ", ") + solved[i];
+            solved_text += "]";
+        }
         out << "{\"worksheet\": " << json_string(sheet.name) << ", \"mode\": \""
-            << (r.precise ? "precise" : "classic") << "\", \"solved\": "
-            << (solved ? json_string(target->name) : "null") << ", \"lines\": {";
+            << (r.precise ? "precise" : "classic") << "\", \"solved\": " << solved_text << ", \"lines\": {";
         bool first = true;
         for (const WorksheetLine& l : sheet.lines) {
             const ShownLine s = shown_line(sheet, l, run.work);
@@ -442,11 +514,11 @@ int solve(Request& r, std::ostream& out) {
 }
 
 int table(Request& r, std::ostream& out) {
-    const WorksheetLine* target = plan(r);
     const WorksheetDescription& sheet = *r.sheet;
     if (sheet.table == WorksheetTable::none)
         throw Refusal{"fincalc table: " + std::string(sheet.name) + " has no table"};
-    std::vector<Step> steps = drive_steps(r, target);
+    plan(r);
+    std::vector<Step> steps = drive_steps(r);
     steps.push_back({{word::left}});
     for (char m : r.methods) steps.push_back({{key_of(m)}});
     if (!r.methods.empty()) steps.push_back({{word::esc}});
