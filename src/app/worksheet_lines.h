@@ -46,6 +46,12 @@ struct WorksheetSection {
     std::uint8_t solved = 1;
 };
 
+// How the bar moves from line to line.
+enum class BarMoves : std::uint8_t {
+    down,     // Down goes to the next of bar_lines, from the last back to the first
+    problems, // the percent panel: Down within a problem of three lines, Right to the next problem
+};
+
 // What the left arrow prints.
 enum class WorksheetTable : std::uint8_t { none, schedule, depreciation };
 
@@ -56,7 +62,12 @@ struct WorksheetDescription {
     std::span<const WorksheetLine> lines;      // in the screen's order
     std::span<const std::uint8_t> bar_lines;   // the lines the bar visits, in order (Down)
     std::uint8_t start_line = 0;               // where the bar stands when the screen is drawn
+    BarMoves moves = BarMoves::down;
     std::span<const WorksheetSection> sections;
+    // The worksheet carries every stored value through formulas of its own
+    // to the lines that depend on it: the lines are typed as given, and
+    // nothing is checked before; the sections only place the prompts.
+    bool propagates = false;
     WorksheetTable table = WorksheetTable::none;
     std::span<const std::uint8_t> table_lines;  // known: the arrows show or print the table
     SavedStateRef (*state)(SavedStates&) = nullptr;
@@ -69,7 +80,8 @@ const WorksheetDescription* find_worksheet(std::string_view name);
 const WorksheetLine* find_line(const WorksheetDescription& sheet, std::string_view name_or_letter);
 // The line of a slot, or null.
 const WorksheetLine* line_of_slot(const WorksheetDescription& sheet, int slot);
-// Whether a fresh run has the line known (a preset).
+// Whether a fresh run has the line known (a preset, or a value the
+// worksheet holds at the start of a run).
 bool preset_line(const WorksheetDescription& sheet, int slot);
 
 // A line as the screen shows it.

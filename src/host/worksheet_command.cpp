@@ -164,7 +164,10 @@ std::string line_help(const Request& r) {
         row += plain_label(l);
         if (l.role == LineRole::given) row += " (given, never solved)";
         if (l.role == LineRole::result) row += " (shown only)";
-        if (preset_line(sheet, l.slot)) row += " (preset to 0)";
+        if (preset_line(sheet, l.slot)) {
+            SavedWork fresh;
+            row += " (preset: " + std::string(shown_line(sheet, l, fresh).text.c_str()) + ")";
+        }
         text += row + "\n";
     }
     std::string choices;
@@ -332,6 +335,8 @@ std::vector<const WorksheetLine*> plan(Request& r) {
         for (const WorksheetLine* l : lines) text += (text.empty() ? "" : ", ") + std::string(l->name);
         return text;
     };
+    if (r.entries.empty()) throw Refusal{command + ": too few lines to solve anything: give the lines with NAME=VALUE"};
+    if (sheet.propagates) return {};
     std::vector<const WorksheetLine*> targets;
     bool planned = false;
     bool solve_used = r.solve == nullptr;
@@ -362,6 +367,13 @@ std::vector<const WorksheetLine*> plan(Request& r) {
             solve_used = solve_used || in_section;
         } else if (solved == 1) {
             // Every line known: the recompute prompt's choice.
+            bool prompts = false;
+            for (std::uint8_t s : section.solvable) prompts = prompts || recomputable(sheet, *line_of_slot(sheet, s));
+            if (!prompts) {
+                std::vector<const WorksheetLine*> lines;
+                for (std::uint8_t s : section.solvable) lines.push_back(line_of_slot(sheet, s));
+                throw Refusal{command + ": give all but one of " + names(lines)};
+            }
             if (!in_section)
                 throw Refusal{command + ": every line has a value (presets count): choose the line to recompute "
                                         "with --solve NAME"};
@@ -408,7 +420,18 @@ std::vector<Step> drive_steps(const Request& r) {
         const Request::Entry& e = r.entries[i];
         Step step;
         const int at = position(e.line->slot);
-        for (int moves = (at - bar + lines) % lines; moves > 0; --moves) step.keys.push_back(word::down);
+        if (sheet.moves == BarMoves::problems) {
+            // Right to the problem (keeping the blank), then Down to the blank.
+            constexpr int problems = 7, blanks = 3;
+            for (int moves = (at / blanks - bar / blanks + problems) % problems; moves > 0; --moves)
+                step.keys.push_back(word::right);
+            for (int moves = (at % blanks - bar % blanks + blanks) % blanks; moves > 0; --moves)
+                step.keys.push_back(word::down);
+            bar = at / blanks * blanks + (at % blanks + 1) % blanks;
+        } else {
+            for (int moves = (at - bar + lines) % lines; moves > 0; --moves) step.keys.push_back(word::down);
+            bar = (at + 1) % lines;
+        }
         // A negative number is typed as 0 minus the number.
         if (e.negative) {
             step.keys.push_back(key_of('0'));
@@ -423,7 +446,6 @@ std::vector<Step> drive_steps(const Request& r) {
             if (section_of(r.entries[j].line->slot) == section) last_of_section = false;
         const bool chosen = last_of_section && r.solve != nullptr && section_of(r.solve->slot) == section;
         steps.push_back({{chosen ? key_of(r.solve->prompt_key()) : word::esc}, true});
-        bar = (at + 1) % lines;
     }
     return steps;
 }
@@ -476,9 +498,20 @@ std::string printed_text(const std::string& bytes) {
 }
 
 int solve(Request& r, std::ostream& out) {
-    const std::vector<const WorksheetLine*> targets = plan(r);
+    std::vector<const WorksheetLine*> targets = plan(r);
     RunResult run = drive(drive_steps(r), false, nullptr);
     const WorksheetDescription& sheet = *r.sheet;
+    if (sheet.propagates) {
+        // What the worksheet computed: the lines it shows that were not given
+        // and that a fresh run does not show.
+        for (const WorksheetLine& l : sheet.lines) {
+            bool given = false;
+            for (const Request::Entry& e : r.entries) given = given || e.line == &l;
+            if (!given && !preset_line(sheet, l.slot) && l.role != LineRole::result) targets.push_back(&l);
+        }
+        if (r.solve != nullptr && std::find(targets.begin(), targets.end(), r.solve) == targets.end())
+            targets.push_back(r.solve);
+    }
     if (r.json) {
         std::vector<std::string> solved;
         for (const WorksheetLine* t : targets)
@@ -502,9 +535,12 @@ int solve(Request& r, std::ostream& out) {
     }
     for (const WorksheetLine& l : sheet.lines) {
         const ShownLine s = shown_line(sheet, l, run.work);
+        // The label, then the value where the screen puts it in its field,
+        // the field taken to begin at column 20.
         std::string row(l.label);
         if (s.shown) {
-            row.resize(static_cast<std::size_t>(s.start_column), ' ');
+            row.resize(std::max<std::size_t>(row.size(), 20 + static_cast<std::size_t>(s.start_column - l.left_limit)),
+                       ' ');
             row += s.text.c_str();
         }
         while (!row.empty() && row.back() == ' ') row.pop_back();
