@@ -395,8 +395,10 @@ std::vector<const WorksheetLine*> plan(Request& r) {
 
 // The keys that type the entries, each in its line (in the order the bar
 // visits them), and answer the recompute prompts: ESC, but at the last
-// entry of a section the line --solve chose.
-std::vector<Step> drive_steps(const Request& r) {
+// entry of a section the section's line to solve (a line solved earlier,
+// before a preset line was given, is solved again with it) or the line
+// --solve chose.
+std::vector<Step> drive_steps(const Request& r, const std::vector<const WorksheetLine*>& targets) {
     const WorksheetDescription& sheet = *r.sheet;
     std::vector<Step> steps;
     steps.push_back({{key_of(static_cast<char>(sheet.menu_letter))}});
@@ -444,8 +446,13 @@ std::vector<Step> drive_steps(const Request& r) {
         bool last_of_section = true;
         for (std::size_t j = i + 1; j < r.entries.size(); ++j)
             if (section_of(r.entries[j].line->slot) == section) last_of_section = false;
-        const bool chosen = last_of_section && r.solve != nullptr && section_of(r.solve->slot) == section;
-        steps.push_back({{chosen ? key_of(r.solve->prompt_key()) : word::esc}, true});
+        // The section's line to solve, when a prompt can choose it.
+        const WorksheetLine* chosen = nullptr;
+        for (const WorksheetLine* t : targets)
+            if (section_of(t->slot) == section && recomputable(sheet, *t)) chosen = t;
+        if (r.solve != nullptr && section_of(r.solve->slot) == section) chosen = r.solve;
+        const bool answer = last_of_section && chosen != nullptr;
+        steps.push_back({{answer ? key_of(chosen->prompt_key()) : word::esc}, true});
     }
     return steps;
 }
@@ -499,7 +506,7 @@ std::string printed_text(const std::string& bytes) {
 
 int solve(Request& r, std::ostream& out) {
     std::vector<const WorksheetLine*> targets = plan(r);
-    RunResult run = drive(drive_steps(r), false, nullptr);
+    RunResult run = drive(drive_steps(r, targets), false, nullptr);
     const WorksheetDescription& sheet = *r.sheet;
     if (sheet.propagates) {
         // What the worksheet computed: the lines it shows that were not given
@@ -553,8 +560,7 @@ int table(Request& r, std::ostream& out) {
     const WorksheetDescription& sheet = *r.sheet;
     if (sheet.table == WorksheetTable::none)
         throw Refusal{"fincalc table: " + std::string(sheet.name) + " has no table"};
-    plan(r);
-    std::vector<Step> steps = drive_steps(r);
+    std::vector<Step> steps = drive_steps(r, plan(r));
     steps.push_back({{word::left}});
     for (char m : r.methods) steps.push_back({{key_of(m)}});
     if (!r.methods.empty()) steps.push_back({{word::esc}});

@@ -1,0 +1,315 @@
+// fincalc solve and fincalc table: for every worksheet, what the subcommand
+// prints equals, field by field, what the screen shows after the same
+// values are typed on it; the tables equal the paper; the command line's
+// mistakes are refused before anything runs.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "app/worksheet_lines.h"
+#include "host/worksheet_command.h"
+#include "support/csv.h"
+#include "support/headless.h"
+#include "support/screen_rows.h"
+
+namespace fincalc::host {
+namespace {
+
+using test::dump_columns;
+using test::dump_text;
+using test::read_file;
+using test::run_headless;
+using test::temp_path;
+
+struct CommandRun {
+    int status = 0;
+    std::string out, err;
+};
+
+CommandRun command(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    CommandRun run;
+    run.status = run_worksheet_command(args, out, err);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+// The values of a JSON object's "lines" member: name to text, "null" for null.
+std::map<std::string, std::string> json_lines(const std::string& json) {
+    std::map<std::string, std::string> lines;
+    std::size_t at = json.find("\"lines\": {");
+    if (at == std::string::npos) return lines;
+    at += 10;
+    while (at < json.size() && json[at] == '"') {
+        const std::size_t name_end = json.find('"', at + 1);
+        const std::string name = json.substr(at + 1, name_end - at - 1);
+        std::size_t value = name_end + 3;  // past `": `
+        std::string text;
+        if (json.compare(value, 4, "null") == 0) {
+            text = "null";
+            value += 4;
+        } else {
+            const std::size_t end = json.find('"', value + 1);
+            text = json.substr(value + 1, end - value - 1);
+            value = end + 1;
+        }
+        lines[name] = text;
+        at = json.compare(value, 2, ", ") == 0 ? value + 2 : json.size();
+    }
+    return lines;
+}
+
+std::string without_commas(std::string s) {
+    std::erase(s, ',');
+    return s;
+}
+
+std::vector<std::string> text_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+struct Case {
+    const char* what;
+    std::vector<std::string> args;  // the worksheet, then its arguments
+    std::string keys;               // the same values typed on the screen
+};
+
+// Each worksheet with values typed as a user types them; presets, recomputes
+// chosen with --solve and values too wide for their fields among them.
+const Case kCases[] = {
+    {"loan: the payment", {"loan", "amount=100000", "rate=7", "periods=12", "years=30"},
+     "J100000{ENTER}7{ENTER}12{ENTER}30{ENTER}"},
+    {"loan: the years, a value with a separator", {"loan", "amount=100,000", "rate=7.5", "periods=12", "payment=700"},
+     "J100000{ENTER}7.5{ENTER}12{ENTER}{DOWN}700{ENTER}"},
+    {"loan: the rate, lines by letter", {"loan", "A=100000", "periods=12", "d=30", "E=700"},
+     "J100000{ENTER}{DOWN}12{ENTER}30{ENTER}700{ENTER}"},
+    {"loan: the rate recomputed", {"loan", "amount=100000", "rate=7", "periods=12", "years=30", "payment=700", "--solve", "B"},
+     "J100000{ENTER}7{ENTER}12{ENTER}30{ENTER}700{ENTER}B"},
+    {"loan: the preset balloon given", {"loan", "amount=100000", "rate=7", "periods=12", "years=30", "balloon=-10000"},
+     "J100000{ENTER}7{ENTER}12{ENTER}30{ENTER}{DOWN}0-10000{ENTER}E"},
+    {"loan: Overflow", {"loan", "amount=99999999999999999999", "rate=7", "periods=12", "years=30"},
+     "J99999999999999999999{ENTER}7{ENTER}12{ENTER}30{ENTER}"},
+    {"savings: the preset amount on deposit", {"savings", "rate=6", "periods=12", "years=10", "deposit=100"},
+     "N6{ENTER}12{ENTER}10{ENTER}100{ENTER}"},
+    {"savings: the deposit", {"savings", "amount=1000", "rate=6", "periods=12", "years=10", "accrued=5000"},
+     "N{UP}1000{ENTER}6{ENTER}12{ENTER}10{ENTER}{DOWN}5000{ENTER}"},
+    {"leasing: the payment", {"leasing", "price=20000", "rate=9", "periods=12", "years=3", "residual=8000"},
+     "F20000{ENTER}9{ENTER}12{ENTER}3{ENTER}{DOWN}8000{ENTER}"},
+    {"simple interest: the amount accrued", {"simple-interest", "amount=1000", "rate=10", "periods=12", "years=2"},
+     "I1000{ENTER}10{ENTER}12{ENTER}2{ENTER}"},
+    {"simple interest: the rate recomputed",
+     {"simple-interest", "amount=1000", "rate=10", "periods=12", "years=2", "accrued=1300", "--solve", "rate"},
+     "I1000{ENTER}10{ENTER}12{ENTER}2{ENTER}1300{ENTER}B"},
+    {"break-even: the units, the leverage Overflow", {"break-even", "fixed=1000", "variable=5", "price=10"},
+     "S1000{ENTER}5{ENTER}10{ENTER}"},
+    {"break-even: the units recomputed",
+     {"break-even", "fixed=1000", "variable=5", "price=10", "units=200", "profit=500", "--solve", "units"},
+     "S1000{ENTER}5{ENTER}10{ENTER}{DOWN}500{ENTER}D"},
+    {"bond: the price", {"bond", "periods=10", "coupon=5", "yield=6"}, "L10{ENTER}5{ENTER}6{ENTER}"},
+    {"bond: the yield recomputed", {"bond", "periods=10", "coupon=5", "yield=6", "price=90", "--solve", "yield"},
+     "L10{ENTER}5{ENTER}6{ENTER}90{ENTER}Y"},
+    {"investment: both sections",
+     {"investment", "issue-days=100", "settlement-days=50", "coupon=5", "price=99", "maturity-days=90", "discount=5"},
+     "R100{ENTER}50{ENTER}5{ENTER}{DOWN}99{ENTER}90{ENTER}5{ENTER}"},
+    {"depreciation: the crossover point", {"depreciation", "book=1000", "life=5", "salvage=100", "rate=200"},
+     "M1000{ENTER}5{ENTER}100{ENTER}200{ENTER}"},
+    {"percent: two problems", {"percent", "of-x=25", "of-p=50", "added-p=10", "added-f=200"},
+     "C25{ENTER}50{ENTER}{RIGHT}{RIGHT}{RIGHT}{RIGHT}{DOWN}10{ENTER}200{ENTER}"},
+    {"percent: a zero divisor", {"percent", "of-x=25", "of-y=0"}, "C25{ENTER}{DOWN}0{ENTER}"},
+    {"real estate: the mortgage of a price", {"real-estate", "price=200000", "rate=7"},
+     "O200000{ENTER}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}7{ENTER}"},
+    {"IRA: both sections",
+     {"ira", "rate=8", "periods=12", "years=20", "deposit=100", "rate-after=6", "periods-after=12", "years-after=20"},
+     "P8{ENTER}12{ENTER}20{ENTER}100{ENTER}{DOWN}{DOWN}6{ENTER}12{ENTER}20{ENTER}"},
+    {"buying versus leasing: both sections",
+     {"buy-or-lease", "price=20000", "rate=9", "periods=12", "years=4", "lease-payment=400", "lease-rate=9",
+      "lease-years=4"},
+     "Q20000{ENTER}{DOWN}{DOWN}9{ENTER}12{ENTER}4{ENTER}{DOWN}{DOWN}400{ENTER}9{ENTER}{DOWN}4{ENTER}{ESC}"},
+};
+
+TEST(SolveCommand, EveryWorksheetShowsWhatItsScreenShows) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const WorksheetDescription* sheet = find_worksheet(c.args[0]);
+        ASSERT_NE(sheet, nullptr);
+        std::vector<std::string> solve = {"solve"};
+        solve.insert(solve.end(), c.args.begin(), c.args.end());
+        const CommandRun text = command(solve);
+        solve.push_back("--json");
+        const CommandRun json = command(solve);
+        ASSERT_EQ(text.status, 0) << text.err;
+        ASSERT_EQ(json.status, 0) << json.err;
+        const auto screen = run_headless(c.keys);
+        const auto rows = text_lines(text.out);
+        const auto values = json_lines(json.out);
+        ASSERT_EQ(rows.size(), sheet->lines.size()) << text.out;
+        for (std::size_t i = 0; i < sheet->lines.size(); ++i) {
+            const WorksheetLine& line = sheet->lines[i];
+            SCOPED_TRACE(std::string(line.name));
+            std::string shown = dump_text(screen.out, line.row, line.left_limit, line.right_end);
+            // The percent panel's empty blank is a row of underscores.
+            if (shown.find_first_not_of('_') == std::string::npos) shown.clear();
+            // The value, in JSON without separators, in the text as shown.
+            EXPECT_EQ(values.at(std::string(line.name)), shown.empty() ? "null" : without_commas(shown));
+            const std::string& row = rows[i];
+            const std::string value = row.size() > 20 ? row.substr(20) : "";
+            EXPECT_EQ(value.empty() ? "" : value.substr(value.find_first_not_of(' ')), shown) << row;
+            // Where the screen writes the label beside its value, the labels agree.
+            if (!shown.empty() && line.left_limit == 20 && line.right_end == 38) {
+                EXPECT_EQ(row.substr(0, 20), dump_columns(screen.out, line.row, 0, 19));
+            }
+            // And the text stands in the field's columns as on the screen.
+            if (!shown.empty() && line.left_limit == 20) {
+                EXPECT_EQ(value, dump_columns(screen.out, line.row, 20, 20 + static_cast<int>(value.size()) - 1));
+            }
+        }
+    }
+}
+
+TEST(SolveCommand, JsonNamesTheSolvedLineAndTheMode) {
+    const CommandRun loan = command({"solve", "loan", "amount=100000", "rate=7", "periods=12", "years=30", "--json"});
+    EXPECT_EQ(loan.out,
+              "{\"worksheet\": \"loan\", \"mode\": \"classic\", \"solved\": \"payment\", \"lines\": {\"amount\": "
+              "\"100000.\", \"rate\": \"7.\", \"periods\": \"12.\", \"years\": \"30.\", \"payment\": \"665.3\", "
+              "\"balloon\": \"0\", \"minimum\": \"583.33\"}}\n");
+    const CommandRun recompute = command(
+        {"solve", "loan", "amount=100000", "rate=7", "periods=12", "years=30", "payment=700", "--solve", "B", "--json"});
+    EXPECT_NE(recompute.out.find("\"solved\": \"rate\""), std::string::npos) << recompute.out;
+    const CommandRun two = command({"solve", "investment", "issue-days=100", "settlement-days=50", "coupon=5",
+                                    "price=99", "maturity-days=90", "discount=5", "--json"});
+    EXPECT_NE(two.out.find("\"solved\": [\"yield\", \"discount-yield\", \"discount-price\"]"), std::string::npos)
+        << two.out;
+}
+
+TEST(SolveCommand, MistakesAreRefusedWithTheArgumentNamed) {
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"solve", "mortgage"}, "fincalc solve: unknown worksheet 'mortgage' (one of percent, loan,"},
+        {{"solve", "loan", "colour=5"}, "fincalc solve loan: unknown name 'colour' (names: amount, rate,"},
+        {{"solve", "loan", "amount=12a"}, "fincalc solve: 'amount=12a': the value is not a number"},
+        {{"solve", "loan", "amount=1.2.3"}, "fincalc solve: 'amount=1.2.3': the value has a second point"},
+        {{"solve", "loan", "amount="}, "fincalc solve: 'amount=': the value is not a number"},
+        {{"solve", "loan", "amount=1234567890123456789012"}, "'amount=1234567890123456789012': the value has more"},
+        {{"solve", "loan", "amount=1", "a=2"}, "fincalc solve: 'a=2': amount is given twice (as 'amount=1')"},
+        {{"solve", "loan", "amount"}, "fincalc solve: 'amount' is not NAME=VALUE"},
+        {{"solve", "loan", "minimum=5"}, "'minimum=5': minimum is a result, it cannot be given"},
+        {{"solve", "loan", "amount=1", "rate=2", "periods=12"},
+         "fincalc solve loan: too few lines to solve anything: years, payment have no value"},
+        {{"solve", "loan", "amount=1", "rate=2", "years=3"},
+         "fincalc solve loan: too few lines to solve anything: periods must be given"},
+        {{"solve", "loan", "amount=1", "rate=2", "periods=12", "years=3", "payment=4"},
+         "every line has a value (presets count): choose the line to recompute with --solve NAME"},
+        {{"solve", "loan", "amount=1", "rate=2", "periods=12", "years=3", "--solve", "amount"},
+         "--solve amount: payment has no value, so it is the line solved"},
+        {{"solve", "loan", "amount=1", "--solve", "periods"}, "--solve periods: periods is never recomputed"},
+        {{"solve", "loan", "--solve"}, "--solve needs the name of a line"},
+        {{"solve", "loan", "--csv"}, "fincalc solve: unknown option '--csv'"},
+        {{"solve", "loan"}, "too few lines to solve anything: give the lines with NAME=VALUE"},
+        {{"solve", "percent", "of-x=1", "of-p=2", "of-y=3"}, "give all but one of of-x, of-p, of-y"},
+        {{"table", "bond", "periods=10", "coupon=5", "yield=6"}, "fincalc table: bond has no table"},
+        {{"table", "depreciation", "book=1000", "life=5", "salvage=0"}, "give the schedules with method=A,B,C,D"},
+        {{"table", "depreciation", "book=1000", "life=5", "salvage=0", "method=a,e"},
+         "'method=a,e': methods are A, B, C or D"},
+        {{"table", "depreciation", "book=1000", "life=5", "salvage=0", "method=c"}, "method C, the declining balance"},
+    };
+    for (const auto& c : cases) {
+        const CommandRun run = command(c.args);
+        EXPECT_EQ(run.status, 2) << c.message;
+        EXPECT_EQ(run.out, "") << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+}
+
+TEST(SolveCommand, HelpListsTheNamesLettersAndPresets) {
+    const CommandRun loan = command({"solve", "loan", "--help"});
+    EXPECT_EQ(loan.status, 0);
+    EXPECT_NE(loan.out.find("  amount      A       Loan Amount\n"), std::string::npos) << loan.out;
+    EXPECT_NE(loan.out.find("  periods             Periods per year (given, never solved)\n"), std::string::npos);
+    EXPECT_NE(loan.out.find("  balloon     F       Balloon payment (preset: 0)\n"), std::string::npos);
+    EXPECT_NE(loan.out.find("recompute: amount, rate, years, payment, balloon."), std::string::npos);
+    const CommandRun all = command({"solve", "--help"});
+    EXPECT_NE(all.out.find("worksheets: percent, loan, savings"), std::string::npos) << all.out;
+}
+
+TEST(TableCommand, TheLoanScheduleAsTheLeftArrowPrintsItAndAsCsv) {
+    const std::vector<std::string> loan = {"table", "loan", "amount=100000", "rate=7", "periods=12", "years=30"};
+    const CommandRun text = command(loan);
+    ASSERT_EQ(text.status, 0) << text.err;
+    // The printer's bytes of the same table, printed from the screen.
+    const std::string paper = temp_path("table-loan.prn");
+    run_headless("J100000{ENTER}7{ENTER}12{ENTER}30{ENTER}{LEFT}", {"--lpt1", paper});
+    std::string bytes = read_file(paper);
+    std::erase(bytes, '\r');
+    EXPECT_EQ(text.out, bytes);
+    EXPECT_EQ(text.out.substr(0, text.out.find('\n')),
+              "Borrow $  100,000.   at  7.   % for 30.  years, payment is     665.3");
+
+    std::vector<std::string> csv_args = loan;
+    csv_args.push_back("--csv");
+    const CommandRun csv = command(csv_args);
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const test::CsvTables tables = test::read_csv(csv.out);
+    ASSERT_EQ(tables.error, "");
+    ASSERT_EQ(tables.tables.size(), 1u);
+    const auto& rows = tables.tables[0];
+    const auto printed = test::printed_rows(text.out);
+    ASSERT_EQ(rows.size(), 361u);
+    ASSERT_EQ(printed.size(), 360u);
+    for (std::size_t r = 0; r < printed.size(); ++r) EXPECT_EQ(rows[r + 1], printed[r]) << r;
+    std::filesystem::remove(paper);
+}
+
+TEST(TableCommand, DepreciationPrintsEachMethodChosenAndBreakEvenItsTable) {
+    const CommandRun methods =
+        command({"table", "depreciation", "book=1000", "life=5", "salvage=100", "rate=200", "method=b,c", "--csv"});
+    ASSERT_EQ(methods.status, 0) << methods.err;
+    const test::CsvTables tables = test::read_csv(methods.out);
+    ASSERT_EQ(tables.tables.size(), 2u) << methods.out;
+    EXPECT_EQ(tables.tables[0][1], (test::CsvRecord{"1.", "300.", "300.", "600.", "700."}));
+    EXPECT_EQ(tables.tables[1][5], (test::CsvRecord{"5.", "51.84", "922.24", "-22.24", "77.76"}));
+    // Printed as on paper, the golden file's two schedules.
+    const CommandRun paper = command({"table", "depreciation", "book=1000", "life=5", "salvage=100", "rate=200",
+                                      "method=b,c"});
+    std::string golden = read_file(std::string(FINCALC_GOLDEN_DIR) + "/depreciation_two_methods.prn");
+    std::erase(golden, '\r');
+    EXPECT_EQ(paper.out, golden);
+
+    const CommandRun break_even = command({"table", "break-even", "fixed=1000", "variable=5", "price=10", "--csv"});
+    const test::CsvTables be = test::read_csv(break_even.out);
+    ASSERT_EQ(be.tables.size(), 1u);
+    EXPECT_EQ(be.tables[0].size(), 1u + 95);
+    EXPECT_EQ(be.tables[0][1], (test::CsvRecord{"6.", "1000.", "6.", "285.71"}));
+}
+
+// The subcommands through the program itself: the exit status and the
+// streams of a process.
+TEST(SolveCommand, AProcessPrintsItsAnswerAndExitStatus) {
+    const std::string out = temp_path("solve.out"), err = temp_path("solve.err");
+    auto run = [&](const std::string& args) {
+        const std::string line = std::string(FINCALC_BINARY) + " " + args + " >" + out + " 2>" + err;
+        const int status = std::system(line.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(run("solve loan amount=100000 rate=7 periods=12 years=30"), 0);
+    EXPECT_NE(read_file(out).find("E. Payment Amount...             665.3\n"), std::string::npos) << read_file(out);
+    EXPECT_EQ(run("solve loan amount=100000 rate=7 years=x"), 2);
+    EXPECT_EQ(read_file(out), "");
+    EXPECT_EQ(read_file(err), "fincalc solve: 'years=x': the value is not a number\n");
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+}
+
+}  // namespace
+}  // namespace fincalc::host
