@@ -19,6 +19,7 @@
 
 #include "host/keys.h"
 #include "host/screen_text.h"
+#include "host/short_screen.h"
 #include "host/terminal_description.h"
 #include "platform/virtual_pc.h"
 #include "shell/cp437.h"
@@ -213,7 +214,8 @@ void TerminalHost::check_signal() const {
     if (g_signal != 0) throw Interrupted{g_signal};
 }
 
-bool TerminalHost::size_ok() const { return LINES >= 25 && COLS >= 80; }
+// 24 rows are enough: the row the screen can spare is left out (see draw).
+bool TerminalHost::size_ok() const { return LINES >= screen_rows - 1 && COLS >= screen_columns; }
 
 void TerminalHost::show_size_request() {
     const std::string request = "fincalc needs 80 x 25; this terminal is " + std::to_string(COLS) + " x " +
@@ -276,9 +278,15 @@ void TerminalHost::draw() {
     if (!size_ok()) wait_for_size();
     const bool mono_adapter = pc_->peek(bda::segment, bda::video_mode) == 7;
     const bool colours = colour_terminal_ && !mono_adapter;
-    for (int r = 0; r < 25; ++r) {
-        for (int c = 0; c < 80; ++c) {
-            const ShownCell cell = shown_cell(*pc_, r, c);
+    const ScreenCells cells = screen_cells(*pc_);
+    const int cursor_at_row = cursor_row(*pc_), col = cursor_column(*pc_);
+    // A terminal of 24 rows leaves out the one row the screen can spare.
+    const int left_out = LINES < screen_rows ? row_to_leave_out(cells, cursor_at_row) : screen_rows;
+    for (int r = 0; r < screen_rows; ++r) {
+        const int shown_at = terminal_row(r, left_out);
+        if (shown_at < 0) continue;
+        for (int c = 0; c < screen_columns; ++c) {
+            const ShownCell cell = cells[static_cast<std::size_t>(r * screen_columns + c)];
             wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.character)), L'\0'};
             attr_t attrs = A_NORMAL;
             short pair = 0;
@@ -297,13 +305,12 @@ void TerminalHost::draw() {
             }
             cchar_t cc;
             ::setcchar(&cc, text, attrs, pair, nullptr);
-            ::mvwadd_wch(stdscr, r, c, &cc);
+            ::mvwadd_wch(stdscr, shown_at, c, &cc);
         }
     }
-    const int row = cursor_row(*pc_), col = cursor_column(*pc_);
-    if (row < 25 && col < 80) {
+    if (cursor_at_row < screen_rows && col < screen_columns && terminal_row(cursor_at_row, left_out) >= 0) {
         ::curs_set(1);
-        ::wmove(stdscr, row, col);
+        ::wmove(stdscr, terminal_row(cursor_at_row, left_out), col);
     } else {
         ::curs_set(0);
     }
