@@ -9,7 +9,9 @@ function(fincalc_options target)
   endif()
 endfunction()
 
-# A layer: every .cpp below DIR (main.cpp excepted) in one static library.
+# A layer: every .cpp below DIR (main.cpp excepted) in one static library,
+# linked to the layers it stands on. The layer, its folder and those layers
+# are recorded for the include check (fincalc_include_check).
 function(fincalc_layer name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   list(FILTER sources EXCLUDE REGEX ".*/src/host/main\\.cpp$")
@@ -19,4 +21,43 @@ function(fincalc_layer name dir)
   if(ARGN)
     target_link_libraries(${name} PUBLIC ${ARGN})
   endif()
+  string(REPLACE ";" "," below "${ARGN}")
+  set_property(GLOBAL APPEND PROPERTY FINCALC_LAYER_RULES "${name}|${dir}|${below}")
+endfunction()
+
+# The worksheets layer: the framework on the layers given, and each worksheet
+# group (tvm, analysis, personal, utility) on the framework alone, so that no
+# group reaches into another. PREFIXworksheets links all five.
+function(fincalc_worksheets prefix)
+  fincalc_layer(${prefix}worksheets_framework src/worksheets/framework ${ARGN})
+  set(groups)
+  foreach(group tvm analysis personal utility)
+    fincalc_layer(${prefix}worksheets_${group} src/worksheets/${group} ${prefix}worksheets_framework)
+    list(APPEND groups ${prefix}worksheets_${group})
+  endforeach()
+  add_library(${prefix}worksheets INTERFACE)
+  target_link_libraries(${prefix}worksheets INTERFACE ${groups})
+  string(REPLACE ";" "," below "${groups}")
+  set_property(GLOBAL APPEND PROPERTY FINCALC_LAYER_RULES "${prefix}worksheets|src/worksheets|${below}")
+endfunction()
+
+# Fails the build when a file under src/ includes a header of a library that
+# its own library does not stand on (directly or through the libraries
+# below): the link order alone misses a header whose code is all inline.
+# Checks the layers recorded so far; runs again whenever a source changes.
+function(fincalc_include_check)
+  get_property(rules GLOBAL PROPERTY FINCALC_LAYER_RULES)
+  # One line a library: name|folder|libraries below, comma-separated.
+  string(REPLACE ";" "\n" rules_text "${rules}")
+  set(rules_file ${CMAKE_BINARY_DIR}/include_rules.txt)
+  file(WRITE ${rules_file}.new "${rules_text}\n")
+  configure_file(${rules_file}.new ${rules_file} COPYONLY)
+  file(GLOB_RECURSE checked CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.h ${CMAKE_SOURCE_DIR}/src/*.cpp)
+  set(script ${CMAKE_SOURCE_DIR}/cmake/check_includes.cmake)
+  add_custom_command(OUTPUT include_check.stamp
+    COMMAND ${CMAKE_COMMAND} -DRULES=${rules_file} -DROOT=${CMAKE_SOURCE_DIR} -P ${script}
+    COMMAND ${CMAKE_COMMAND} -E touch include_check.stamp
+    DEPENDS ${checked} ${rules_file} ${script}
+    COMMENT "Checking that every include points down the layers")
+  add_custom_target(include_check ALL DEPENDS include_check.stamp)
 endfunction()
