@@ -1,12 +1,22 @@
-# Language standard, warnings and sanitizers for every fincalc target.
+# Language standard, warnings and sanitizers for every fincalc target
+# (warnings are errors with FINCALC_WERROR).
 function(fincalc_options target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
+  if(FINCALC_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   if(FINCALC_SANITIZE)
     target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
   endif()
+endfunction()
+
+# The stricter warnings of the program's own sources (src/): every implicit
+# conversion that can change a value or its sign is written out.
+function(fincalc_source_warnings target)
+  target_compile_options(${target} PRIVATE -Wconversion -Wsign-conversion)
 endfunction()
 
 # A layer: every .cpp below DIR (main.cpp excepted) in one static library,
@@ -18,6 +28,7 @@ function(fincalc_layer name dir)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   fincalc_options(${name})
+  fincalc_source_warnings(${name})
   if(ARGN)
     target_link_libraries(${name} PUBLIC ${ARGN})
   endif()
