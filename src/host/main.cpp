@@ -60,9 +60,8 @@ int run_terminal(const fincalc::host::Options& options) {
     // A port file that cannot be used at all stops fincalc before the
     // screen is taken; a FIFO with no reader is a port that is not ready.
     if (!fincalc::host::install_ports(host.sinks(), options.ports, std::cerr)) return 1;
-    const fincalc::MachineConfig& machine = options.machine;
     fincalc::host::KeyTapHost keys(host, replay, recorder.is_open() ? &recorder : nullptr);
-    auto pc = std::make_unique<fincalc::VirtualPC>(keys, machine);
+    auto pc = std::make_unique<fincalc::VirtualPC>(keys, options.machine);
     auto program = std::make_unique<fincalc::Program>(*pc);
     const bool keep_state = options.state_file && fincalc::host::load_state_into(*options.state_file, *program, std::cerr);
     auto report_recording = [&] {
