@@ -2,7 +2,8 @@
 #
 # Checks every #include "..." of the .h and .cpp files under ROOT/src against
 # the libraries of RULES (one line a library: name|folder|libraries below,
-# comma-separated; folders relative to ROOT). A file belongs to the library of
+# comma-separated; folders relative to ROOT, empty for a library that only
+# links others). A file belongs to the library of
 # the longest folder that holds it; it may include headers of its own library
 # and of every library below it, directly or through others. Anything else,
 # a file in no library, or a quoted include that names no file under src/,
@@ -52,6 +53,9 @@ function(owner_of path out)
   set(best "")
   set(best_length 0)
   foreach(name IN LISTS names)
+    if(dir_${name} STREQUAL "")
+      continue()
+    endif()
     set(prefix "${dir_${name}}/")
     string(LENGTH "${prefix}" length)
     string(FIND "${path}" "${prefix}" at)

@@ -49,7 +49,7 @@ function(fincalc_worksheets prefix)
   add_library(${prefix}worksheets INTERFACE)
   target_link_libraries(${prefix}worksheets INTERFACE ${groups})
   string(REPLACE ";" "," below "${groups}")
-  set_property(GLOBAL APPEND PROPERTY FINCALC_LAYER_RULES "${prefix}worksheets|src/worksheets|${below}")
+  set_property(GLOBAL APPEND PROPERTY FINCALC_LAYER_RULES "${prefix}worksheets||${below}")
 endfunction()
 
 # Fails the build when a file under src/ includes a header of a library that
@@ -58,7 +58,8 @@ endfunction()
 # Checks the layers recorded so far; runs again whenever a source changes.
 function(fincalc_include_check)
   get_property(rules GLOBAL PROPERTY FINCALC_LAYER_RULES)
-  # One line a library: name|folder|libraries below, comma-separated.
+  # One line a library: name|folder|libraries below, comma-separated (no
+  # folder for a library that only links others).
   string(REPLACE ";" "\n" rules_text "${rules}")
   set(rules_file ${CMAKE_BINARY_DIR}/include_rules.txt)
   file(WRITE ${rules_file}.new "${rules_text}\n")
