@@ -2,6 +2,8 @@
 
 #include "calculator/calculator.h"
 #include "worksheets/analysis/depreciation.h"
+#include "worksheets/utility/dates.h"
+#include "worksheets/utility/metric.h"
 
 namespace fincalc {
 
@@ -304,6 +306,105 @@ bool preset_line(const WorksheetDescription& sheet, int slot) {
     const SavedStateRef state = sheet.state(fresh);
     return slot >= 0 && static_cast<std::size_t>(slot) < state.known.size() &&
            state.known[static_cast<std::size_t>(slot)] != 0;
+}
+
+namespace {
+
+// A value laid out as show_number_in_field lays it out.
+ShownLine shown_value(const Real40& value, int right_end, int left_limit, int places, int base, bool worksheet) {
+    ShownLine out;
+    out.shown = true;
+    FieldLayout layout;
+    layout_field(value, right_end, left_limit, places, base, worksheet, layout);
+    out.overflow = layout.overflow;
+    out.start_column = layout.start_column;
+    if (layout.overflow) {
+        constexpr std::string_view overflow = "Overflow";
+        const int start = right_end - 9 > left_limit ? right_end - 9 : left_limit + 1;
+        for (std::size_t i = 0; i < overflow.size() && start + out.text.length <= right_end; ++i)
+            out.text.chars[static_cast<std::size_t>(out.text.length++)] = overflow[i];
+        out.text.chars[static_cast<std::size_t>(out.text.length)] = '\0';
+        out.start_column = start;
+    } else {
+        out.text = layout.text;
+    }
+    return out;
+}
+
+}  // namespace
+
+ShownLine shown_grid_cell(const SavedWork& work, int cell) {
+    const GridList& list = work.worksheets.grid;
+    if (cell < 0 || cell >= grid_entry::cell_count || !list.is_present(cell)) return {};
+    const int right_end = 18 + 20 * (cell / 22);
+    return shown_value(list.cells[static_cast<std::size_t>(cell)], right_end, right_end - 16, 4, work.number_base,
+                       false);
+}
+
+ShownLine shown_grid_investment(const SavedWork& work) {
+    const GridList& list = work.worksheets.grid;
+    if (!list.is_present(grid_entry::investment)) return {};
+    return shown_value(list.investment, 23, 12, 2, work.number_base, false);
+}
+
+ShownLine shown_grid_discount_rate(const SavedWork& work) {
+    const GridList& list = work.worksheets.grid;
+    if (!list.is_present(grid_entry::discount_rate)) return {};
+    return shown_value(list.discount_rate, 44, 40, 2, work.number_base, false);
+}
+
+ShownLine shown_grid_result(const SavedWork& work, GridSheet sheet, int index) {
+    const GridList& list = work.worksheets.grid;
+    switch (sheet) {
+    case GridSheet::irr:
+        // No Investment, no rate; the rate that stands for "no answer" is a
+        // whole "Overflow" reaching over the "%".
+        if (!list.is_present(grid_entry::investment)) return {};
+        if (list.discount_rate == k::largest) return shown_value(list.discount_rate, 58, 49, 2, work.number_base, false);
+        return shown_value(list.discount_rate, 54, 50, 2, work.number_base, false);
+    case GridSheet::npv:
+        return shown_value(list.result, 78, 67, 2, work.number_base, false);
+    case GridSheet::statistics:
+        return index == 0 ? shown_value(list.mean, 16, 5, 4, work.number_base, false)
+                          : shown_value(list.standard_error, 60, 49, 4, work.number_base, false);
+    }
+    return {};
+}
+
+bool date_counts(std::string_view first, std::string_view second, DateCountTexts& out) {
+    if (first.size() > date_text_capacity || second.size() > date_text_capacity) return false;
+    char a[date_text_capacity + 1] = {}, b[date_text_capacity + 1] = {};
+    first.copy(a, first.size());
+    second.copy(b, second.size());
+    DateRecord d1, d2;
+    if (!parse_date(a, d1) || !parse_date(b, d2)) return false;
+    const DayCounts counts = days_between(d1, d2);
+    auto text = [](std::uint32_t count, NumberText& into) {
+        CountText t;
+        count_to_text(count, t);
+        into = {};
+        for (int i = 0; i < t.length; ++i) into.chars[static_cast<std::size_t>(i)] = t.chars[static_cast<std::size_t>(i)];
+        into.length = t.length;
+    };
+    text(counts.actual, out.actual);
+    text(counts.by_30_360, out.by_30_360);
+    return true;
+}
+
+bool metric_gap(int slot) { return is_metric_gap(slot); }
+std::string_view metric_label(int slot) { return metric_gap(slot) ? "" : metric_unit(slot).label; }
+int metric_group(int slot) { return metric_gap(slot) ? -1 : metric_unit(slot).group; }
+std::string_view metric_group_name(int group) {
+    constexpr std::string_view names[] = {"Distance", "Volume", "Area", "Weight"};
+    return group >= 0 && group < 4 ? names[group] : "";
+}
+int metric_next_slot(int slot) { return next_metric_slot(slot); }
+
+ShownLine shown_metric(const SavedWork& work, int slot) {
+    if (metric_gap(slot)) return {};
+    const Real40& value = work.worksheets.metric.value(static_cast<std::size_t>(slot));
+    const int left = slot < 15 ? 0 : 40;
+    return shown_value(value, left + 15, left, metric_decimal_places(value), work.number_base, false);
 }
 
 ShownLine shown_line(const WorksheetDescription& sheet, const WorksheetLine& line, SavedWork& work) {

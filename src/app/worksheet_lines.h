@@ -94,4 +94,38 @@ struct ShownLine {
 // The line of the worksheet's saved state in work (the worksheet's own values).
 ShownLine shown_line(const WorksheetDescription& sheet, const WorksheetLine& line, SavedWork& work);
 
+// The grid worksheets: the list of the data grid as their screens show it.
+enum class GridSheet : std::uint8_t { irr, npv, statistics };
+inline constexpr int grid_cells = 88;
+// Cell 0-87 (cells 1 to 88), shown when present.
+ShownLine shown_grid_cell(const SavedWork& work, int cell);
+// The Investment and the Discount rate of the bottom line, shown when entered.
+ShownLine shown_grid_investment(const SavedWork& work);
+ShownLine shown_grid_discount_rate(const SavedWork& work);
+// The results of the bottom line: the internal rate of return (IRR), the
+// net present value (npv), the mean (index 0) and the St. Err. value (index
+// 1, statistics).
+ShownLine shown_grid_result(const SavedWork& work, GridSheet sheet, int index);
+
+// The date screen keeps nothing: the day counts between two dates come from
+// its own routines, on the texts as they are typed into its fields (at most
+// date_text_capacity characters). false when the screen would not take a
+// text as a date; the counts are texts as the screen shows them.
+inline constexpr std::size_t date_text_capacity = 10;
+struct DateCountTexts {
+    NumberText actual, by_30_360;
+};
+bool date_counts(std::string_view first, std::string_view second, DateCountTexts& out);
+
+// The metric conversion table: slots 0-30 (7 and 23 are no units), their
+// labels and groups (0 distance, 1 volume, 2 area, 3 weight), the slot that
+// Down goes to, and each value as the table shows it.
+inline constexpr int metric_slots = 31;
+bool metric_gap(int slot);
+std::string_view metric_label(int slot);
+int metric_group(int slot);
+std::string_view metric_group_name(int group);
+int metric_next_slot(int slot);
+ShownLine shown_metric(const SavedWork& work, int slot);
+
 }  // namespace fincalc

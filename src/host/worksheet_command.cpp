@@ -571,6 +571,345 @@ int table(Request& r, std::ostream& out) {
     return 0;
 }
 
+// --- The grid worksheets: irr, npv, stats ---
+
+// A value of the grid's field editor: a sign and at most 15 characters.
+constexpr std::size_t kFieldCapacity = 15;
+
+struct GridValue {
+    bool present = false;
+    std::string digits;
+    bool negative = false;
+};
+
+struct GridRequest {
+    GridSheet sheet = GridSheet::irr;
+    std::string name;
+    std::optional<GridValue> investment, rate;
+    std::vector<GridValue> flows;
+    bool flows_given = false;
+    bool json = false, precise = false;
+};
+
+GridValue grid_value(const std::string& command, const std::string& argument, std::string_view text) {
+    Request::Entry e{nullptr, argument, "", false};
+    std::string why;
+    if (text.find(',') != std::string_view::npos)
+        throw Refusal{command + ": '" + argument + "': write the value without commas"};
+    if (!read_value(text, e, why)) throw Refusal{command + ": '" + argument + "': the value " + why};
+    if (e.digits.size() > kFieldCapacity)
+        throw Refusal{command + ": '" + argument + "': the value has more than 15 digits and points (the field holds 15)"};
+    return {true, e.digits, e.negative};
+}
+
+// A list: items separated by semicolons or by blanks; an empty item between
+// two semicolons is an absent cell.
+std::vector<GridValue> grid_list(const std::string& command, const std::string& argument, std::string_view text) {
+    std::vector<GridValue> items;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(text.find(';', start), text.size());
+        std::string_view piece = text.substr(start, end - start);
+        std::size_t words = 0;
+        for (std::size_t i = 0; i < piece.size();) {
+            while (i < piece.size() && (piece[i] == ' ' || piece[i] == '\t')) ++i;
+            std::size_t j = i;
+            while (j < piece.size() && piece[j] != ' ' && piece[j] != '\t') ++j;
+            if (j > i) {
+                items.push_back(grid_value(command, argument, piece.substr(i, j - i)));
+                ++words;
+            }
+            i = j;
+        }
+        if (words == 0) items.push_back({});
+        if (end >= text.size()) break;
+        start = end + 1;
+    }
+    // An empty list, or a last empty item, adds no cell.
+    while (!items.empty() && !items.back().present) items.pop_back();
+    if (items.size() > static_cast<std::size_t>(grid_cells))
+        throw Refusal{command + ": '" + argument.substr(0, argument.find('=') + 1) + "...': more than 88 cells"};
+    return items;
+}
+
+bool is_grid(const std::string& name) { return name == "irr" || name == "npv" || name == "stats"; }
+
+GridRequest parse_grid(const std::vector<std::string>& args) {
+    GridRequest r;
+    r.name = args[1];
+    r.sheet = r.name == "irr" ? GridSheet::irr : r.name == "npv" ? GridSheet::npv : GridSheet::statistics;
+    const std::string command = "fincalc solve " + r.name;
+    const bool cash_flows = r.sheet != GridSheet::statistics;
+    const std::string names = r.sheet == GridSheet::irr   ? "investment, flows (or values)"
+                              : r.sheet == GridSheet::npv ? "investment, rate, flows (or values)"
+                                                          : "values (or flows)";
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--json") {
+            r.json = true;
+            continue;
+        }
+        if (a == "--precise") {
+            r.precise = true;
+            continue;
+        }
+        if (a.rfind("--", 0) == 0) throw Refusal{command + ": unknown option '" + a + "'"};
+        const auto eq = a.find('=');
+        if (eq == std::string::npos) throw Refusal{command + ": '" + a + "' is not NAME=VALUE (names: " + names + ")"};
+        const std::string name = a.substr(0, eq);
+        const std::string_view value = std::string_view(a).substr(eq + 1);
+        if (name == "flows" || name == "values") {
+            if (r.flows_given) throw Refusal{command + ": '" + a + "': the cells are given twice"};
+            r.flows = grid_list(command, a, value);
+            r.flows_given = true;
+        } else if (name == "investment" && cash_flows) {
+            if (r.investment) throw Refusal{command + ": '" + a + "': investment is given twice"};
+            r.investment = grid_value(command, a, value);
+        } else if (name == "rate" && r.sheet == GridSheet::npv) {
+            if (r.rate) throw Refusal{command + ": '" + a + "': rate is given twice"};
+            r.rate = grid_value(command, a, value);
+        } else {
+            throw Refusal{command + ": unknown name '" + name + "' (names: " + names + ")"};
+        }
+    }
+    if (cash_flows && !r.investment) throw Refusal{command + ": too few lines to solve anything: investment must be given"};
+    if (r.sheet == GridSheet::npv && !r.rate) throw Refusal{command + ": too few lines to solve anything: rate must be given"};
+    bool any = false;
+    for (const GridValue& v : r.flows) any = any || v.present;
+    if (!cash_flows && !any) throw Refusal{command + ": too few lines to solve anything: give the values with values=..."};
+    return r;
+}
+
+void type_grid_value(std::vector<std::uint16_t>& keys, const GridValue& v) {
+    if (v.negative) keys.push_back(key_of('-'));
+    for (char c : v.digits) keys.push_back(key_of(c));
+}
+
+std::vector<Step> grid_steps(const GridRequest& r) {
+    std::vector<Step> steps;
+    const char letter = r.sheet == GridSheet::irr ? 'H' : r.sheet == GridSheet::npv ? 'K' : 'E';
+    steps.push_back({{key_of(letter)}});
+    const bool cash_flows = r.sheet != GridSheet::statistics;
+    if (cash_flows) {
+        // The Investment field first; the discounted cash flow's Enter then goes
+        // to the Discount rate, and from it back to the Investment.
+        Step inputs;
+        type_grid_value(inputs.keys, *r.investment);
+        inputs.keys.push_back(word::enter);
+        if (r.rate) {
+            type_grid_value(inputs.keys, *r.rate);
+            inputs.keys.push_back(word::enter);
+        }
+        if (r.sheet == GridSheet::npv) inputs.keys.push_back(word::home);  // cell 1
+        steps.push_back(inputs);
+    }
+    for (std::size_t k = 0; k < r.flows.size(); ++k) {
+        Step step;
+        // A cash-flow column ends on the bottom line: Home and Right to the
+        // top of the next one. The statistics worksheet walks on by itself.
+        if (cash_flows && k > 0 && k % 22 == 0) {
+            step.keys.push_back(word::home);
+            for (std::size_t c = 0; c < k / 22; ++c) step.keys.push_back(word::right);
+        }
+        if (r.flows[k].present) {
+            type_grid_value(step.keys, r.flows[k]);
+            step.keys.push_back(word::enter);
+        } else {
+            step.keys.push_back(word::down);
+        }
+        steps.push_back(step);
+    }
+    return steps;
+}
+
+int solve_grid(const GridRequest& r, std::ostream& out) {
+    const SavedWork work = drive(grid_steps(r), false, nullptr).work;
+    struct Shown {
+        std::string name, label;
+        ShownLine line;
+    };
+    std::vector<Shown> lines;
+    const bool cash_flows = r.sheet != GridSheet::statistics;
+    if (cash_flows) lines.push_back({"investment", "Investment:", shown_grid_investment(work)});
+    if (r.sheet == GridSheet::npv) lines.push_back({"rate", "Discount rate:", shown_grid_discount_rate(work)});
+    const std::size_t first_cell = lines.size();
+    for (std::size_t k = 0; k < r.flows.size(); ++k)
+        lines.push_back({"", "Cell " + std::to_string(k + 1), shown_grid_cell(work, static_cast<int>(k))});
+    const std::size_t end_of_cells = lines.size();
+    if (r.sheet == GridSheet::irr) lines.push_back({"irr", "Internal rate of return:", shown_grid_result(work, r.sheet, 0)});
+    if (r.sheet == GridSheet::npv) lines.push_back({"npv", "Net present value:", shown_grid_result(work, r.sheet, 0)});
+    if (r.sheet == GridSheet::statistics) {
+        lines.push_back({"mean", "Mean:", shown_grid_result(work, r.sheet, 0)});
+        lines.push_back({"st-err", "St. Err.:", shown_grid_result(work, r.sheet, 1)});
+    }
+    auto json_value = [](const ShownLine& l) { return l.shown ? json_string(without_separators(l.text)) : "null"; };
+    if (r.json) {
+        out << "{\"worksheet\": " << json_string(r.name) << ", \"mode\": \"" << (r.precise ? "precise" : "classic")
+            << "\", \"solved\": ";
+        if (r.sheet == GridSheet::statistics)
+            out << "[\"mean\", \"st-err\"]";
+        else
+            out << json_string(r.sheet == GridSheet::irr ? "irr" : "npv");
+        out << ", \"lines\": {";
+        bool first = true;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i == first_cell) {
+                out << (first ? "" : ", ") << "\"" << (cash_flows ? "flows" : "values") << "\": [";
+                for (std::size_t k = first_cell; k < end_of_cells; ++k)
+                    out << (k == first_cell ? "" : ", ") << json_value(lines[k].line);
+                out << "]";
+                first = false;
+            }
+            if (i >= first_cell && i < end_of_cells) continue;
+            out << (first ? "" : ", ") << json_string(lines[i].name) << ": " << json_value(lines[i].line);
+            first = false;
+        }
+        out << "}}\n";
+        return 0;
+    }
+    for (const Shown& l : lines) {
+        std::string row = l.label;
+        if (l.line.shown) {
+            row.resize(std::max<std::size_t>(row.size() + 1, 25), ' ');
+            row += l.line.text.c_str();
+        }
+        out << row << "\n";
+    }
+    return 0;
+}
+
+// --- Dates and metric conversion ---
+
+int solve_dates(const std::vector<std::string>& args, std::ostream& out) {
+    const std::string command = "fincalc solve dates";
+    std::optional<std::string> from, to;
+    bool json = false;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--json") {
+            json = true;
+            continue;
+        }
+        if (a == "--precise") throw Refusal{command + ": --precise is not wired to the worksheets yet"};
+        if (a.rfind("--", 0) == 0) throw Refusal{command + ": unknown option '" + a + "'"};
+        const auto eq = a.find('=');
+        const std::string name = a.substr(0, eq == std::string::npos ? a.size() : eq);
+        if (eq == std::string::npos || (name != "from" && name != "to"))
+            throw Refusal{command + ": '" + a + "': give from=M-D-Y and to=M-D-Y"};
+        std::optional<std::string>& into = name == "from" ? from : to;
+        if (into) throw Refusal{command + ": '" + a + "': " + name + " is given twice"};
+        into = a.substr(eq + 1);
+    }
+    if (!from || !to) throw Refusal{command + ": too few lines to solve anything: give from=M-D-Y and to=M-D-Y"};
+    DateCountTexts counts;
+    for (const std::string* date : {&*from, &*to}) {
+        DateCountTexts check;
+        if (!date_counts(*date, *date, check))
+            throw Refusal{command + ": '" + (date == &*from ? "from=" : "to=") + *date +
+                          "': not a date the screen takes (MONTH-DAY-YEAR, at most 10 characters)"};
+    }
+    date_counts(*from, *to, counts);
+    if (json) {
+        out << "{\"worksheet\": \"dates\", \"mode\": \"classic\", \"solved\": [\"actual\", \"30-360\"], "
+               "\"lines\": {\"from\": "
+            << json_string(*from) << ", \"to\": " << json_string(*to)
+            << ", \"actual\": " << json_string(without_separators(counts.actual))
+            << ", \"30-360\": " << json_string(without_separators(counts.by_30_360)) << "}}\n";
+        return 0;
+    }
+    out << "First  Date (MONTH-DAY-YEAR): " << *from << "\n"
+        << "Second Date (MONTH-DAY-YEAR): " << *to << "\n"
+        << "Actual number of days between:  " << counts.actual.c_str() << "\n"
+        << "30/360 number of days between:  " << counts.by_30_360.c_str() << "\n";
+    return 0;
+}
+
+// A unit's name: its label in lower case, blanks as "-".
+std::string metric_name(int slot) {
+    std::string name(metric_label(slot));
+    for (char& c : name) c = c == ' ' ? '-' : static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return name;
+}
+
+int solve_metric(const std::vector<std::string>& args, std::ostream& out) {
+    const std::string command = "fincalc solve metric";
+    auto names = [] {
+        std::string text;
+        for (int s = 0; s < metric_slots; ++s)
+            if (!metric_gap(s)) text += (text.empty() ? "" : ", ") + metric_name(s);
+        return text;
+    };
+    int slot = -1;
+    Request::Entry value{nullptr, "", "", false};
+    bool json = false;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--json") {
+            json = true;
+            continue;
+        }
+        if (a == "--help" || a == "-h") {
+            out << "fincalc solve metric UNIT=VALUE [--json]: the value in every unit of UNIT's group.\nunits: "
+                << names() << "\n";
+            return 0;
+        }
+        if (a == "--precise") throw Refusal{command + ": --precise is not wired to the worksheets yet"};
+        if (a.rfind("--", 0) == 0) throw Refusal{command + ": unknown option '" + a + "'"};
+        const auto eq = a.find('=');
+        if (eq == std::string::npos) throw Refusal{command + ": '" + a + "' is not UNIT=VALUE (units: " + names() + ")"};
+        const std::string name = a.substr(0, eq);
+        int found = -1;
+        for (int s = 0; s < metric_slots; ++s)
+            if (!metric_gap(s) && metric_name(s) == name) found = s;
+        if (found < 0) throw Refusal{command + ": unknown unit '" + name + "' (units: " + names() + ")"};
+        if (slot >= 0) throw Refusal{command + ": '" + a + "': give one unit's value (the others are converted)"};
+        slot = found;
+        value.argument = a;
+        std::string why;
+        if (!read_value(std::string_view(a).substr(eq + 1), value, why))
+            throw Refusal{command + ": '" + a + "': the value " + why};
+        if (value.negative) throw Refusal{command + ": '" + a + "': the table takes no negative quantities"};
+        if (value.digits.size() > kFieldCapacity)
+            throw Refusal{command + ": '" + a + "': the value has more than 15 digits and points (the field holds 15)"};
+    }
+    if (slot < 0) throw Refusal{command + ": too few lines to solve anything: give UNIT=VALUE (units: " + names() + ")"};
+    // Down from the first unit to the one given, the value, and ENTER.
+    std::vector<Step> steps;
+    steps.push_back({{key_of('B')}});
+    Step step;
+    for (int s = 0; s != slot; s = metric_next_slot(s)) step.keys.push_back(word::down);
+    for (char c : value.digits) step.keys.push_back(key_of(c));
+    step.keys.push_back(word::enter);
+    steps.push_back(step);
+    const SavedWork work = drive(std::move(steps), false, nullptr).work;
+    const int group = metric_group(slot);
+    if (json) {
+        out << "{\"worksheet\": \"metric\", \"mode\": \"classic\", \"group\": "
+            << json_string(metric_group_name(group)) << ", \"lines\": {";
+        bool first = true;
+        for (int s = 0; s < metric_slots; ++s) {
+            if (metric_group(s) != group) continue;
+            out << (first ? "" : ", ") << json_string(metric_name(s)) << ": "
+                << json_string(without_separators(shown_metric(work, s).text));
+            first = false;
+        }
+        out << "}}\n";
+        return 0;
+    }
+    out << metric_group_name(group) << ":\n";
+    for (int s = 0; s < metric_slots; ++s) {
+        if (metric_group(s) != group) continue;
+        const ShownLine shown = shown_metric(work, s);
+        // As the table: the value right-aligned in its 16 columns, the unit after.
+        std::string row(static_cast<std::size_t>(shown.start_column - (s < 15 ? 0 : 40)), ' ');
+        row += shown.text.c_str();
+        row.resize(17, ' ');
+        row += metric_label(s);
+        out << row << "\n";
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool is_worksheet_command(const std::vector<std::string>& args) {
@@ -584,6 +923,23 @@ const char* worksheet_command_usage() {
 
 int run_worksheet_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     try {
+        if (args.size() >= 2 && args[0] == "solve" && args[1] == "dates") return solve_dates(args, out);
+        if (args.size() >= 2 && args[0] == "solve" && args[1] == "metric") return solve_metric(args, out);
+        if (args.size() >= 2 && is_grid(args[1]) && args[0] == "solve") {
+            for (const std::string& a : args)
+                if (a == "--help" || a == "-h") {
+                    out << "fincalc solve " << args[1]
+                        << (args[1] == "irr"   ? " investment=V flows=\"V V ...\" [--json]\n"
+                            : args[1] == "npv" ? " investment=V rate=V flows=\"V V ...\" [--json]\n"
+                                               : " values=\"V V ...\" [--json]\n")
+                        << "A list's items are separated by blanks or semicolons; an empty item between\n"
+                           "two semicolons is an absent cell. At most 88 cells, 15 characters each.\n";
+                    return 0;
+                }
+            const GridRequest grid = parse_grid(args);
+            if (grid.precise) throw Refusal{"fincalc solve: --precise is not wired to the worksheets yet"};
+            return solve_grid(grid, out);
+        }
         bool help = false;
         Request r = parse(args, help);
         if (help) {
