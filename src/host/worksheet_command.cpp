@@ -817,10 +817,16 @@ int solve_dates(const std::vector<std::string>& args, std::ostream& out) {
             << ", \"30-360\": " << json_string(without_separators(counts.by_30_360)) << "}}\n";
         return 0;
     }
+    // As the screen: each count right-aligned in the eight columns after its label.
+    auto count_row = [](std::string label, const NumberText& count) {
+        const std::size_t length = static_cast<std::size_t>(count.length);
+        label.resize(std::max(label.size(), label.size() + 8 - std::min<std::size_t>(length, 8)), ' ');
+        return label + count.c_str();
+    };
     out << "First  Date (MONTH-DAY-YEAR): " << *from << "\n"
         << "Second Date (MONTH-DAY-YEAR): " << *to << "\n"
-        << "Actual number of days between:  " << counts.actual.c_str() << "\n"
-        << "30/360 number of days between:  " << counts.by_30_360.c_str() << "\n";
+        << count_row("Actual number of days between:", counts.actual) << "\n"
+        << count_row("30/360 number of days between:", counts.by_30_360) << "\n";
     return 0;
 }
 

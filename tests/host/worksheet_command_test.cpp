@@ -223,6 +223,16 @@ TEST(SolveCommand, MistakesAreRefusedWithTheArgumentNamed) {
         {{"table", "depreciation", "book=1000", "life=5", "salvage=0", "method=a,e"},
          "'method=a,e': methods are A, B, C or D"},
         {{"table", "depreciation", "book=1000", "life=5", "salvage=0", "method=c"}, "method C, the declining balance"},
+        {{"solve", "irr", "flows=1 2"}, "fincalc solve irr: too few lines to solve anything: investment must be given"},
+        {{"solve", "npv", "investment=1", "flows=1,000"}, "'flows=1,000': write the value without commas"},
+        {{"solve", "npv", "investment=1", "rate=x"}, "fincalc solve npv: 'rate=x': the value is not a number"},
+        {{"solve", "stats", "values=1", "flows=2"}, "'flows=2': the cells are given twice"},
+        {{"solve", "stats", "rate=2"}, "fincalc solve stats: unknown name 'rate' (names: values (or flows))"},
+        {{"solve", "dates", "from=2-30-2000", "to=1-1-2000"}, "'from=2-30-2000': not a date the screen takes"},
+        {{"solve", "dates", "from=1-1-2000"}, "too few lines to solve anything: give from=M-D-Y and to=M-D-Y"},
+        {{"solve", "metric", "furlongs=3"}, "fincalc solve metric: unknown unit 'furlongs' (units: inches, feet,"},
+        {{"solve", "metric", "feet=3", "yards=1"}, "'yards=1': give one unit's value"},
+        {{"solve", "metric", "feet=-3"}, "'feet=-3': the table takes no negative quantities"},
     };
     for (const auto& c : cases) {
         const CommandRun run = command(c.args);
@@ -291,6 +301,110 @@ TEST(TableCommand, DepreciationPrintsEachMethodChosenAndBreakEvenItsTable) {
     ASSERT_EQ(be.tables.size(), 1u);
     EXPECT_EQ(be.tables[0].size(), 1u + 95);
     EXPECT_EQ(be.tables[0][1], (test::CsvRecord{"6.", "1000.", "6.", "285.71"}));
+}
+
+// The grid screens as they show their stored values: the worksheet left and
+// entered again (the list stays), which draws every cell and the results.
+TEST(SolveCommand, TheGridScreensShowWhatTheirScreensShow) {
+    struct Field {
+        std::string name;
+        int row, from, to;  // where the screen shows it
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string keys;
+        std::vector<Field> fields;  // cells as cell1, cell2, ...
+    } cases[] = {
+        {"irr", {"irr", "investment=1000", "flows=1100"}, "H1000{ENTER}1100{ENTER}{ESC}H",
+         {{"investment", 23, 12, 23}, {"cell1", 1, 3, 18}, {"irr", 23, 50, 54}}},
+        {"irr, an absent first cell", {"irr", "investment=1000", "flows=;1100"}, "H1000{ENTER}{DOWN}1100{ENTER}{ESC}H",
+         {{"investment", 23, 12, 23}, {"cell2", 2, 3, 18}, {"irr", 23, 50, 54}}},
+        {"irr, no rate in the range", {"irr", "investment=1000"}, "H1000{ENTER}{ESC}H",
+         {{"investment", 23, 12, 23}, {"irr", 23, 49, 58}}},
+        {"npv", {"npv", "investment=1000", "rate=10", "flows=500 500;;-200"},
+         "K1000{ENTER}10{ENTER}{HOME}500{ENTER}500{ENTER}{DOWN}-200{ENTER}{ESC}K",
+         {{"investment", 23, 12, 23}, {"rate", 23, 40, 44}, {"cell1", 1, 3, 18}, {"cell4", 4, 3, 18},
+          {"npv", 23, 67, 78}}},
+        {"npv, a second column", {"npv", "investment=100", "rate=1", "flows=" + std::string(
+                                      "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24")},
+         "K100{ENTER}1{ENTER}{HOME}1{ENTER}2{ENTER}3{ENTER}4{ENTER}5{ENTER}6{ENTER}7{ENTER}8{ENTER}9{ENTER}"
+         "10{ENTER}11{ENTER}12{ENTER}13{ENTER}14{ENTER}15{ENTER}16{ENTER}17{ENTER}18{ENTER}19{ENTER}20{ENTER}"
+         "21{ENTER}22{ENTER}{PGUP}{RIGHT}23{ENTER}24{ENTER}{ESC}K",
+         {{"cell22", 22, 3, 18}, {"cell23", 1, 23, 38}, {"cell24", 2, 23, 38}, {"npv", 23, 67, 78}}},
+        {"stats", {"stats", "values=2;4;-1.5"}, "E2{ENTER}4{ENTER}-1.5{ENTER}{ESC}E",
+         {{"cell1", 1, 3, 18}, {"cell3", 3, 3, 18}, {"mean", 23, 5, 16}, {"st-err", 23, 49, 60}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"solve"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back("--json");
+        const CommandRun json = command(args);
+        ASSERT_EQ(json.status, 0) << json.err;
+        const auto screen = run_headless(c.keys);
+        // The cells are the JSON's list, in order.
+        std::vector<std::string> cells;
+        const std::size_t list = json.out.find(c.args[0] == "stats" ? "\"values\": [" : "\"flows\": [");
+        ASSERT_NE(list, std::string::npos) << json.out;
+        std::istringstream items(json.out.substr(json.out.find('[', list) + 1,
+                                                 json.out.find(']', list) - json.out.find('[', list) - 1));
+        for (std::string item; std::getline(items, item, ',');) {
+            item.erase(0, item.find_first_not_of(' '));
+            cells.push_back(item == "null" ? "null" : item.substr(1, item.size() - 2));
+        }
+        for (const Field& f : c.fields) {
+            SCOPED_TRACE(f.name);
+            const std::string shown = without_commas(dump_text(screen.out, f.row, f.from, f.to));
+            if (f.name.rfind("cell", 0) == 0) {
+                const std::size_t k = std::stoul(f.name.substr(4)) - 1;
+                ASSERT_LT(k, cells.size());
+                EXPECT_EQ(cells[k], shown);
+            } else {
+                // The rate's "%" stands right of its field; an "Overflow" reaches over it.
+                EXPECT_NE(json.out.find("\"" + f.name + "\": \"" + shown + "\""), std::string::npos)
+                    << shown << " in " << json.out;
+            }
+        }
+    }
+}
+
+TEST(SolveCommand, DatesAndMetricShowWhatTheirScreensShow) {
+    const CommandRun dates = command({"solve", "dates", "from=1-1-1900", "to=1-1-1987"});
+    ASSERT_EQ(dates.status, 0) << dates.err;
+    const auto date_screen = run_headless("D1-1-1900{ENTER}1-1-1987{ENTER}");
+    const auto rows = text_lines(dates.out);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[2], dump_text(date_screen.out, 16, 5, 79));
+    EXPECT_EQ(rows[3], dump_text(date_screen.out, 18, 5, 79));
+    // The later date first: the screen orders them.
+    EXPECT_EQ(text_lines(command({"solve", "dates", "from=2-29-2000", "to=3-1-1999"}).out)[2],
+              dump_text(run_headless("D2-29-2000{ENTER}3-1-1999{ENTER}").out, 16, 5, 79));
+
+    const struct {
+        std::string argument, keys;
+        int first_row, column, units;
+    } metric[] = {
+        {"yards=1", "B{DOWN}{DOWN}1{ENTER}", 1, 0, 7},
+        {"kilograms=2.5", "B{RIGHT}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}2.5{ENTER}",
+         10, 40, 7},
+    };
+    for (const auto& m : metric) {
+        SCOPED_TRACE(m.argument);
+        const CommandRun run = command({"solve", "metric", m.argument});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto screen = run_headless(m.keys);
+        const auto lines = text_lines(run.out);
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(m.units) + 1) << run.out;
+        for (int u = 0; u < m.units; ++u) {
+            std::string shown = dump_columns(screen.out, m.first_row + u, m.column, m.column + 39);
+            shown.erase(shown.find_last_not_of(' ') + 1);
+            EXPECT_EQ(lines[static_cast<std::size_t>(u) + 1], shown);
+        }
+    }
+    const CommandRun json = command({"solve", "metric", "yards=1", "--json"});
+    EXPECT_NE(json.out.find("\"group\": \"Distance\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"inches\": \"36.\""), std::string::npos) << json.out;
 }
 
 // The subcommands through the program itself: the exit status and the
