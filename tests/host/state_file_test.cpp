@@ -96,7 +96,7 @@ TEST(StateFile, AMissingFileStartsFreshAndABadOneIsSetAside) {
     std::ostringstream message;
     EXPECT_EQ(load_state_file(dir, work, message), StateLoad::unusable);
     EXPECT_TRUE(std::filesystem::is_directory(dir));
-    EXPECT_NE(message.str().find("is not a regular file"), std::string::npos) << message.str();
+    EXPECT_NE(message.str().find(dir + " is a directory"), std::string::npos) << message.str();
 }
 
 TEST(StateFile, KilledBetweenWriteAndRenameLeavesTheOldFileWhole) {

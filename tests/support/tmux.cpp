@@ -7,6 +7,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "support/headless.h"
+
 namespace fincalc::test {
 
 namespace {
@@ -24,8 +26,12 @@ bool TmuxSession::available() { return std::system("command -v tmux >/dev/null 2
 
 TmuxSession::TmuxSession(int columns, int rows)
     : socket_("fincalc-test-" + std::to_string(::getpid()) + "-" + std::to_string(++g_sessions)) {
+    // fincalc keeps its work by default under XDG_STATE_HOME: the shell's
+    // points into the test's scratch directory, never at the user's own work.
+    state_home_ = temp_path(socket_ + "-state");
     run("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-        " 'env -i HOME=\"$HOME\" PATH=\"$PATH\" TERM=tmux-256color PS1=\"READY$ \" bash --norc --noprofile'");
+        " 'env -i HOME=\"$HOME\" PATH=\"$PATH\" XDG_STATE_HOME=" + state_home_ +
+        " TERM=tmux-256color PS1=\"READY$ \" bash --norc --noprofile'");
     wait_for("READY$");
 }
 

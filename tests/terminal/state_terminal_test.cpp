@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -62,26 +63,25 @@ TEST_F(StateTerminal, CtrlQAtTheSizeRequestSavesTheWorkOfTheWorksheetOnTheScreen
 }
 
 TEST_F(StateTerminal, AWorkThatCannotBeSavedIsSaidWithTheTerminalBack) {
-    // A directory where no file can be made: read-only, or for root (whom
-    // permissions do not stop) one of /proc.
-    std::string state = "/proc/fincalc-test-state";
-    if (::geteuid() != 0) {
-        const std::string dir = temp_path("read-only");
-        std::filesystem::create_directory(dir);
-        std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-        state = dir + "/state";
-    }
+    // The directory of the file, good at start, is a file by the end.
+    const std::string dir = temp_path("state-dir-gone");
+    std::filesystem::create_directory(dir);
+    const std::string state = dir + "/state";
     TmuxSession t;
     start(t, state);
+    std::filesystem::remove(dir);
+    { std::ofstream{dir}; }
     t.send_keys("Escape");
     ASSERT_TRUE(t.wait_for("EXIT=1")) << t.capture();
     std::string pane = t.capture();
     for (auto at = pane.find('\n'); at != std::string::npos; at = pane.find('\n')) pane.erase(at, 1);  // long lines wrap
-    EXPECT_NE(pane.find("fincalc: cannot save the work in " + state + ": cannot make a new file in"), std::string::npos)
+    EXPECT_NE(pane.find("fincalc: cannot save the work in " + state + ": " + state + ": Not a directory"),
+              std::string::npos)
         << t.capture();
     t.type("stty -a | grep -oE '(^| )-?(icanon|echo)( |$)' | tr -d ' \\n'; echo :MODES");
     t.send_keys("Enter");
     EXPECT_TRUE(t.wait_for("icanonecho:MODES")) << t.capture();
+    std::filesystem::remove(dir);
 }
 
 }  // namespace
