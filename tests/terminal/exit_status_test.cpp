@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 #include "support/headless.h"
 #include "support/tmux.h"
@@ -37,6 +38,10 @@ TEST(ExitStatus, EveryWayOut) {
     // A directory that is a file by the time the work is saved.
     const std::string gone = temp_path("state-dir");
     std::filesystem::create_directory(gone);
+    const std::string fifo = temp_path("record-fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link = temp_path("record-link");
+    std::filesystem::create_symlink(keys, link);
     const std::string unwritable = "cannot keep the work in /proc/fincalc-test-state: cannot make a file in /proc";
     {
         std::FILE* f = std::fopen(bad_keys.c_str(), "w");
@@ -57,6 +62,11 @@ TEST(ExitStatus, EveryWayOut) {
         {"keys file missing", "--headless --keys-file " + keys + ".none 2>/dev/null", End::by_itself, 1},
         {"replay file missing", "--replay " + keys + ".none 2>/dev/null", End::by_itself, 1},
         {"recording cannot be opened", "--record " + keys + ".none/x 2>/dev/null", End::by_itself, 1},
+        {"recording is a FIFO that nobody reads", "--record " + fifo, End::by_itself, 1,
+         "fincalc: cannot record the keys: " + fifo + " is a FIFO that no program reads; start its reader first\n"},
+        {"recording is a symbolic link", "--record " + link, End::by_itself, 1,
+         "fincalc: cannot record the keys: " + link + " is a symbolic link; the keys are recorded only into a file "
+         "named itself, never through a link, which could lead anywhere\n"},
         {"port file cannot be opened", "--lpt1 " + keys + ".none/x 2>/dev/null", End::by_itself, 1},
         {"the work cannot be saved at the end", "--state " + gone + "/state", End::escape, 1,
          "fincalc: cannot save the work in " + gone + "/state: ", "mv " + gone + " " + gone + ".moved && touch " + gone},
@@ -102,6 +112,8 @@ TEST(ExitStatus, EveryWayOut) {
     }
     std::filesystem::remove_all(gone + ".moved");
     std::filesystem::remove(gone);
+    std::filesystem::remove(fifo);
+    std::filesystem::remove(link);
 }
 
 }  // namespace
