@@ -280,7 +280,7 @@ StateLoad StateKeeper::load(SavedWork& work, std::ostream& err) {
     const int fd = lock_file(target, false, why);
     if (fd < 0) {
         if (why.empty()) return StateLoad::fresh;  // nothing there yet (or a link to nothing yet)
-        err << "fincalc: cannot read the saved work: " << why << "; fincalc does not save this run's work there\n";
+        err << "fincalc: cannot read the saved work: " << why << "; fincalc leaves it as it is and stops\n";
         return StateLoad::unusable;
     }
     std::string text;
@@ -307,7 +307,7 @@ StateLoad StateKeeper::load(SavedWork& work, std::ostream& err) {
     ::close(fd);
     if (!aside) {
         err << "fincalc: cannot use the saved work (" << why << "), nor set it aside (" << aside_why
-            << "); fincalc does not save this run's work there\n";
+            << "); fincalc leaves it as it is and stops\n";
         return StateLoad::unusable;
     }
     err << "fincalc: cannot use the saved work (" << why << "); it is set aside as " << shown(set_aside_as_)

@@ -43,7 +43,7 @@ enum class StateLoad {
     fresh,      // no file yet, or an empty one: work as a new run has it
     loaded,     // work is the file's
     set_aside,  // the file could not be used and is set aside (see StateKeeper::set_aside_as); work as a new run has it
-    unusable,   // the file could not be used and not be set aside: it must not be overwritten
+    unusable,   // the file could not be used and not be set aside: it must not be overwritten, and the run stops
 };
 
 // The saved work of one run in its state file.

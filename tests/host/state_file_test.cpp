@@ -331,10 +331,12 @@ TEST(StateFile, AStatePathThatCannotHoldTheWorkIsRefusedAtStart) {
         {"/dev/null", "it is a device"},
         {dir + "/missing/state", "cannot make a file in " + dir + "/missing: No such file or directory"},
         {dir + "/file/state", "Not a directory"},
-        {"/proc/fincalc-test-state", "cannot make a file in /proc: No such file or directory"},
         {dir + "/new", ""},
     };
-    if (::geteuid() != 0) {  // permissions do not stop root
+    if (::geteuid() == 0) {
+        // Permissions do not stop root; no file can be made in /proc.
+        cases.push_back({"/proc/fincalc-test-state", "cannot make a file in /proc: No such file or directory"});
+    } else {
         std::filesystem::create_directories(dir + "/read-only");
         std::filesystem::permissions(dir + "/read-only", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         cases.push_back({dir + "/read-only/state", "cannot make a file in " + dir + "/read-only: Permission denied"});
@@ -352,6 +354,17 @@ TEST(StateFile, AStatePathThatCannotHoldTheWorkIsRefusedAtStart) {
             c.path + (c.path == dir + "/link-to-fifo" ? " (a link to " + dir + "/fifo)" : std::string());
         EXPECT_EQ(run.err, "fincalc: cannot keep the work in " + shown_path + ": " + c.why + "\n");
         EXPECT_EQ(run.out, "");  // refused before the program ran
+    }
+    if (::geteuid() != 0) {
+        // A file that cannot be read is neither used nor overwritten.
+        write(dir + "/unreadable", "fincalc-state 1\n");
+        std::filesystem::permissions(dir + "/unreadable", std::filesystem::perms::none);
+        const test::HeadlessRun run = test::run_headless("{ESC}", {"--state", dir + "/unreadable"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "fincalc: cannot read the saved work: " + dir +
+                               "/unreadable: Permission denied; fincalc leaves it as it is and stops\n");
+        std::filesystem::permissions(dir + "/unreadable", std::filesystem::perms::owner_read);
+        EXPECT_EQ(test::read_file(dir + "/unreadable"), "fincalc-state 1\n");
     }
     EXPECT_TRUE(std::filesystem::is_directory(dir + "/directory"));
     EXPECT_TRUE(std::filesystem::is_fifo(dir + "/fifo"));
