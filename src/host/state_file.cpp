@@ -121,11 +121,14 @@ int lock_file(const std::string& target, bool create, std::string& why) {
             return -1;
         }
         struct stat named_now {};
-        if (::stat(target.c_str(), &named_now) == 0 && named_now.st_dev == held.st_dev &&
-            named_now.st_ino == held.st_ino)
-            return fd;
+        const bool named_there = ::stat(target.c_str(), &named_now) == 0;
+        const int error = errno;
+        if (named_there && named_now.st_dev == held.st_dev && named_now.st_ino == held.st_ino) return fd;
         ::close(fd);
-        if (!create && errno == ENOENT) return -1;
+        if (!named_there && error == ENOENT && !create) {
+            errno = ENOENT;  // set aside meanwhile: nothing there now
+            return -1;
+        }
     }
     why = shown(target) + ": it is replaced again and again; its lock could not be taken";
     errno = EAGAIN;

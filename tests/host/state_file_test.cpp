@@ -271,6 +271,53 @@ TEST(StateFile, TwoRunsOnOneFileKeepEachOthersChangesInEitherOrder) {
     }
 }
 
+TEST(StateFile, RunsSavingAtTheSameMomentEachKeepTheirChange) {
+    // Eight runs read the same file, each changes another worksheet, and all
+    // save at once: the lock orders the saves, and each reads what the one
+    // before it wrote.
+    const std::string path = test::temp_path("at-once");
+    write(path, text_of(SavedWork{}));
+    SavedStateRef (*const sheets[])(SavedWork&) = {
+        [](SavedWork& w) { return w.worksheets.loan.ref(); },     [](SavedWork& w) { return w.worksheets.savings.ref(); },
+        [](SavedWork& w) { return w.worksheets.leasing.ref(); },  [](SavedWork& w) { return w.worksheets.bond.ref(); },
+        [](SavedWork& w) { return w.worksheets.percent.ref(); },  [](SavedWork& w) { return w.worksheets.metric.ref(); },
+        [](SavedWork& w) { return w.worksheets.ira.ref(); },      [](SavedWork& w) { return w.worksheets.real_estate.ref(); },
+    };
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> children;
+    for (auto sheet : sheets) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(go[1]);
+            StateKeeper keeper(path);
+            SavedWork work;
+            std::ostringstream err;
+            if (keeper.load(work, err) != StateLoad::loaded) ::_exit(2);
+            set_first_line(sheet(work), k::hundred);
+            char c;
+            if (::read(go[0], &c, 1) != 0) ::_exit(3);  // the end of the pipe: all go at once
+            ::_exit(keeper.save(work, err) && err.str().empty() ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    SavedWork all;
+    for (auto sheet : sheets) set_first_line(sheet(all), k::hundred);
+    SavedWork next;
+    std::ostringstream err;
+    ASSERT_EQ(StateKeeper(path).load(next, err), StateLoad::loaded);
+    EXPECT_EQ(text_of(next), text_of(all));
+    EXPECT_EQ(temporaries_of(path), std::vector<std::string>{});
+}
+
 TEST(StateFile, WhereTwoRunsChangedOneItemTheLaterSaveWinsAndSaysWhichItReplaced) {
     const std::string path = test::temp_path("both-changed");
     StateKeeper one(path), two(path);
