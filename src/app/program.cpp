@@ -88,7 +88,10 @@ SavedWork Program::saved_work() const {
     w.programmed_keys = calculator_.programmed_keys;
     w.programmed_key_count = calculator_.programmed_key_count;
     w.number_base = calculator_.number_base;
-    w.selected_port = printer_.selected_port();
+    // A run without the port it was given back keeps that choice for the
+    // next run that has the port, rather than turning it Off.
+    const bool restored_missing = restored_port_ != port::off && !printer_.port_installed(restored_port_);
+    w.selected_port = restored_missing && printer_.selected_port() == port::off ? restored_port_ : printer_.selected_port();
     return w;
 }
 

@@ -130,6 +130,7 @@ struct ItemRow {
     const char* name;
     void (*write)(const SavedWork&, ValueText&);
     const char* (*read)(SavedWork&, ValueReader&);  // null, or why the value is refused
+    int since = 1;  // the version of the item list that the item came with
 };
 
 // A worksheet's saved state: one value per line.
@@ -277,6 +278,31 @@ SavedItemsCheck read_saved_items(std::span<const SavedItem> items, SavedWork& wo
     }
     work = staged;
     return {};
+}
+
+const char* missing_saved_item(std::span<const SavedItem> items, int version) {
+    for (const ItemRow& row : kItems) {
+        if (row.since > version) continue;
+        bool found = false;
+        for (const SavedItem& item : items) found = found || item.name == row.name;
+        if (!found) return row.name;
+    }
+    return nullptr;
+}
+
+void merge_saved_work(const SavedWork& read, const SavedWork& now, SavedWork& into, SavedItemNames& replaced) {
+    static_assert(std::size(kItems) <= std::tuple_size_v<decltype(SavedItemNames::names)>);
+    for (const ItemRow& row : kItems) {
+        ValueText was, is, other;
+        row.write(read, was);
+        row.write(now, is);
+        if (is.text() == was.text()) continue;
+        row.write(into, other);
+        if (other.text() != was.text() && other.text() != is.text()) replaced.names[replaced.count++] = row.name;
+        // The item's own text always reads back.
+        ValueReader in(is.text());
+        row.read(into, in);
+    }
 }
 
 }  // namespace fincalc

@@ -1,14 +1,17 @@
 #include "host/command_line.h"
 
+#include "host/shown_text.h"
+
 namespace fincalc::host {
 
 const char* usage_text() {
-    return "usage: fincalc [--mono] [--state FILE] [--csv FILE] [--record FILE]\n"
-           "               [--replay FILE] [--lpt1 PATH] [--lpt2 PATH] [--com1 PATH]\n"
-           "               [--com2 PATH]\n"
+    return "usage: fincalc [--mono] [--state FILE | --no-state] [--csv FILE]\n"
+           "               [--record FILE] [--replay FILE]\n"
+           "               [--lpt1 PATH] [--lpt2 PATH] [--com1 PATH] [--com2 PATH]\n"
            "       fincalc --headless (--keys SCRIPT | --keys-file FILE) [--attrs] [--mono]\n"
            "               [--video-mode N] [--snow-free] [--dos-version X.Y]\n"
-           "               [--already-active] [--state FILE] [--csv FILE] [port options]\n"
+           "               [--already-active] [--state FILE | --no-state] [--csv FILE]\n"
+           "               [port options]\n"
            "       fincalc solve WORKSHEET [NAME=VALUE ...] [--json] [--solve NAME]\n"
            "               [--precise]\n"
            "       fincalc table WORKSHEET [NAME=VALUE ...] [--csv] [--precise]\n"
@@ -19,6 +22,9 @@ const char* usage_text() {
            "\n"
            "  --mono            run on a monochrome adapter (video mode 7)\n"
            "  --state FILE      keep the work in FILE: read at start, written at the end\n"
+           "                    (without it: $XDG_STATE_HOME/fincalc/state, that is\n"
+           "                    ~/.local/state/fincalc/state; headless: none)\n"
+           "  --no-state        keep no work: read and write no state file\n"
            "  --csv FILE        append every table printed (left arrow) to FILE as CSV;\n"
            "                    the left arrow then prints also with no port installed\n"
            "  --record FILE     append every key typed to FILE as a key script\n"
@@ -95,7 +101,7 @@ ParsedOptions parse_command_line(const std::vector<std::string>& args) {
         } else if (a == "--video-mode") {
             if (!value(v)) return fail("option --video-mode needs a value");
             if (v.size() != 1 || v[0] < '0' || v[0] > '7')
-                return fail("--video-mode takes a mode from 0 to 7, not '" + v + "'");
+                return fail("--video-mode takes a mode from 0 to 7, not '" + shown(v) + "'");
             o.machine.video_mode = static_cast<std::uint8_t>(v[0] - '0');
             headless_only_used = true;
         } else if (a == "--dos-version") {
@@ -112,7 +118,7 @@ ParsedOptions parse_command_line(const std::vector<std::string>& args) {
             };
             const int major = digits(v.substr(0, dot));
             const int minor = dot == std::string::npos ? -1 : digits(v.substr(dot + 1));
-            if (major < 0 || minor < 0) return fail("--dos-version takes X.Y (for example 3.30), not '" + v + "'");
+            if (major < 0 || minor < 0) return fail("--dos-version takes X.Y (for example 3.30), not '" + shown(v) + "'");
             o.machine.dos_major = static_cast<std::uint8_t>(major);
             o.machine.dos_minor = static_cast<std::uint8_t>(minor);
             headless_only_used = true;
@@ -123,14 +129,17 @@ ParsedOptions parse_command_line(const std::vector<std::string>& args) {
             if (!value(v) || v.empty()) return fail("option " + a + " needs a file");
             (a == "--state" ? o.state_file : a == "--record" ? o.record_file : o.replay_file) = v;
             if (a != "--state") terminal_only_used = true;
+        } else if (a == "--no-state") {
+            o.no_state = true;
         } else if (a == "--lpt1" || a == "--lpt2" || a == "--com1" || a == "--com2") {
             if (!value(v) || v.empty()) return fail("option " + a + " needs a path");
             const int port = a == "--lpt1" ? 0 : a == "--lpt2" ? 1 : a == "--com1" ? 2 : 3;
             o.ports[static_cast<std::size_t>(port)] = v;
         } else {
-            return fail("unknown option '" + a + "'");
+            return fail("unknown option '" + shown(a) + "'");
         }
     }
+    if (o.no_state && o.state_file) return fail("--state and --no-state cannot go together");
     if (o.mode == RunMode::headless) {
         if (o.keys.has_value() == o.keys_file.has_value())
             return fail("--headless needs exactly one of --keys SCRIPT and --keys-file FILE");

@@ -17,6 +17,7 @@ struct Options {
     std::array<std::optional<std::string>, 4> ports;  // indexed by PortId
     std::optional<std::string> state_file;  // the saved work, read at start and written on the way out
     std::optional<std::string> csv_file;    // every printed table is appended here as CSV
+    bool no_state = false;                   // no saved work, not even the terminal's default file
     // Terminal only.
     std::optional<std::string> record_file;  // every key typed is appended here
     std::optional<std::string> replay_file;  // a key script played before the keyboard

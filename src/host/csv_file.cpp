@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/shown_text.h"
 #include "shell/cp437.h"
 
 namespace fincalc::host {
@@ -49,12 +50,16 @@ CsvFile::~CsvFile() {
 }
 
 bool CsvFile::open(const std::string& path, std::string& why) {
-    path_ = path;
-    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0600);
+    path_ = shown(path);
+    // Not blocking on a FIFO that nobody reads: that is said at start, as a
+    // path that cannot be used; the writes themselves then wait for the reader.
+    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd_ < 0) {
-        why = path + ": " + std::strerror(errno);
+        why = errno == ENXIO ? path_ + " is a FIFO that no program reads; start its reader first"
+                             : path_ + ": " + std::strerror(errno);
         return false;
     }
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     struct stat st {};
     if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) written_ = true;
     return true;

@@ -85,7 +85,18 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
     // The machine and the program are large fixed-size objects: keep them off the stack.
     auto pc = std::make_unique<VirtualPC>(host, options.machine);
     auto program = std::make_unique<Program>(*pc);
-    const bool keep_state = options.state_file && load_state_into(*options.state_file, *program, err);
+    // Only a file named with --state: a key script gives the same screens on every machine.
+    std::unique_ptr<StateKeeper> state;
+    if (options.state_file && !options.no_state) {
+        std::string why;
+        if (!check_state_path(*options.state_file, false, why)) {
+            err << "fincalc: " << why << "\n";
+            return 1;
+        }
+        state = std::make_unique<StateKeeper>(*options.state_file);
+        if (load_state_into(*state, *program, err) == StateLoad::unusable) return 1;
+    }
+    const bool keep_state = state != nullptr;
     try {
         program->run();
     } catch (const HeadlessHost::ScriptEnded&) {
@@ -95,7 +106,7 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
     }
     finish_ports(host.sinks(), err);
     report_csv(csv, err);
-    if (keep_state && !save_state_from(*options.state_file, *program, err)) return 1;
+    if (keep_state && !save_state_from(*state, *program, err)) return 1;
     return 0;
 }
 

@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/keys.h"
+#include "host/shown_text.h"
 
 namespace fincalc::host {
 
@@ -51,9 +53,20 @@ KeyRecorder::~KeyRecorder() {
 
 bool KeyRecorder::open(const std::string& path, std::string& why) {
     // O_NOFOLLOW: a link put in the recording's place is not followed.
-    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // O_NONBLOCK: a FIFO that no program reads would otherwise hold fincalc
+    // before its screen comes up; and a reader that stops reading costs keys
+    // of the recording (said at the end), never the calculator's answer.
+    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd_ < 0) {
-        why = path + ": " + std::strerror(errno);
+        const int error = errno;
+        struct stat st {};
+        if (error == ELOOP && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            why = shown(path) + " is a symbolic link; the keys are recorded only into a file named itself, "
+                                "never through a link, which could lead anywhere";
+        else if (error == ENXIO)
+            why = shown(path) + " is a FIFO that no program reads; start its reader first";
+        else
+            why = shown(path) + ": " + std::strerror(error);
         return false;
     }
     path_ = path;
@@ -76,7 +89,7 @@ void KeyRecorder::append(const std::string& text) {
         const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            error_ = path_ + ": " + std::strerror(n < 0 ? errno : EIO);
+            error_ = shown(path_) + ": " + std::strerror(n < 0 ? errno : EIO);
             return;
         }
         done += static_cast<std::size_t>(n);

@@ -10,6 +10,7 @@
 #include "host/csv_file.h"
 #include "host/keys.h"
 #include "host/screen_text.h"
+#include "host/shown_text.h"
 #include "platform/virtual_pc.h"
 
 namespace fincalc::host {
@@ -963,7 +964,8 @@ int run_worksheet_command(const std::vector<std::string>& args, std::ostream& ou
         if (r.precise) throw Refusal{"fincalc " + args[0] + ": --precise is not wired to the worksheets yet"};
         return r.table ? table(r, out) : solve(r, out);
     } catch (const Refusal& refusal) {
-        err << refusal.message << "\n";
+        // The message quotes the command line's words: shown as text.
+        err << shown(refusal.message) << "\n";
         return 2;
     }
 }
