@@ -463,14 +463,18 @@ struct RunResult {
     std::string printed;
 };
 
-// One run of the program on the virtual PC, driven by the steps.
-RunResult drive(std::vector<Step> steps, bool printer, TableCopy* copy) {
+// One run of the program on the virtual PC, driven by the steps, in the
+// number mode of the command line (precise: --precise).
+RunResult drive(std::vector<Step> steps, bool printer, TableCopy* copy, bool precise = false) {
     DrivenHost host(std::move(steps));
     if (printer) host.install_printer();
     host.set_table_copy(copy);
     // The machine and the program are large fixed-size objects: keep them off the stack.
     auto pc = std::make_unique<VirtualPC>(host, MachineConfig{});
     host.set_pc(pc.get());
+    // The program's number mode is the run's; the classic functions are the
+    // only ones a run has until the precise ones are passed down to it.
+    if (precise) throw Refusal{"fincalc: --precise is not wired to the worksheets yet"};
     auto program = std::make_unique<Program>(*pc);
     try {
         program->run();
@@ -507,7 +511,7 @@ std::string printed_text(const std::string& bytes) {
 
 int solve(Request& r, std::ostream& out) {
     std::vector<const WorksheetLine*> targets = plan(r);
-    RunResult run = drive(drive_steps(r, targets), false, nullptr);
+    RunResult run = drive(drive_steps(r, targets), false, nullptr, r.precise);
     const WorksheetDescription& sheet = *r.sheet;
     if (sheet.propagates) {
         // What the worksheet computed: the lines it shows that were not given
@@ -567,7 +571,7 @@ int table(Request& r, std::ostream& out) {
     if (!r.methods.empty()) steps.push_back({{word::esc}});
     CsvFile csv;
     if (r.csv) csv.attach(out);
-    RunResult run = drive(std::move(steps), !r.csv, r.csv ? &csv : nullptr);
+    RunResult run = drive(std::move(steps), !r.csv, r.csv ? &csv : nullptr, r.precise);
     if (!r.csv) out << printed_text(run.printed);
     return 0;
 }
@@ -724,7 +728,7 @@ std::vector<Step> grid_steps(const GridRequest& r) {
 }
 
 int solve_grid(const GridRequest& r, std::ostream& out) {
-    const SavedWork work = drive(grid_steps(r), false, nullptr).work;
+    const SavedWork work = drive(grid_steps(r), false, nullptr, r.precise).work;
     struct Shown {
         std::string name, label;
         ShownLine line;
@@ -923,11 +927,6 @@ bool is_worksheet_command(const std::vector<std::string>& args) {
     return !args.empty() && (args[0] == "solve" || args[0] == "table");
 }
 
-const char* worksheet_command_usage() {
-    return "       fincalc solve WORKSHEET [NAME=VALUE ...] [--precise] [--json] [--solve NAME]\n"
-           "       fincalc table WORKSHEET [NAME=VALUE ...] [--precise] [--csv]\n";
-}
-
 int run_worksheet_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     try {
         if (args.size() >= 2 && args[0] == "solve" && args[1] == "dates") return solve_dates(args, out);
@@ -944,7 +943,6 @@ int run_worksheet_command(const std::vector<std::string>& args, std::ostream& ou
                     return 0;
                 }
             const GridRequest grid = parse_grid(args);
-            if (grid.precise) throw Refusal{"fincalc solve: --precise is not wired to the worksheets yet"};
             return solve_grid(grid, out);
         }
         bool help = false;
@@ -961,7 +959,6 @@ int run_worksheet_command(const std::vector<std::string>& args, std::ostream& ou
             }
             return 0;
         }
-        if (r.precise) throw Refusal{"fincalc " + args[0] + ": --precise is not wired to the worksheets yet"};
         return r.table ? table(r, out) : solve(r, out);
     } catch (const Refusal& refusal) {
         // The message quotes the command line's words: shown as text.

@@ -16,7 +16,4 @@ bool is_worksheet_command(const std::vector<std::string>& args);
 // status: 0, or 2 (with a message on err) for a bad command line.
 int run_worksheet_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// The lines of --help about the subcommands.
-const char* worksheet_command_usage();
-
 }  // namespace fincalc::host

@@ -233,6 +233,11 @@ TEST(SolveCommand, MistakesAreRefusedWithTheArgumentNamed) {
         {{"solve", "metric", "furlongs=3"}, "fincalc solve metric: unknown unit 'furlongs' (units: inches, feet,"},
         {{"solve", "metric", "feet=3", "yards=1"}, "'yards=1': give one unit's value"},
         {{"solve", "metric", "feet=-3"}, "'feet=-3': the table takes no negative quantities"},
+        // Until the precise functions reach the run, --precise says so.
+        {{"solve", "loan", "amount=1", "rate=2", "periods=12", "years=3", "--precise"},
+         "--precise is not wired to the worksheets yet"},
+        // Words of the command line go into the message as text, never as control bytes.
+        {{"solve", "loan", "am\x1b[2Jount=1"}, "unknown name 'am\\x1B[2Jount'"},
     };
     for (const auto& c : cases) {
         const CommandRun run = command(c.args);
