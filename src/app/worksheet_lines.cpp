@@ -181,11 +181,13 @@ bool crossover(SavedWork& work, Real40& k) {
     Real40 result, operand;
     return DepreciationSchedule(v, {result, operand}).crossover_point(k);
 }
+// Nothing redraws a depreciation line after its ENTER: a typed value stays
+// where the asset form's entry shows it, kept right of column 27.
 constexpr WorksheetLine kDepreciationLines[] = {
-    {"book", 'A', "A. Book value.......", 0, LineRole::given},
-    {"life", 'B', "B. Life in years....", 1, LineRole::given},
-    {"salvage", 'C', "C. Salvage value....", 2, LineRole::given},
-    {"rate", 'D', "D. Declining rate...", 3, LineRole::given},
+    {"book", 'A', "A. Book value.......", 0, LineRole::given, false, 0, nullptr, 1, 38, 27},
+    {"life", 'B', "B. Life in years....", 1, LineRole::given, false, 0, nullptr, 2, 38, 27},
+    {"salvage", 'C', "C. Salvage value....", 2, LineRole::given, false, 0, nullptr, 3, 38, 27},
+    {"rate", 'D', "D. Declining rate...", 3, LineRole::given, false, 0, nullptr, 4, 38, 27},
     {"crossover", ' ', "   Crossover point..", 4, LineRole::result, false, 0, crossover, 5},
 };
 

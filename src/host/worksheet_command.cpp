@@ -547,12 +547,13 @@ int solve(Request& r, std::ostream& out) {
     }
     for (const WorksheetLine& l : sheet.lines) {
         const ShownLine s = shown_line(sheet, l, run.work);
-        // The label, then the value where the screen puts it in its field,
-        // the field taken to begin at column 20.
+        // The label, then the value in the column where the screen writes it
+        // (the percent panel's fields, which stand elsewhere, from column 20).
         std::string row(l.label);
         if (s.shown) {
-            row.resize(std::max<std::size_t>(row.size(), 20 + static_cast<std::size_t>(s.start_column - l.left_limit)),
-                       ' ');
+            const bool panel = sheet.moves == BarMoves::problems;
+            const int column = panel ? 20 + s.start_column - l.left_limit : s.start_column;
+            row.resize(std::max<std::size_t>(row.size(), static_cast<std::size_t>(column)), ' ');
             row += s.text.c_str();
         }
         while (!row.empty() && row.back() == ' ') row.pop_back();

@@ -123,6 +123,8 @@ const Case kCases[] = {
      "R100{ENTER}50{ENTER}5{ENTER}{DOWN}99{ENTER}90{ENTER}5{ENTER}"},
     {"depreciation: the crossover point", {"depreciation", "book=1000", "life=5", "salvage=100", "rate=200"},
      "M1000{ENTER}5{ENTER}100{ENTER}200{ENTER}"},
+    {"depreciation: a typed value too wide for the entry's field",
+     {"depreciation", "book=1234567890", "life=5", "salvage=100"}, "M1234567890{ENTER}5{ENTER}100{ENTER}"},
     {"percent: two problems", {"percent", "of-x=25", "of-p=50", "added-p=10", "added-f=200"},
      "C25{ENTER}50{ENTER}{RIGHT}{RIGHT}{RIGHT}{RIGHT}{DOWN}10{ENTER}200{ENTER}"},
     {"percent: a zero divisor", {"percent", "of-x=25", "of-y=0"}, "C25{ENTER}{DOWN}0{ENTER}"},
@@ -165,11 +167,12 @@ TEST(SolveCommand, EveryWorksheetShowsWhatItsScreenShows) {
             const std::string value = row.size() > 20 ? row.substr(20) : "";
             EXPECT_EQ(value.empty() ? "" : value.substr(value.find_first_not_of(' ')), shown) << row;
             // Where the screen writes the label beside its value, the labels agree.
-            if (!shown.empty() && line.left_limit == 20 && line.right_end == 38) {
+            const bool labelled = sheet->moves == BarMoves::down;  // labels at column 0 beside their values
+            if (!shown.empty() && labelled && line.right_end == 38) {
                 EXPECT_EQ(row.substr(0, 20), dump_columns(screen.out, line.row, 0, 19));
             }
             // And the text stands in the field's columns as on the screen.
-            if (!shown.empty() && line.left_limit == 20) {
+            if (!shown.empty() && labelled) {
                 EXPECT_EQ(value, dump_columns(screen.out, line.row, 20, 20 + static_cast<int>(value.size()) - 1));
             }
         }
