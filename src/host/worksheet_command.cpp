@@ -115,6 +115,8 @@ private:
     TableCopy* copy_ = nullptr;
 };
 
+bool is_grid(const std::string& name) { return name == "irr" || name == "npv" || name == "stats"; }
+
 // Whether the recompute prompt offers the line.
 bool recomputable(const WorksheetDescription& sheet, const WorksheetLine& line) {
     for (const WorksheetSection& section : sheet.sections)
@@ -227,13 +229,18 @@ Request parse(const std::vector<std::string>& args, bool& help) {
     r.table = args[0] == "table";
     const std::string command = "fincalc " + args[0];
     help = false;
-    if (args.size() < 2 || args[1] == "--help" || args[1] == "-h") {
+    if (args.size() >= 2 && (args[1] == "--help" || args[1] == "-h")) {
         help = true;
         return r;
     }
+    if (args.size() < 2)
+        throw Refusal{command + ": name a worksheet (one of " + names_of_worksheets() + ")"};
     r.sheet = find_worksheet(args[1]);
+    if (r.sheet == nullptr && r.table && (is_grid(args[1]) || args[1] == "dates" || args[1] == "metric"))
+        throw Refusal{command + ": " + args[1] + " has no table"};
     if (r.sheet == nullptr)
-        throw Refusal{command + ": unknown worksheet '" + args[1] + "' (one of " + names_of_worksheets() + ")"};
+        throw Refusal{command + ": unknown worksheet '" + args[1] + "' (one of " + names_of_worksheets() +
+                      (r.table ? "" : ", irr, npv, stats, dates, metric") + ")"};
     std::optional<std::string> solve_name;
     for (std::size_t i = 2; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -638,8 +645,6 @@ std::vector<GridValue> grid_list(const std::string& command, const std::string& 
     return items;
 }
 
-bool is_grid(const std::string& name) { return name == "irr" || name == "npv" || name == "stats"; }
-
 GridRequest parse_grid(const std::vector<std::string>& args) {
     GridRequest r;
     r.name = args[1];
@@ -954,7 +959,8 @@ int run_worksheet_command(const std::vector<std::string>& args, std::ostream& ou
                        "       fincalc table WORKSHEET [NAME=VALUE ...] [--precise] [--csv]\n"
                        "worksheets: "
                     << names_of_worksheets() << "\n"
-                    << "fincalc solve WORKSHEET --help lists the names of its lines.\n";
+                    << "fincalc solve also takes irr, npv and stats (with lists of cells), dates and metric.\n"
+                       "fincalc solve WORKSHEET --help lists the names of its lines.\n";
             } else {
                 out << line_help(r);
             }

@@ -220,6 +220,8 @@ TEST(SolveCommand, MistakesAreRefusedWithTheArgumentNamed) {
         {{"solve", "loan", "--solve"}, "--solve needs the name of a line"},
         {{"solve", "loan", "--csv"}, "fincalc solve: unknown option '--csv'"},
         {{"solve", "loan"}, "too few lines to solve anything: give the lines with NAME=VALUE"},
+        {{"solve"}, "fincalc solve: name a worksheet (one of percent, loan,"},
+        {{"table", "irr", "investment=1"}, "fincalc table: irr has no table"},
         {{"solve", "percent", "of-x=1", "of-p=2", "of-y=3"}, "give all but one of of-x, of-p, of-y"},
         {{"table", "bond", "periods=10", "coupon=5", "yield=6"}, "fincalc table: bond has no table"},
         {{"table", "depreciation", "book=1000", "life=5", "salvage=0"}, "give the schedules with method=A,B,C,D"},
