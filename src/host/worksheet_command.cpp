@@ -19,8 +19,6 @@ namespace {
 
 // The longest number the calculator's entry takes.
 constexpr std::size_t kEntryCapacity = 21;
-// The depreciation worksheet's declining rate, line D.
-constexpr int depreciation_rate_slot = 3;
 // The row of the recompute prompts.
 constexpr int kPromptRow = 23;
 
@@ -310,8 +308,9 @@ Request parse(const std::vector<std::string>& args, bool& help) {
     if (r.table && r.sheet->table == WorksheetTable::depreciation) {
         if (r.methods.empty())
             throw Refusal{command + " " + std::string(r.sheet->name) + ": give the schedules with method=A,B,C,D"};
+        const WorksheetLine* declining = find_line(*r.sheet, "rate");
         bool rate = false;
-        for (const Request::Entry& e : r.entries) rate = rate || e.line->slot == depreciation_rate_slot;
+        for (const Request::Entry& e : r.entries) rate = rate || e.line == declining;
         if (r.methods.find('C') != std::string::npos && !rate)
             throw Refusal{command + " " + std::string(r.sheet->name) +
                           ": method C, the declining balance, needs the declining rate (rate=)"};
