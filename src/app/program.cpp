@@ -81,26 +81,14 @@ void Program::run() {
 SavedWork Program::saved_work() const {
     SavedWork w;
     w.worksheets = worksheets_.saved;
-    w.memories = calculator_.memories;
-    w.memory_used = calculator_.memory_used;
-    w.sum = calculator_.sum_register;
-    w.sum_used = calculator_.sum_used;
-    w.programmed_keys = calculator_.programmed_keys;
-    w.programmed_key_count = calculator_.programmed_key_count;
-    w.number_base = calculator_.number_base;
+    w.calculator = calculator_.lasting;
     w.selected_port = printer_.selected_port();
     return w;
 }
 
 void Program::restore_saved_work(const SavedWork& w) {
     worksheets_.saved = w.worksheets;
-    calculator_.memories = w.memories;
-    calculator_.memory_used = w.memory_used;
-    calculator_.sum_register = w.sum;
-    calculator_.sum_used = w.sum_used;
-    calculator_.programmed_keys = w.programmed_keys;
-    calculator_.programmed_key_count = w.programmed_key_count;
-    calculator_.number_base = w.number_base;
+    calculator_.lasting = w.calculator;
     restored_port_ = w.selected_port;
 }
 

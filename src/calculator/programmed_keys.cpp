@@ -24,24 +24,25 @@ void Calculator::program_a_key() {
         const std::uint16_t word = keys_.read_key();
         const std::uint8_t c = key::character(word);
         if (c == ctrl_c) {
-            programmed_key_count = 0;
+            lasting.programmed_keys = {};
+            lasting.programmed_key_count = 0;
             break;
         }
         if (c == escape_character) break;
-        if (programmed_key_count >= static_cast<int>(programmed_keys.size())) {
+        if (lasting.programmed_key_count >= static_cast<int>(lasting.programmed_keys.size())) {
             screen_.clear_window({24, 0}, {24, 79}, attr::cleared);
             screen_.write_text({24, 0}, no_more_room, screen_.monochrome_mapping(attr::warning));
             keys_.read_key();
             continue;
         }
-        ProgrammedKey& entry = programmed_keys[static_cast<std::size_t>(programmed_key_count)];
-        entry.key_word = word;
+        ProgrammedKey& slot = lasting.programmed_keys[static_cast<std::size_t>(lasting.programmed_key_count)];
+        slot = {};
+        slot.key_word = word;
         char text[81];
         const int n = printer_.read_display(tape_geometry(), text, sizeof text);
         const int kept = n < 21 ? n : 21;  // the leftmost 21 characters
-        for (int i = 0; i < kept; ++i) entry.text[static_cast<std::size_t>(i)] = text[i];
-        entry.text[static_cast<std::size_t>(kept)] = '\0';
-        ++programmed_key_count;
+        for (int i = 0; i < kept; ++i) slot.text[static_cast<std::size_t>(i)] = text[i];
+        ++lasting.programmed_key_count;
         break;
     }
     draw_row_24();

@@ -44,9 +44,9 @@ TEST(ProgrammedKeys, TheKeyWordAndTheDisplayTextAreStored) {
         m.host.type(f5);
         m.host.type(test::FakeHost::esc_key);
         run_four_function_calculator(m.calculator);
-        ASSERT_EQ(m.calculator.programmed_key_count, 1) << c.why;
-        EXPECT_EQ(m.calculator.programmed_keys[0].key_word, f5) << c.why;
-        EXPECT_STREQ(m.calculator.programmed_keys[0].text.data(), c.text) << c.why;
+        ASSERT_EQ(m.calculator.lasting.programmed_key_count, 1) << c.why;
+        EXPECT_EQ(m.calculator.lasting.programmed_keys[0].key_word, f5) << c.why;
+        EXPECT_STREQ(m.calculator.lasting.programmed_keys[0].text.data(), c.text) << c.why;
     }
 }
 
@@ -55,12 +55,12 @@ TEST(ProgrammedKeys, CtrlCEmptiesTheTableAndEscAddsNothing) {
     m.host.type({0x326D, 0x1E61, 0x326D, 0x3062, 0x326D, 0x011B});  // M a, M b, M ESC
     m.host.type(test::FakeHost::esc_key);
     run_four_function_calculator(m.calculator);
-    EXPECT_EQ(m.calculator.programmed_key_count, 2);
-    EXPECT_EQ(m.calculator.programmed_keys[1].key_word, 0x3062);
+    EXPECT_EQ(m.calculator.lasting.programmed_key_count, 2);
+    EXPECT_EQ(m.calculator.lasting.programmed_keys[1].key_word, 0x3062);
     m.host.type({0x326D, 0x2E03});  // M Ctrl+C
     m.host.type(test::FakeHost::esc_key);
     run_four_function_calculator(m.calculator);
-    EXPECT_EQ(m.calculator.programmed_key_count, 0);
+    EXPECT_EQ(m.calculator.lasting.programmed_key_count, 0);
 }
 
 TEST(ProgrammedKeys, TheTableSurvivesTheCalculatorScreens) {
@@ -70,7 +70,7 @@ TEST(ProgrammedKeys, TheTableSurvivesTheCalculatorScreens) {
     run_four_function_calculator(m.calculator);
     m.host.type(test::FakeHost::esc_key);
     run_scientific_calculator(m.calculator);
-    EXPECT_EQ(m.calculator.programmed_key_count, 1);
+    EXPECT_EQ(m.calculator.lasting.programmed_key_count, 1);
 }
 
 }  // namespace

@@ -23,9 +23,9 @@ std::string text_of(const SavedWork& work) { return state_file_text(work); }
 
 SavedWork some_work() {
     SavedWork w;
-    w.memories[0] = k::hundred;
-    w.memory_used[0] = true;
-    w.number_base = 16;
+    w.calculator.memories[0] = k::hundred;
+    w.calculator.memory_used[0] = true;
+    w.calculator.number_base = 16;
     return w;
 }
 

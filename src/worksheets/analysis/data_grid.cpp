@@ -143,7 +143,7 @@ public:
     }
 
 private:
-    int base() const { return ws_.calculator.number_base; }
+    int base() const { return ws_.calculator.lasting.number_base; }
 
     void enter() {
         ws_.calculator.function_number = function::four_function;
