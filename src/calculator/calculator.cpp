@@ -216,6 +216,13 @@ void Calculator::take_entry() {
 void Calculator::operator_key(std::uint8_t new_operator) {
     if (entry.in_progress) take_entry();
     last_operation_key = new_operator;
+    if (new_operator == op::subtract && !operand_valid && !result_valid) {
+        // A minus with nothing to subtract from starts from zero, as if 0 had
+        // been typed first: the keypad has no sign key, and this is how a
+        // negative number is typed.
+        operand = k::zero;
+        operand_valid = true;
+    }
     if (!operand_valid) {
         pending_operator = new_operator;
         return;
