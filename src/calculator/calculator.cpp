@@ -213,6 +213,20 @@ void Calculator::take_entry() {
     entry.in_progress = false;
 }
 
+void Calculator::start_entry() {
+    entry.clear();
+    entry.in_progress = true;
+    on_tape = false;
+    // After an operator the number is its second operand; otherwise a new
+    // calculation starts.
+    if (!is_operator(last_operation_key)) result_valid = false;
+}
+
+bool Calculator::is_entry_character(std::uint8_t c) const {
+    const bool digit = (c >= '0' && c <= '9') || (lasting.number_base == 16 && c >= 'A' && c <= 'F');
+    return digit || c == '.' || c == ',';
+}
+
 void Calculator::operator_key(std::uint8_t new_operator) {
     if (entry.in_progress) take_entry();
     last_operation_key = new_operator;
@@ -279,6 +293,7 @@ std::uint16_t Calculator::calculator_key_loop() {
             if (beside == ' ' || beside == 0) screen_.write_cell(at(d.row, column), pending_operator, attr::value);
         }
         const std::uint16_t word = keys_.read_key();
+        if (type_programmed_key(word)) continue;
         const std::uint8_t c = upper_case(key::character(word));
 
         if (c == escape_character || c == 'Q') return calculator_key::escape;
@@ -301,14 +316,8 @@ std::uint16_t Calculator::calculator_key_loop() {
             continue;
         }
 
-        const bool digit = (c >= '0' && c <= '9') || (lasting.number_base == 16 && c >= 'A' && c <= 'F');
-        if (digit || c == '.' || c == ',') {
-            if (!entry.in_progress) {
-                entry.clear();
-                on_tape = false;
-                if (!is_operator(last_operation_key)) result_valid = false;
-            }
-            entry.in_progress = true;
+        if (is_entry_character(c)) {
+            if (!entry.in_progress) start_entry();
             entry.append(static_cast<char>(c));
             show_entry();
             continue;

@@ -156,10 +156,17 @@ public:
     bool scientific_key(std::uint16_t key_word);
     // Key M: assigns the display text to a key of the user's choice.
     void program_a_key();
+    // A key that M programmed types its text (the latest given to it) as a
+    // new entry; true when the key was one.
+    bool type_programmed_key(std::uint16_t key_word);
 
 private:
     bool scientific() const { return function_number == function::scientific; }
     void clear_operand();
+    // A number starts being typed: the entry empties and is in progress.
+    void start_entry();
+    // Digits (A-F too in base 16), the point and the comma.
+    bool is_entry_character(std::uint8_t c) const;
     void operator_key(std::uint8_t op);
     // "=" or ENTER; true when the key loop returns (ENTER).
     bool equals_key(std::uint8_t key);
