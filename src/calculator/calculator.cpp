@@ -104,8 +104,12 @@ void Calculator::reset_entry() {
 }
 
 void Calculator::draw_row_24() {
-    screen_.write_text(at(24, 0), scientific() ? scientific_legend.c_str() : return_line.c_str(),
-                       screen_.monochrome_mapping(attr::keypad));
+    const std::uint8_t bar = screen_.monochrome_mapping(attr::keypad);
+    screen_.write_text(at(24, 0), scientific() ? scientific_legend.c_str() : return_line.c_str(), bar);
+    // Numbers are typed and shown in hexadecimal: say so in the blank end of
+    // the line. The scientific calculator says it with its base indicator
+    // and the legend's start instead.
+    if (!scientific() && lasting.number_base == 16) screen_.write_text(at(24, 76), "HEX", bar);
 }
 
 void Calculator::draw_calculator() {
