@@ -102,6 +102,7 @@ void Program::run_calculator_screen() {
     pc_.poke_word(bda::segment, bda::active_word, static_cast<std::uint16_t>(word | kActiveFlag));
     screen_.save_screen();
     main_menu();
+    if (last_screen_watcher_ != nullptr) last_screen_watcher_->last_screen(pc_);
     screen_.restore_screen();
     pc_.poke_word(bda::segment, bda::active_word,
                   static_cast<std::uint16_t>(pc_.peek_word(bda::segment, bda::active_word) & ~kActiveFlag));

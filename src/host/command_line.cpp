@@ -5,9 +5,10 @@ namespace fincalc::host {
 const char* usage_text() {
     return "usage: fincalc [--mono] [--state FILE] [--record FILE] [--replay FILE]\n"
            "               [--lpt1 PATH] [--lpt2 PATH] [--com1 PATH] [--com2 PATH]\n"
-           "       fincalc --headless (--keys SCRIPT | --keys-file FILE) [--attrs] [--mono]\n"
-           "               [--video-mode N] [--snow-free] [--dos-version X.Y]\n"
-           "               [--already-active] [--state FILE] [port options]\n"
+           "       fincalc --headless (--keys SCRIPT | --keys-file FILE) [--attrs]\n"
+           "               [--last-screen] [--mono] [--video-mode N] [--snow-free]\n"
+           "               [--dos-version X.Y] [--already-active] [--state FILE]\n"
+           "               [port options]\n"
            "       fincalc --help | --version\n"
            "\n"
            "A full-screen financial calculator. Choose a function on the main menu by its\n"
@@ -15,7 +16,7 @@ const char* usage_text() {
            "\n"
            "  --mono            run on a monochrome adapter (video mode 7)\n"
            "  --state FILE      keep the work in FILE: read at start, written at the end\n"
-           "  --record FILE     append every key typed to FILE as a key script\n"
+           "  --record FILE     write every key typed to FILE as a key script (a new file)\n"
            "  --replay FILE     play the key script in FILE, then read the keyboard\n"
            "  --lpt1 PATH       install printer port LPT1; its bytes are appended to PATH\n"
            "  --lpt2 PATH       likewise LPT2\n"
@@ -25,6 +26,7 @@ const char* usage_text() {
            "  --keys SCRIPT     the key script: a key per character, or {ESC}, {F1}, ...\n"
            "  --keys-file FILE  the key script from a file (line breaks are skipped)\n"
            "  --attrs           add the attribute bytes to each dump\n"
+           "  --last-screen     dump the last screen shown when the script ends the program\n"
            "  --video-mode N    the video mode the machine starts in (0-7, default 3)\n"
            "  --snow-free       a snow-free colour adapter\n"
            "  --dos-version X.Y the DOS version reported (default 5.0)\n"
@@ -64,6 +66,9 @@ ParsedOptions parse_command_line(const std::vector<std::string>& args) {
             o.machine.video_mode = 7;
         } else if (a == "--attrs") {
             o.attrs = true;
+            headless_only_used = true;
+        } else if (a == "--last-screen") {
+            o.last_screen = true;
             headless_only_used = true;
         } else if (a == "--snow-free") {
             o.machine.snow_free = true;
@@ -116,7 +121,7 @@ ParsedOptions parse_command_line(const std::vector<std::string>& args) {
             return fail("--headless needs exactly one of --keys SCRIPT and --keys-file FILE");
         if (terminal_only_used) return fail("--record and --replay go without --headless (use --keys-file)");
     } else if (headless_only_used) {
-        return fail("--keys, --keys-file, --attrs, --video-mode, --snow-free, --dos-version and "
+        return fail("--keys, --keys-file, --attrs, --last-screen, --video-mode, --snow-free, --dos-version and "
                     "--already-active go with --headless");
     }
     return out;
