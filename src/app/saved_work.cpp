@@ -145,7 +145,8 @@ const char* read_programmed_keys(SavedWork& w, ValueReader& in) {
     c.programmed_key_count = 0;
     std::string_view entry;
     while (in.next(entry)) {
-        if (c.programmed_key_count == static_cast<int>(c.programmed_keys.size())) return "more than ten programmed keys";
+        if (c.programmed_key_count == static_cast<int>(c.programmed_keys.size()))
+            return "more than ten programmed keys";
         // XXXX:TEXT, the key word and the display text it was given.
         std::uint8_t word[2];
         if (entry.size() < 5 || entry[4] != ':' || !parse_hex(entry.substr(0, 4), word, 2))
@@ -216,10 +217,13 @@ constexpr ItemRow kItems[] = {
     worksheet<&SavedStates::ira>("ira"),
     worksheet<&SavedStates::buy_or_lease>("buy_or_lease"),
     {"grid", write_grid, read_grid},
-    {"memories", [](const SavedWork& w, ValueText& out) { write_flagged(out, w.calculator.memories, w.calculator.memory_used); },
+    {"memories",
+     [](const SavedWork& w, ValueText& out) { write_flagged(out, w.calculator.memories, w.calculator.memory_used); },
      [](SavedWork& w, ValueReader& in) { return read_flagged(in, w.calculator.memories, w.calculator.memory_used); }},
     {"sum", [](const SavedWork& w, ValueText& out) { out.flagged(w.calculator.sum_used, w.calculator.sum_register); },
-     [](SavedWork& w, ValueReader& in) { return read_flagged(in, w.calculator.sum_used, w.calculator.sum_register); }},
+     [](SavedWork& w, ValueReader& in) {
+         return read_flagged(in, w.calculator.sum_used, w.calculator.sum_register);
+     }},
     {"programmed_keys",
      [](const SavedWork& w, ValueText& out) {
          for (int i = 0; i < w.calculator.programmed_key_count; ++i) {
@@ -233,7 +237,8 @@ constexpr ItemRow kItems[] = {
          }
      },
      read_programmed_keys},
-    {"number_base", [](const SavedWork& w, ValueText& out) { out.word(w.calculator.number_base == 16 ? "16" : "10"); },
+    {"number_base",
+     [](const SavedWork& w, ValueText& out) { out.word(w.calculator.number_base == 16 ? "16" : "10"); },
      [](SavedWork& w, ValueReader& in) -> const char* {
          std::string_view v;
          if (!in.next(v) || (v != "10" && v != "16")) return "the number base is not 10 or 16";

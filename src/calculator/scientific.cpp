@@ -46,8 +46,8 @@ void Calculator::show_sum() {
 }
 
 void Calculator::show_memory(int k) {
-    show_number_in_field(screen_, lasting.memories[static_cast<std::size_t>(k - 1)], 17 + k, 60, 42, 4, lasting.number_base,
-                         function::scientific);
+    show_number_in_field(screen_, lasting.memories[static_cast<std::size_t>(k - 1)], 17 + k, 60, 42, 4,
+                         lasting.number_base, function::scientific);
 }
 
 void Calculator::show_used_memories() {
