@@ -38,7 +38,8 @@ std::uint16_t HeadlessHost::next_key() {
 
 std::size_t HeadlessHost::keys_left() const {
     std::size_t n = 0;
-    for (std::size_t i = next_; i < steps_.size(); ++i) n += steps_[i].is_key() ? 1 : 0;
+    for (std::size_t i = next_; i < steps_.size(); ++i)
+        if (steps_[i].is_key()) ++n;
     return n;
 }
 

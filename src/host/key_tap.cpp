@@ -93,7 +93,8 @@ KeyTapHost::KeyTapHost(Host& inner, const std::vector<ScriptStep>& steps, KeyRec
 
 std::size_t KeyTapHost::replay_keys_unread(std::size_t unread_handed) const {
     std::size_t n = unread_handed > typed_keys_ ? unread_handed - typed_keys_ : 0;
-    for (std::size_t i = next_; i < replay_.size(); ++i) n += replay_[i].is_key() ? 1 : 0;
+    for (std::size_t i = next_; i < replay_.size(); ++i)
+        if (replay_[i].is_key()) ++n;
     return n;
 }
 
