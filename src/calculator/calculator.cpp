@@ -104,12 +104,15 @@ void Calculator::reset_entry() {
 }
 
 void Calculator::draw_row_24() {
-    const std::uint8_t bar = screen_.monochrome_mapping(attr::keypad);
-    screen_.write_text(at(24, 0), scientific() ? scientific_legend.c_str() : return_line.c_str(), bar);
-    // Numbers are typed and shown in hexadecimal: say so in the blank end of
-    // the line. The scientific calculator says it with its base indicator
-    // and the legend's start instead.
-    if (!scientific() && lasting.number_base == 16) screen_.write_text(at(24, 76), "HEX", bar);
+    screen_.write_text(at(24, 0), scientific() ? scientific_legend.c_str() : return_line.c_str(),
+                       screen_.monochrome_mapping(attr::keypad));
+    // The scientific calculator says the base with its indicator and the
+    // legend's start.
+    if (!scientific()) show_hex_mark();
+}
+
+void Calculator::show_hex_mark() {
+    if (lasting.number_base == 16) screen_.write_text(at(24, 76), "HEX", screen_.monochrome_mapping(attr::keypad));
 }
 
 void Calculator::draw_calculator() {

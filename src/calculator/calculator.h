@@ -149,6 +149,10 @@ public:
     void show_used_memories();
     void show_base();
     void draw_row_24();
+    // While numbers are typed and shown in base 16: HEX at the blank end of
+    // row 24 (columns 76-78) in the row's attribute. Every screen of the
+    // calculator's roles but the scientific one, whose base indicator says it.
+    void show_hex_mark();
 
     // --- Keys ---
     void take_entry();

@@ -155,6 +155,7 @@ private:
 
     void draw_frame() {
         draw_utility_frame(screen_);
+        ws_.calculator.show_hex_mark();
         for (int cell = 0; cell < grid_entry::cell_count; ++cell) {
             const int number = cell + 1;
             const GridField f = grid_field(cell);
