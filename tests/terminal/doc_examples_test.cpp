@@ -10,7 +10,9 @@
 //   file NAME  the text to find is in this file of the example's directory
 //              (its home), not on the screen;
 //   shows TEXT what the example shows (the rest of the line, blanks included).
-// Every command must end with status 0. A new example needs only its marker.
+// Every command must end with status 0; the commands run in the example's
+// own directory, its home, with fincalc on the PATH and as build/fincalc. A
+// new example needs only its marker.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -144,7 +146,10 @@ void run_example(const Example& e, const std::string& home) {
     SCOPED_TRACE(e.where);
     ASSERT_FALSE(e.commands.empty()) << "the example has no commands";
     ASSERT_FALSE(e.shows.empty()) << "the example says nothing it shows";
-    std::filesystem::create_directories(home);
+    // fincalc is on the PATH, and build/fincalc (where ./run.sh leaves it)
+    // is there too.
+    std::filesystem::create_directories(home + "/build");
+    std::filesystem::create_symlink(TmuxSession::binary(), home + "/build/fincalc");
     const std::string bin = std::filesystem::path(TmuxSession::binary()).parent_path().string();
     TmuxSession t(80, 60);
     t.type("cd '" + home + "' && export HOME='" + home + "' PATH='" + bin + "':\"$PATH\"");
