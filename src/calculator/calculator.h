@@ -69,7 +69,6 @@ public:
         text_[0] = '\0';
     }
     bool empty() const { return length_ == 0; }
-    int length() const { return length_; }
     // The text as the display shows it and as it is read as a number: "0"
     // when empty.
     const char* text() const { return length_ == 0 ? "0" : text_.data(); }
