@@ -301,6 +301,31 @@ TEST(Ira, InterestSearchBeforeRetirementRunsAllItsMidpoints) {
     }
 }
 
+TEST(Ira, YearsToRetireAtTheEdgeOfReachingTheTarget) {
+    // D from R = (E (1 + i1) + i1 A) / (E (1 + i1) + i1 F): an amount that is
+    // already the target makes R exactly 1, and no years are needed; one
+    // above it can never come down to the target with deposits paid in.
+    struct Case {
+        const char *a, *e, *shows;
+    } cases[] = {
+        {"10000", "100", "0"},
+        {"10001", "100", "Overflow"},
+        {"9999", "100", "0."},  // a hundredth of a deposit: a few ten-thousandths of a year
+    };
+    for (const Case& c : cases) {
+        const std::string keys = ira()
+                                     .put(now, c.a)
+                                     .put(rate_before, "6")
+                                     .put(per_year_before, "12")
+                                     .put(deposit, c.e)
+                                     .put(at_retirement, "10000")
+                                     .keys;
+        const HeadlessRun run = run_headless(keys);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(slot_text(run.out, years_before), c.shows) << c.a << " with " << c.e;
+    }
+}
+
 TEST(Ira, BarAndArrows) {
     const HeadlessRun run = run_headless("P{UP}{DUMP}{UP}{DUMP}{DOWN}{DUMP}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}{DUMP}{UP}{DUMP}"
                                          "{RIGHT}{DUMP}{LEFT}{DUMP}",
