@@ -120,8 +120,8 @@ TEST(BuyOrLease, CashOrPriceFollowsTheLoan) {
             // The lines of a new run (cash, balloon and residual known at 0,
             // both periods per year at 12), the cash emptied.
             std::vector<SavedLine> lines(16);
-            for (const int known_zero : {f, k}) lines[static_cast<std::size_t>(known_zero)].known = true;
-            for (const int twelve : {p1, p2}) lines[static_cast<std::size_t>(twelve)] = {true, typed("12")};
+            for (const int known_zero : {f, k}) lines[known_zero].known = true;
+            for (const int twelve : {p1, p2}) lines[twelve] = {true, typed("12")};
             if (c.price_before != nullptr) lines[price] = {true, typed(c.price_before)};
             if (c.loan_before != nullptr) lines[loan] = {true, typed(c.loan_before)};
             std::ofstream(path) << "fincalc-state 1\n" << saved_lines_item("buy_or_lease", lines) << "\nend\n";
@@ -129,7 +129,7 @@ TEST(BuyOrLease, CashOrPriceFollowsTheLoan) {
         const std::vector<SavedLine> after = lines_after(c.keys, path, "buy_or_lease");
         std::remove(path.c_str());
         ASSERT_EQ(after.size(), 16u) << c.what;
-        for (const int line : {price, cash, loan}) EXPECT_TRUE(after[static_cast<std::size_t>(line)].known) << c.what << " " << line;
+        for (const int line : {price, cash, loan}) EXPECT_TRUE(after[line].known) << c.what << " " << line;
         Real40 expected;
         if (c.price_follows) {
             add(after[cash].value, after[loan].value, expected);

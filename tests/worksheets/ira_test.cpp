@@ -270,7 +270,7 @@ TEST(Ira, InterestSearchBeforeRetirementRunsAllItsMidpoints) {
     } cases[] = {
         // About 10.57 %: the 32nd to the 36th midpoints still move the rate.
         {"monthly deposits", "100000000", "12", "10", "1000000", "500000000"},
-        // About 0.01 %: a rate this small takes some 45 midpoints to fix.
+        // About 0.01 %: a rate this small takes 46 midpoints to fix.
         {"a small rate, yearly deposits", "100000000", "1", "10", "1000000", "110105000"},
     };
     for (const Case& c : cases) {
