@@ -24,13 +24,7 @@ inline constexpr int saved_work_version = 1;
 
 struct SavedWork {
     SavedStates worksheets;
-    std::array<Real40, 5> memories{};
-    std::array<bool, 5> memory_used{};
-    Real40 sum{};
-    bool sum_used = false;
-    std::array<ProgrammedKey, 10> programmed_keys{};
-    int programmed_key_count = 0;
-    std::uint8_t number_base = 10;
+    LastingState calculator;  // memories, SUM, programmed keys, number base
     std::uint8_t selected_port = port::off;  // Off again when the port is not installed in the new run
 };
 

@@ -339,20 +339,20 @@ ShownLine shown_grid_cell(const SavedWork& work, int cell) {
     const GridList& list = work.worksheets.grid;
     if (cell < 0 || cell >= grid_entry::cell_count || !list.is_present(cell)) return {};
     const int right_end = 18 + 20 * (cell / 22);
-    return shown_value(list.cells[static_cast<std::size_t>(cell)], right_end, right_end - 16, 4, work.number_base,
+    return shown_value(list.cells[static_cast<std::size_t>(cell)], right_end, right_end - 16, 4, work.calculator.number_base,
                        false);
 }
 
 ShownLine shown_grid_investment(const SavedWork& work) {
     const GridList& list = work.worksheets.grid;
     if (!list.is_present(grid_entry::investment)) return {};
-    return shown_value(list.investment, 23, 12, 2, work.number_base, false);
+    return shown_value(list.investment, 23, 12, 2, work.calculator.number_base, false);
 }
 
 ShownLine shown_grid_discount_rate(const SavedWork& work) {
     const GridList& list = work.worksheets.grid;
     if (!list.is_present(grid_entry::discount_rate)) return {};
-    return shown_value(list.discount_rate, 44, 40, 2, work.number_base, false);
+    return shown_value(list.discount_rate, 44, 40, 2, work.calculator.number_base, false);
 }
 
 ShownLine shown_grid_result(const SavedWork& work, GridSheet sheet, int index) {
@@ -362,13 +362,13 @@ ShownLine shown_grid_result(const SavedWork& work, GridSheet sheet, int index) {
         // No Investment, no rate; the rate that stands for "no answer" is a
         // whole "Overflow" reaching over the "%".
         if (!list.is_present(grid_entry::investment)) return {};
-        if (list.discount_rate == k::largest) return shown_value(list.discount_rate, 58, 49, 2, work.number_base, false);
-        return shown_value(list.discount_rate, 54, 50, 2, work.number_base, false);
+        if (list.discount_rate == k::largest) return shown_value(list.discount_rate, 58, 49, 2, work.calculator.number_base, false);
+        return shown_value(list.discount_rate, 54, 50, 2, work.calculator.number_base, false);
     case GridSheet::npv:
-        return shown_value(list.result, 78, 67, 2, work.number_base, false);
+        return shown_value(list.result, 78, 67, 2, work.calculator.number_base, false);
     case GridSheet::statistics:
-        return index == 0 ? shown_value(list.mean, 16, 5, 4, work.number_base, false)
-                          : shown_value(list.standard_error, 60, 49, 4, work.number_base, false);
+        return index == 0 ? shown_value(list.mean, 16, 5, 4, work.calculator.number_base, false)
+                          : shown_value(list.standard_error, 60, 49, 4, work.calculator.number_base, false);
     }
     return {};
 }
@@ -406,7 +406,7 @@ ShownLine shown_metric(const SavedWork& work, int slot) {
     if (metric_gap(slot)) return {};
     const Real40& value = work.worksheets.metric.value(static_cast<std::size_t>(slot));
     const int left = slot < 15 ? 0 : 40;
-    return shown_value(value, left + 15, left, metric_decimal_places(value), work.number_base, false);
+    return shown_value(value, left + 15, left, metric_decimal_places(value), work.calculator.number_base, false);
 }
 
 ShownLine shown_line(const WorksheetDescription& sheet, const WorksheetLine& line, SavedWork& work) {
@@ -427,7 +427,7 @@ ShownLine shown_line(const WorksheetDescription& sheet, const WorksheetLine& lin
     }
     out.shown = true;
     FieldLayout layout;
-    layout_field(value, line.right_end, line.left_limit, line.places, work.number_base, sheet.function_number >= 2,
+    layout_field(value, line.right_end, line.left_limit, line.places, work.calculator.number_base, sheet.function_number >= 2,
                  layout);
     out.overflow = layout.overflow;
     out.start_column = layout.start_column;

@@ -8,10 +8,10 @@ const char* usage_text() {
     return "usage: fincalc [--mono] [--state FILE | --no-state] [--csv FILE]\n"
            "               [--record FILE] [--replay FILE]\n"
            "               [--lpt1 PATH] [--lpt2 PATH] [--com1 PATH] [--com2 PATH]\n"
-           "       fincalc --headless (--keys SCRIPT | --keys-file FILE) [--attrs] [--mono]\n"
-           "               [--video-mode N] [--snow-free] [--dos-version X.Y]\n"
-           "               [--already-active] [--state FILE | --no-state] [--csv FILE]\n"
-           "               [port options]\n"
+           "       fincalc --headless (--keys SCRIPT | --keys-file FILE) [--attrs]\n"
+           "               [--last-screen] [--mono] [--video-mode N] [--snow-free]\n"
+           "               [--dos-version X.Y] [--already-active]\n"
+           "               [--state FILE | --no-state] [--csv FILE] [port options]\n"
            "       fincalc solve WORKSHEET [NAME=VALUE ...] [--json] [--solve NAME]\n"
            "               [--precise]\n"
            "       fincalc table WORKSHEET [NAME=VALUE ...] [--csv] [--precise]\n"
@@ -27,7 +27,7 @@ const char* usage_text() {
            "  --no-state        keep no work: read and write no state file\n"
            "  --csv FILE        append every table printed (left arrow) to FILE as CSV;\n"
            "                    the left arrow then prints also with no port installed\n"
-           "  --record FILE     append every key typed to FILE as a key script\n"
+           "  --record FILE     write every key typed to FILE as a key script (a new file)\n"
            "  --replay FILE     play the key script in FILE, then read the keyboard\n"
            "  --lpt1 PATH       install printer port LPT1; its bytes are appended to PATH\n"
            "  --lpt2 PATH       likewise LPT2\n"
@@ -37,6 +37,7 @@ const char* usage_text() {
            "  --keys SCRIPT     the key script: a key per character, or {ESC}, {F1}, ...\n"
            "  --keys-file FILE  the key script from a file (line breaks are skipped)\n"
            "  --attrs           add the attribute bytes to each dump\n"
+           "  --last-screen     dump the last screen shown when the script ends the program\n"
            "  --video-mode N    the video mode the machine starts in (0-7, default 3)\n"
            "  --snow-free       a snow-free colour adapter\n"
            "  --dos-version X.Y the DOS version reported (default 5.0)\n"
@@ -87,6 +88,9 @@ ParsedOptions parse_command_line(const std::vector<std::string>& args) {
             o.machine.video_mode = 7;
         } else if (a == "--attrs") {
             o.attrs = true;
+            headless_only_used = true;
+        } else if (a == "--last-screen") {
+            o.last_screen = true;
             headless_only_used = true;
         } else if (a == "--snow-free") {
             o.machine.snow_free = true;
@@ -145,7 +149,7 @@ ParsedOptions parse_command_line(const std::vector<std::string>& args) {
             return fail("--headless needs exactly one of --keys SCRIPT and --keys-file FILE");
         if (terminal_only_used) return fail("--record and --replay go without --headless (use --keys-file)");
     } else if (headless_only_used) {
-        return fail("--keys, --keys-file, --attrs, --video-mode, --snow-free, --dos-version and "
+        return fail("--keys, --keys-file, --attrs, --last-screen, --video-mode, --snow-free, --dos-version and "
                     "--already-active go with --headless");
     }
     return out;

@@ -25,6 +25,7 @@ struct Options {
     std::optional<std::string> keys;
     std::optional<std::string> keys_file;
     bool attrs = false;
+    bool last_screen = false;  // dump the last screen shown also when the script ends the program
 };
 
 struct ParsedOptions {

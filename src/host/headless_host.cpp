@@ -37,6 +37,13 @@ std::uint16_t HeadlessHost::next_key() {
     return steps_[next_++].key;
 }
 
+std::size_t HeadlessHost::keys_left() const {
+    std::size_t n = 0;
+    for (std::size_t i = next_; i < steps_.size(); ++i)
+        if (steps_[i].is_key()) ++n;
+    return n;
+}
+
 bool HeadlessHost::key_waiting() { return next_ < steps_.size() && steps_[next_].is_key(); }
 
 void HeadlessHost::idle() {
@@ -50,6 +57,22 @@ void HeadlessHost::print_text(std::string_view text) {
 }
 
 namespace {
+
+// The program ended through the menu: the screen it gives back is the
+// user's, so the one it showed last is dumped when asked for.
+class LastScreenDump final : public LastScreenWatcher {
+public:
+    LastScreenDump(bool attrs, std::ostream& out) : attrs_(attrs), out_(out) {}
+    void last_screen(const VirtualPC& pc) override {
+        out_ << screen_dump(pc, attrs_);
+        out_.flush();
+    }
+
+private:
+    bool attrs_;
+    std::ostream& out_;
+};
+
 void report_csv(const CsvFile& csv, std::ostream& err) {
     if (!csv.error().empty()) err << "fincalc: the tables' copy lacks rows: " << csv.error() << "\n";
 }
@@ -85,6 +108,8 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
     // The machine and the program are large fixed-size objects: keep them off the stack.
     auto pc = std::make_unique<VirtualPC>(host, options.machine);
     auto program = std::make_unique<Program>(*pc);
+    LastScreenDump last_screen(options.attrs, out);
+    if (options.last_screen) program->watch_last_screen(&last_screen);
     // Only a file named with --state: a key script gives the same screens on every machine.
     std::unique_ptr<StateKeeper> state;
     if (options.state_file && !options.no_state) {
@@ -106,6 +131,7 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
     }
     finish_ports(host.sinks(), err);
     report_csv(csv, err);
+    report_unplayed_keys(host.keys_left() + static_cast<std::size_t>(program->unread_keys()), err);
     if (keep_state && !save_state_from(*state, *program, err)) return 1;
     return 0;
 }

@@ -62,4 +62,10 @@ int read_key_script_file(const std::string& path, std::vector<ScriptStep>& steps
     return 0;
 }
 
+void report_unplayed_keys(std::size_t count, std::ostream& err) {
+    if (count == 0) return;
+    err << "fincalc: the program ended before its key script: " << count << (count == 1 ? " key was" : " keys were")
+        << " not played\n";
+}
+
 }  // namespace fincalc::host

@@ -169,6 +169,8 @@ int run_terminal(const fincalc::host::Options& options) {
     host.end_screen();
     fincalc::host::finish_ports(host.sinks(), std::cerr);
     report_recording();
+    fincalc::host::report_unplayed_keys(keys.replay_keys_unread(static_cast<std::size_t>(program->unread_keys())),
+                                        std::cerr);
     if (keep_state && !fincalc::host::save_state_from(*state, *program, std::cerr)) return 1;
     return 0;
 }

@@ -46,15 +46,15 @@ SavedWork busy_work() {
     w.worksheets.percent.ref().values[20] = k::largest_negative;
     w.worksheets.percent.ref().known[20] = 1;
     w.worksheets.simple_interest.ref().values[3] = k::hundred;  // a value on an empty line is kept too
-    w.memories[1] = k::hundred;
-    w.memory_used[1] = true;
-    w.memories[4] = Real40::from_bytes(0x00, 0x80, 0x00, 0x00, 0x00);  // a negative zero, unused
-    w.sum = k::one;
-    w.sum_used = true;
-    w.programmed_keys[0] = {0x3F00, {'1', ',', '2', '3', '4', '.', '5'}};
-    w.programmed_keys[1] = {0x1E61, {'O', 'v', 'e', 'r', 'f', 'l', 'o', 'w'}};
-    w.programmed_key_count = 2;
-    w.number_base = 16;
+    w.calculator.memories[1] = k::hundred;
+    w.calculator.memory_used[1] = true;
+    w.calculator.memories[4] = Real40::from_bytes(0x00, 0x80, 0x00, 0x00, 0x00);  // a negative zero, unused
+    w.calculator.sum_register = k::one;
+    w.calculator.sum_used = true;
+    w.calculator.programmed_keys[0] = {0x3F00, {'1', ',', '2', '3', '4', '.', '5'}};
+    w.calculator.programmed_keys[1] = {0x1E61, {'O', 'v', 'e', 'r', 'f', 'l', 'o', 'w'}};
+    w.calculator.programmed_key_count = 2;
+    w.calculator.number_base = 16;
     w.selected_port = port::com2;
     w.worksheets.grid.owner = GridOwner::statistics;
     w.worksheets.grid.cells[87] = k::one;
@@ -91,11 +91,11 @@ TEST(SavedWork, ReadBackGivesTheSameWork) {
     const SavedItemsCheck check = read(items, back);
     ASSERT_TRUE(check.ok()) << check.reason << " at " << check.item;
     EXPECT_EQ(items_of(back), items);
-    EXPECT_EQ(back.programmed_keys[1].text[8], '\0');
+    EXPECT_EQ(back.calculator.programmed_keys[1].text[8], '\0');
     // Items not given keep what the work had.
     SavedWork partial = busy_work();
     ASSERT_TRUE(read({{"number_base", "10"}}, partial).ok());
-    EXPECT_EQ(partial.number_base, 10);
+    EXPECT_EQ(partial.calculator.number_base, 10);
     EXPECT_EQ(value_of(items_of(partial), "selected_port"), "COM2");
 }
 

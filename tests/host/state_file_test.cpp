@@ -24,9 +24,9 @@ std::string text_of(const SavedWork& work) { return state_file_text(work); }
 
 SavedWork some_work() {
     SavedWork w;
-    w.memories[0] = k::hundred;
-    w.memory_used[0] = true;
-    w.number_base = 16;
+    w.calculator.memories[0] = k::hundred;
+    w.calculator.memory_used[0] = true;
+    w.calculator.number_base = 16;
     return w;
 }
 
@@ -326,12 +326,12 @@ TEST(StateFile, WhereTwoRunsChangedOneItemTheLaterSaveWinsAndSaysWhichItReplaced
     ASSERT_EQ(one.load(work_one, err), StateLoad::fresh);
     ASSERT_EQ(two.load(work_two, err), StateLoad::fresh);
     set_first_line(work_one.worksheets.loan.ref(), k::hundred);
-    work_one.memories[2] = k::one;
-    work_one.memory_used[2] = true;
-    work_one.number_base = 16;
+    work_one.calculator.memories[2] = k::one;
+    work_one.calculator.memory_used[2] = true;
+    work_one.calculator.number_base = 16;
     set_first_line(work_two.worksheets.loan.ref(), k::one);
-    work_two.memories[0] = k::hundred;
-    work_two.memory_used[0] = true;
+    work_two.calculator.memories[0] = k::hundred;
+    work_two.calculator.memory_used[0] = true;
     set_first_line(work_two.worksheets.bond.ref(), k::one);
     ASSERT_TRUE(one.save(work_one, err));
     EXPECT_EQ(err.str(), "");
@@ -341,7 +341,7 @@ TEST(StateFile, WhereTwoRunsChangedOneItemTheLaterSaveWinsAndSaysWhichItReplaced
     SavedWork next;
     ASSERT_EQ(StateKeeper(path).load(next, err), StateLoad::loaded);
     SavedWork expected = work_two;
-    expected.number_base = 16;  // the first run's, which the second did not change
+    expected.calculator.number_base = 16;  // the first run's, which the second did not change
     EXPECT_EQ(text_of(next), text_of(expected));
 }
 
