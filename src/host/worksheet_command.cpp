@@ -441,11 +441,8 @@ std::vector<Step> drive_steps(const Request& r, const std::vector<const Workshee
             for (int moves = (at - bar + lines) % lines; moves > 0; --moves) step.keys.push_back(word::down);
             bar = (at + 1) % lines;
         }
-        // A negative number is typed as 0 minus the number.
-        if (e.negative) {
-            step.keys.push_back(key_of('0'));
-            step.keys.push_back(key_of('-'));
-        }
+        // A minus first starts from zero: the number is taken negative.
+        if (e.negative) step.keys.push_back(key_of('-'));
         for (char c : e.digits) step.keys.push_back(key_of(c));
         step.keys.push_back(word::enter);
         steps.push_back(step);
