@@ -48,7 +48,7 @@ int run_terminal(const fincalc::host::Options& options) {
     TerminalHost host;
     // A port file that cannot be used at all stops fincalc before the
     // screen is taken; a FIFO with no reader is a port that is not ready.
-    if (!fincalc::host::install_ports(host.sinks(), options.ports, std::cerr)) return 1;
+    if (!fincalc::host::install_ports(host.sinks(), options.ports, std::cerr, options.port_form)) return 1;
     fincalc::MachineConfig machine = options.machine;
     std::string why;
     if (!host.take_active_lock(why)) machine.already_active = true;

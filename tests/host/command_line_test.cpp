@@ -26,6 +26,10 @@ TEST(CommandLine, HeadlessOptionsSetTheMachine) {
     EXPECT_EQ(*t.options.record_file, "r");
     EXPECT_EQ(*t.options.replay_file, "p");
     EXPECT_EQ(*parse_command_line({"--headless", "--keys", "", "--state", "s"}).options.state_file, "s");
+    EXPECT_EQ(parse_command_line({}).options.port_form, PortForm::automatic);
+    EXPECT_EQ(parse_command_line({"--port-text", "--lpt1", "p"}).options.port_form, PortForm::text);
+    EXPECT_EQ(parse_command_line({"--headless", "--keys", "", "--port-raw", "--port-raw"}).options.port_form,
+              PortForm::raw);
 }
 
 TEST(CommandLine, BadInputIsNamed) {
@@ -41,6 +45,7 @@ TEST(CommandLine, BadInputIsNamed) {
         {{"--headless", "--keys", "", "--video-mode", "8"}, "--video-mode takes a mode from 0 to 7, not '8'"},
         {{"--headless", "--keys", "", "--dos-version", "2"}, "--dos-version takes X.Y (for example 3.30), not '2'"},
         {{"--lpt1"}, "option --lpt1 needs a path"},
+        {{"--port-text", "--port-raw"}, "--port-text and --port-raw go one without the other"},
         {{"--state"}, "option --state needs a file"},
         {{"--record", ""}, "option --record needs a file"},
         {{"--headless", "--keys", "", "--replay", "f"}, "--record and --replay go without --headless (use --keys-file)"},

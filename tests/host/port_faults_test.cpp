@@ -63,7 +63,8 @@ BinaryRun run_binary(const std::vector<std::string>& args, rlim_t file_size_limi
 }
 
 BinaryRun print_table_to(const std::string& path, rlim_t file_size_limit = 0) {
-    return run_binary({"--headless", "--keys", kPrintLoanTable, "--lpt1", path}, file_size_limit);
+    // The printer's bytes, so that a file and a FIFO receive the same.
+    return run_binary({"--headless", "--keys", kPrintLoanTable, "--lpt1", path, "--port-raw"}, file_size_limit);
 }
 
 // What the printer receives when nothing goes wrong.
