@@ -94,6 +94,24 @@ TEST(PortFaults, AFileThatCannotGrowKeepsTheStartOfTheJob) {
     EXPECT_EQ(kept, whole.substr(0, kept.size()));
 }
 
+// The disk fills in the middle of the first job; the second job, which
+// would start by ending the cut line and its page, cannot write that either:
+// both end as busy, and the file holds the start of the first job only.
+TEST(PortFaults, AJobAfterOneCutByAFullDiskAddsNothingThatCannotBeWritten) {
+    const std::string whole = whole_table();
+    const std::string path = temp_path("filled.prn");
+    const BinaryRun run = run_binary({"--headless", "--keys", std::string(kPrintLoanTable) + "{DUMP}x{LEFT}{DUMP}x",
+                                      "--lpt1", path, "--port-raw"},
+                                     3000);
+    EXPECT_EQ(run.status, 0);
+    const std::size_t first = run.out.find(kBusy);
+    ASSERT_NE(first, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(kBusy, first + 1), std::string::npos) << run.out;
+    const std::string kept = read_file(path);
+    EXPECT_LE(kept.size(), 3000u);
+    EXPECT_EQ(kept, whole.substr(0, kept.size()));
+}
+
 TEST(PortFaults, AFifoWhoseReaderLeavesKeepsTheStartOfTheJob) {
     const std::string whole = whole_table();
     const std::string fifo = temp_path("leaving.fifo");
