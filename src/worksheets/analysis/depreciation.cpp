@@ -1,5 +1,7 @@
 #include "worksheets/analysis/depreciation.h"
 
+#include <array>
+
 #include "numeric/convert.h"
 #include "numeric/functions.h"
 #include "numeric/half.h"
@@ -73,6 +75,19 @@ constexpr std::uint8_t kRateRow[] = {4};
 constexpr std::uint8_t kEscape = 0x1B, kFormFeed = 0x0C;
 constexpr int kPageRows = 20, kAcrsPageRows = 5;
 constexpr int kYearEnd = 6;  // the year column's right end, the next column's left limit
+
+// A whole number below 2^24 as a Real40: the bytes adding ones from 1 gives.
+Real40 whole_years_value(int n) {
+    const std::uint32_t u = static_cast<std::uint32_t>(n);
+    int width = 0;
+    while (width < 32 && (u >> width) != 0) ++width;
+    const std::uint32_t mantissa = u << (32 - width);
+    Real40 r;
+    r.set_word0(static_cast<std::uint16_t>((mantissa >> 16) & 0x7FFF));
+    r.set_word1(static_cast<std::uint16_t>(mantissa));
+    r.set_exponent(static_cast<std::uint8_t>(128 + width));
+    return r;
+}
 
 constexpr WorksheetForm kDepreciationForm{
     .function_number = function::depreciation,
@@ -171,19 +186,68 @@ void DepreciationSchedule::compute_year(DepreciationMethod method, int year_inde
     }
 }
 
+// Where the signs alone say that no declining-balance year falls to the
+// straight line: SL is negative, and every round's D = (r × u) × B0 has its
+// sign bit clear, because r or B0 is zero (D is then a positive zero), or
+// u = (1 - r)^k is never negative (1 - r not negative) and r and B0 have
+// the same sign. A negative value is below every value whose sign bit is
+// clear, a positive zero included.
+bool DepreciationSchedule::never_at_or_below_straight_line(const Real40& declining, const Real40& keep) const {
+    if (!v_[straight_line].is_negative()) return false;
+    if (declining.is_zero() || v_[book_value].is_zero()) return true;
+    return !keep.is_negative() && declining.is_negative() == v_[book_value].is_negative();
+}
+
+// The k of the search's last round: the largest whole k whose exponent
+// byte does not exceed L's, and at most the year limit; 0 when even k = 1
+// exceeds it.
+int DepreciationSchedule::last_crossover_round() const {
+    const int places = v_[life].exponent() - 128;  // k < 2^places
+    if (places < 1) return 0;
+    return places >= 16 ? depreciation_year_limit : (1 << places) - 1;
+}
+
 bool DepreciationSchedule::crossover_point(Real40& k) {
     Real40 t;
     subtract(v_[book_value], v_[salvage], t);
     divide(t, v_[life], v_[straight_line]);
+    // Each round is the declining-balance year k + 1 as declining_balance_year()
+    // computes it, reduced to what the comparison reads: r and 1 - r are the
+    // same in every round, and so is the logarithm of the power (PowersOf).
+    // The last round is then made whole, so that the slots and the power's
+    // registers are left as the full rounds leave them.
+    Real40 declining, keep;
+    divide_by_100(v_[rate], declining);
+    divide(declining, v_[life], declining);
+    subtract(k::one, declining, keep);
     k = k::one;
-    for (int n = 0; n < depreciation_year_limit; ++n) {
-        if (k.exponent() > v_[life].exponent()) return false;
-        add(k, k::one, v_[year]);
+    if (never_at_or_below_straight_line(declining, keep)) {
+        // No round can end the search: it runs to its last round.
+        const int last = last_crossover_round();
+        if (last == 0) return false;
+        k = whole_years_value(last + 1);
+        v_[year] = k;
         declining_balance_year();
-        if (compare(v_[this_year], v_[straight_line]) <= 0) return true;
+        return false;
+    }
+    PowersOf powers(keep);
+    bool found = false, rounds = false;
+    for (int n = 0; n < depreciation_year_limit; ++n) {
+        if (k.exponent() > v_[life].exponent()) break;
+        add(k, k::one, v_[year]);
+        rounds = true;
+        Real40 exponent, this_year;
+        subtract(v_[year], k::one, exponent);
+        multiply(declining, powers.raise(exponent), t);
+        multiply(t, v_[book_value], this_year);
+        if (compare(this_year, v_[straight_line]) <= 0) {
+            found = true;
+            break;
+        }
         add(k, k::one, k);
     }
-    return false;
+    if (rounds) declining_balance_year();
+    return found;
 }
 
 // ---------------------------------------------------------------------------
@@ -380,10 +444,51 @@ private:
         draw_key_boxes(ws, form().key_boxes_column, ws.calculator.printer().ports_present());
         if (!ws.variables.is_known(rate)) return;
         Real40 k;
-        if (!DepreciationSchedule(ws.variables, ws.power_registers()).crossover_point(k)) return;
+        if (!crossover(ws, k)) return;
         ws.screen.write_text({kCrossoverRow, 0}, kCrossoverLabel, attr::label);
         show_value(ws, k, kCrossoverRow, 38, 20, 2);
     }
+
+    // The crossover point, searched once per change of lines A to D: on
+    // every other draw the search's result is taken from the last one, with
+    // the slots and the power's registers it leaves.
+    bool crossover(Worksheets& ws, Real40& k) {
+        WorksheetVariables& v = ws.variables;
+        PowerRegisters registers = ws.power_registers();
+        const std::array<Real40, 4> lines{v[book_value], v[life], v[salvage], v[rate]};
+        Crossover& c = crossover_;
+        if (!c.valid || c.lines != lines) {
+            c.found = DepreciationSchedule(v, registers).crossover_point(c.point);
+            c.lines = lines;
+            for (std::size_t i = 0; i < kSearchSlots.size(); ++i) c.slots[i] = v[kSearchSlots[i]];
+            c.base = registers.base;
+            c.exponent = registers.exponent;
+            c.valid = true;
+        } else {
+            // The search writes SL, and the others only when it makes a round.
+            v[straight_line] = c.slots[0];
+            if (v[life].exponent() > 0x80) {
+                for (std::size_t i = 1; i < kSearchSlots.size(); ++i) v[kSearchSlots[i]] = c.slots[i];
+                registers.base = c.base;
+                registers.exponent = c.exponent;
+            }
+        }
+        k = c.point;
+        return c.found;
+    }
+
+    // The slots the search writes, SL first.
+    static constexpr std::array<int, 7> kSearchSlots{straight_line, year, declining, this_year,
+                                                      to_date, remaining_depreciable, remaining_book};
+    struct Crossover {
+        bool valid = false;
+        std::array<Real40, 4> lines{};  // A to D as the search saw them
+        bool found = false;
+        Real40 point{};
+        std::array<Real40, kSearchSlots.size()> slots{};
+        Real40 base{}, exponent{};
+    };
+    Crossover crossover_;
 };
 
 }  // namespace

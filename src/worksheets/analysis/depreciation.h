@@ -58,6 +58,8 @@ public:
     bool crossover_point(Real40& k);
 
 private:
+    bool never_at_or_below_straight_line(const Real40& declining, const Real40& keep) const;
+    int last_crossover_round() const;
     void straight_line_year();
     void years_digits_year();
     void acrs_year(int year_index);
