@@ -614,13 +614,15 @@ void power(Real40& a, Real40& b) {
 }
 
 Real40 PowersOf::raise(const Real40& exponent) {
-    return power_of(base_, exponent, [this](const Real40& magnitude) {
-        if (!have_log_) {
-            log_ = log_of_base(magnitude);
-            have_log_ = true;
-        }
-        return log_;
-    });
+    return power_of(base_, exponent, [this](const Real40&) { return logarithm(); });
+}
+
+const Real40& PowersOf::logarithm() {
+    if (!have_log_) {
+        log_ = log_of_base(base_.magnitude());
+        have_log_ = true;
+    }
+    return log_;
 }
 
 Real40 reciprocal(const Real40& x) {

@@ -43,6 +43,9 @@ class PowersOf {
 public:
     explicit PowersOf(const Real40& base) : base_(base) {}
     Real40 raise(const Real40& exponent);
+    // ln |base| as raise() takes it (base not zero): an exponent b that is
+    // not a whole number below 64 gives e^(b × logarithm()).
+    const Real40& logarithm();
 
 private:
     Real40 base_;

@@ -1,6 +1,8 @@
 #include "worksheets/analysis/depreciation.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "numeric/convert.h"
 #include "numeric/functions.h"
@@ -207,47 +209,122 @@ int DepreciationSchedule::last_crossover_round() const {
     return places >= 16 ? depreciation_year_limit : (1 << places) - 1;
 }
 
+namespace {
+
+constexpr double kLargest = 1.7014118346046923e38;  // the largest magnitude
+constexpr double kSmallestSafe = 0x1p-127;           // twice the smallest magnitude, 2^-128
+
+double as_double(const Real40& x) {
+    if (x.is_zero()) return 0;
+    const double m = std::ldexp(static_cast<double>(x.mantissa()), x.exponent() - 160);
+    return x.is_negative() ? -m : m;
+}
+
+// Bounds on (1 - r)^k for 1 - r > 0 as the power computes it for k >= 64,
+// e^p with p = k × ln(1 - r) as a Real40 product: the exponential's series
+// comes within 2^-13 of e^p below and 2^-22 above (or stops at the largest
+// magnitude), and a negative p divides 1 by the series. Loose by a factor of
+// two either way, far beyond what the rounding of the steps can reach.
+double power_at_least(double p) {
+    if (p >= 0) return std::min(kLargest, std::exp(p)) / 2;
+    const double u = std::exp(p) / 2;
+    return u >= kSmallestSafe ? u : 0;  // may underflow to zero
+}
+double power_at_most(double p) {
+    if (p >= 0) return std::min(kLargest, 2 * std::exp(p));
+    return 2 * std::max(std::exp(p), 1 / kLargest);
+}
+
+// A product of Real40 magnitudes, within one part in 2^30 of the exact one
+// or at the largest magnitude, given bounds of the operands.
+double product_at_least(double a, double b) {
+    const double p = std::min(kLargest, a * b) * (1 - 0x1p-30);
+    return p >= kSmallestSafe ? p : 0;
+}
+double product_at_most(double a, double b) { return std::min(kLargest, a * b * (1 + 0x1p-30)); }
+
+}  // namespace
+
 bool DepreciationSchedule::crossover_point(Real40& k) {
     Real40 t;
     subtract(v_[book_value], v_[salvage], t);
     divide(t, v_[life], v_[straight_line]);
+    k = k::one;
+    const int last = last_crossover_round();
+    if (last == 0) return false;
+    // The search ends at round `at`, found or not: the round is made whole,
+    // so that the slots and the power's registers are left as the full rounds
+    // leave them.
+    const auto end_at = [this, &k](int at, bool found) {
+        v_[year] = whole_years_value(at + 1);
+        declining_balance_year();
+        k = whole_years_value(found ? at : at + 1);
+        return found;
+    };
     // Each round is the declining-balance year k + 1 as declining_balance_year()
     // computes it, reduced to what the comparison reads: r and 1 - r are the
     // same in every round, and so is the logarithm of the power (PowersOf).
-    // The last round is then made whole, so that the slots and the power's
-    // registers are left as the full rounds leave them.
     Real40 declining, keep;
     divide_by_100(v_[rate], declining);
     divide(declining, v_[life], declining);
     subtract(k::one, declining, keep);
-    k = k::one;
-    if (never_at_or_below_straight_line(declining, keep)) {
-        // No round can end the search: it runs to its last round.
-        const int last = last_crossover_round();
-        if (last == 0) return false;
-        k = whole_years_value(last + 1);
-        v_[year] = k;
-        declining_balance_year();
-        return false;
-    }
+    if (never_at_or_below_straight_line(declining, keep)) return end_at(last, false);
     PowersOf powers(keep);
-    bool found = false, rounds = false;
-    for (int n = 0; n < depreciation_year_limit; ++n) {
-        if (k.exponent() > v_[life].exponent()) break;
-        add(k, k::one, v_[year]);
-        rounds = true;
-        Real40 exponent, this_year;
-        subtract(v_[year], k::one, exponent);
-        multiply(declining, powers.raise(exponent), t);
-        multiply(t, v_[book_value], this_year);
-        if (compare(this_year, v_[straight_line]) <= 0) {
-            found = true;
-            break;
+    const auto at_or_below = [&](int round) {
+        Real40 exponent, product, this_year;
+        subtract(whole_years_value(round + 1), k::one, exponent);
+        multiply(declining, powers.raise(exponent), product);
+        multiply(product, v_[book_value], this_year);
+        return compare(this_year, v_[straight_line]) <= 0;
+    };
+    int round = 1;
+    for (; round <= last && round < 64; ++round)
+        if (at_or_below(round)) return end_at(round, true);
+    // From k = 64 on, with 1 - r above zero, the power is e^(k × ln(1 - r)),
+    // whose bounds tell of a whole block of rounds that none can end the
+    // search: those blocks are passed over, and the rounds of the others
+    // made one by one, in order.
+    const bool bounded = !keep.is_negative() && !keep.is_zero() && !declining.is_zero() && !v_[book_value].is_zero();
+    constexpr int kSmallBlock = 16;
+    int block = last - round + 1;
+    while (round <= last) {
+        const int end = std::min(last, round + block - 1);
+        if (bounded && none_at_or_below(powers, declining, round, end)) {
+            round = end + 1;
+            block *= 2;
+            continue;
         }
-        add(k, k::one, k);
+        if (bounded && block > kSmallBlock) {
+            block /= 2;
+            continue;
+        }
+        for (; round <= end; ++round)
+            if (at_or_below(round)) return end_at(round, true);
     }
-    if (rounds) declining_balance_year();
-    return found;
+    return end_at(last, false);
+}
+
+// Whether no round from `first` to `last` (k >= 64, 1 - r above zero, r and
+// B0 not zero) can have D = (r × u) × B0 at or below SL. The power's exponent
+// p = k × ln(1 - r) moves one way with k, so its bounds over the block are
+// those at its ends; D has the sign of r × B0, or is a zero.
+bool DepreciationSchedule::none_at_or_below(PowersOf& powers, const Real40& declining, int first, int last) {
+    Real40 p_first, p_last;
+    multiply(whole_years_value(first), powers.logarithm(), p_first);
+    multiply(whole_years_value(last), powers.logarithm(), p_last);
+    const double a = as_double(p_first), b = as_double(p_last);
+    const double r = std::fabs(as_double(declining)), b0 = std::fabs(as_double(v_[book_value]));
+    const double least = product_at_least(product_at_least(r, power_at_least(std::min(a, b))), b0);
+    const double most = product_at_most(product_at_most(r, power_at_most(std::max(a, b))), b0);
+    const double sl = as_double(v_[straight_line]);
+    const Real40& s = v_[straight_line];
+    if (declining.is_negative() == v_[book_value].is_negative()) {
+        // D is positive, or a positive zero: above SL when SL is negative, or
+        // when D's least exceeds SL and D cannot be zero.
+        return s.is_negative() || (least > 0 && least > sl * (1 + 0x1p-20));
+    }
+    // D is negative, or a zero: above SL only for a negative SL below -most.
+    return s.is_negative() && most < -sl * (1 - 0x1p-20);
 }
 
 // ---------------------------------------------------------------------------
