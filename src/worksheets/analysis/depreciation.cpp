@@ -194,10 +194,10 @@ void DepreciationSchedule::compute_year(DepreciationMethod method, int year_inde
 // u = (1 - r)^k is never negative (1 - r not negative) and r and B0 have
 // the same sign. A negative value is below every value whose sign bit is
 // clear, a positive zero included.
-bool DepreciationSchedule::never_at_or_below_straight_line(const Real40& declining, const Real40& keep) const {
+bool DepreciationSchedule::never_at_or_below_straight_line(const Real40& r_rate, const Real40& keep) const {
     if (!v_[straight_line].is_negative()) return false;
-    if (declining.is_zero() || v_[book_value].is_zero()) return true;
-    return !keep.is_negative() && declining.is_negative() == v_[book_value].is_negative();
+    if (r_rate.is_zero() || v_[book_value].is_zero()) return true;
+    return !keep.is_negative() && r_rate.is_negative() == v_[book_value].is_negative();
 }
 
 // The k of the search's last round: the largest whole k whose exponent
@@ -264,18 +264,18 @@ bool DepreciationSchedule::crossover_point(Real40& k) {
     // Each round is the declining-balance year k + 1 as declining_balance_year()
     // computes it, reduced to what the comparison reads: r and 1 - r are the
     // same in every round, and so is the logarithm of the power (PowersOf).
-    Real40 declining, keep;
-    divide_by_100(v_[rate], declining);
-    divide(declining, v_[life], declining);
-    subtract(k::one, declining, keep);
-    if (never_at_or_below_straight_line(declining, keep)) return end_at(last, false);
+    Real40 r_rate, keep;
+    divide_by_100(v_[rate], r_rate);
+    divide(r_rate, v_[life], r_rate);
+    subtract(k::one, r_rate, keep);
+    if (never_at_or_below_straight_line(r_rate, keep)) return end_at(last, false);
     PowersOf powers(keep);
     const auto at_or_below = [&](int round) {
-        Real40 exponent, product, this_year;
+        Real40 exponent, product, depreciation;
         subtract(whole_years_value(round + 1), k::one, exponent);
-        multiply(declining, powers.raise(exponent), product);
-        multiply(product, v_[book_value], this_year);
-        return compare(this_year, v_[straight_line]) <= 0;
+        multiply(r_rate, powers.raise(exponent), product);
+        multiply(product, v_[book_value], depreciation);
+        return compare(depreciation, v_[straight_line]) <= 0;
     };
     int round = 1;
     for (; round <= last && round < 64; ++round)
@@ -284,12 +284,12 @@ bool DepreciationSchedule::crossover_point(Real40& k) {
     // whose bounds tell of a whole block of rounds that none can end the
     // search: those blocks are passed over, and the rounds of the others
     // made one by one, in order.
-    const bool bounded = !keep.is_negative() && !keep.is_zero() && !declining.is_zero() && !v_[book_value].is_zero();
+    const bool bounded = !keep.is_negative() && !keep.is_zero() && !r_rate.is_zero() && !v_[book_value].is_zero();
     constexpr int kSmallBlock = 16;
     int block = last - round + 1;
     while (round <= last) {
         const int end = std::min(last, round + block - 1);
-        if (bounded && none_at_or_below(powers, declining, round, end)) {
+        if (bounded && none_at_or_below(powers, r_rate, round, end)) {
             round = end + 1;
             block *= 2;
             continue;
@@ -308,17 +308,17 @@ bool DepreciationSchedule::crossover_point(Real40& k) {
 // B0 not zero) can have D = (r × u) × B0 at or below SL. The power's exponent
 // p = k × ln(1 - r) moves one way with k, so its bounds over the block are
 // those at its ends; D has the sign of r × B0, or is a zero.
-bool DepreciationSchedule::none_at_or_below(PowersOf& powers, const Real40& declining, int first, int last) {
+bool DepreciationSchedule::none_at_or_below(PowersOf& powers, const Real40& r_rate, int first, int last) {
     Real40 p_first, p_last;
     multiply(whole_years_value(first), powers.logarithm(), p_first);
     multiply(whole_years_value(last), powers.logarithm(), p_last);
     const double a = as_double(p_first), b = as_double(p_last);
-    const double r = std::fabs(as_double(declining)), b0 = std::fabs(as_double(v_[book_value]));
+    const double r = std::fabs(as_double(r_rate)), b0 = std::fabs(as_double(v_[book_value]));
     const double least = product_at_least(product_at_least(r, power_at_least(std::min(a, b))), b0);
     const double most = product_at_most(product_at_most(r, power_at_most(std::max(a, b))), b0);
     const double sl = as_double(v_[straight_line]);
     const Real40& s = v_[straight_line];
-    if (declining.is_negative() == v_[book_value].is_negative()) {
+    if (r_rate.is_negative() == v_[book_value].is_negative()) {
         // D is positive, or a positive zero: above SL when SL is negative, or
         // when D's least exceeds SL and D cannot be zero.
         return s.is_negative() || (least > 0 && least > sl * (1 + 0x1p-20));
