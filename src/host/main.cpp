@@ -27,6 +27,19 @@ int run_terminal(const fincalc::host::Options& options) {
         std::cerr << refusal << "\n";
         return 1;
     }
+    // A second fincalc on this terminal leaves the first one's screen as it
+    // is: the lock is asked before anything is opened or written.
+    TerminalHost::install_signal_handlers();
+    TerminalHost host;
+    {
+        std::string why;
+        if (!host.take_active_lock(why)) {
+            std::cerr << "fincalc: another fincalc is already running on this terminal (a stopped one comes back "
+                         "with fg)\n";
+            return 1;
+        }
+        if (!why.empty()) std::cerr << "fincalc: cannot tell whether fincalc already runs here: " << why << "\n";
+    }
     // Everything the command line names is opened before the terminal is touched.
     std::vector<fincalc::host::ScriptStep> replay;
     if (options.replay_file) {
@@ -44,17 +57,19 @@ int run_terminal(const fincalc::host::Options& options) {
             return 1;
         }
     }
-    TerminalHost::install_signal_handlers();
-    TerminalHost host;
     // A port file that cannot be used at all stops fincalc before the
     // screen is taken; a FIFO with no reader is a port that is not ready.
+<<<<<<< HEAD
     if (!fincalc::host::install_ports(host.sinks(), options.ports, std::cerr, options.port_form)) return 1;
     fincalc::MachineConfig machine = options.machine;
     std::string why;
     if (!host.take_active_lock(why)) machine.already_active = true;
     if (!why.empty()) std::cerr << "fincalc: cannot tell whether fincalc already runs here: " << why << "\n";
+=======
+    if (!fincalc::host::install_ports(host.sinks(), options.ports, std::cerr)) return 1;
+>>>>>>> main
     fincalc::host::KeyTapHost keys(host, replay, recorder.is_open() ? &recorder : nullptr);
-    auto pc = std::make_unique<fincalc::VirtualPC>(keys, machine);
+    auto pc = std::make_unique<fincalc::VirtualPC>(keys, options.machine);
     auto program = std::make_unique<fincalc::Program>(*pc);
     const bool keep_state = options.state_file && fincalc::host::load_state_into(*options.state_file, *program, std::cerr);
     auto report_recording = [&] {

@@ -1,7 +1,7 @@
 #pragma once
 // Drives the real terminal host: a shell in a detached tmux session of its
-// own (a private tmux server), keys sent with send-keys, the pane read back
-// with capture-pane.
+// own (a private tmux server on a socket in the test's scratch directory),
+// keys sent with send-keys, the pane read back with capture-pane.
 #include <functional>
 #include <string>
 
@@ -43,7 +43,9 @@ public:
 
 private:
     std::string run(const std::string& args);
+    bool pane_session_running() const;
     std::string socket_;
+    int pane_session_ = 0;
 };
 
 }  // namespace fincalc::test

@@ -10,7 +10,7 @@
 
 #include "numeric/convert.h"
 #include "numeric/real40.h"
-#include "worksheets/tvm/solver.h"
+#include "worksheets/framework/solver.h"
 #include "worksheets/real40_values.h"
 
 namespace fincalc {

@@ -7,7 +7,7 @@
 #include "numeric/convert.h"
 #include "shell/number_field.h"
 #include "worksheets/analysis/grid_results.h"
-#include "worksheets/utility/utility_frame.h"
+#include "worksheets/framework/utility_frame.h"
 
 namespace fincalc {
 

@@ -3,7 +3,7 @@
 // time: the present value of the cash flows at the discount rate, the net
 // present value, the internal rate of return, and the mean and sample
 // standard deviation of the data values.
-#include "worksheets/analysis/grid_list.h"
+#include "worksheets/framework/grid_list.h"
 
 namespace fincalc {
 

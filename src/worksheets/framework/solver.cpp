@@ -1,4 +1,4 @@
-#include "worksheets/tvm/solver.h"
+#include "worksheets/framework/solver.h"
 
 #include "numeric/functions.h"
 
