@@ -59,15 +59,7 @@ int run_terminal(const fincalc::host::Options& options) {
     }
     // A port file that cannot be used at all stops fincalc before the
     // screen is taken; a FIFO with no reader is a port that is not ready.
-<<<<<<< HEAD
     if (!fincalc::host::install_ports(host.sinks(), options.ports, std::cerr, options.port_form)) return 1;
-    fincalc::MachineConfig machine = options.machine;
-    std::string why;
-    if (!host.take_active_lock(why)) machine.already_active = true;
-    if (!why.empty()) std::cerr << "fincalc: cannot tell whether fincalc already runs here: " << why << "\n";
-=======
-    if (!fincalc::host::install_ports(host.sinks(), options.ports, std::cerr)) return 1;
->>>>>>> main
     fincalc::host::KeyTapHost keys(host, replay, recorder.is_open() ? &recorder : nullptr);
     auto pc = std::make_unique<fincalc::VirtualPC>(keys, options.machine);
     auto program = std::make_unique<fincalc::Program>(*pc);

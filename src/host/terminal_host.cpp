@@ -14,6 +14,7 @@
 #include <langinfo.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -419,7 +420,13 @@ void TerminalHost::idle() {
     // change of the terminal's size.
     flush_ports(sinks_);
     draw();
-    if (queue_.empty()) read_input(-1);
+    if (queue_.empty()) read_input(0);
+    if (!queue_.empty() || ended_) return;
+    // poll() ends on input and on every signal that has a handler (a resize,
+    // SIGCONT, SIGTERM, ...), restarting or not; what came is read after it.
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    ::poll(&p, 1, -1);
+    read_input(0);
 }
 
 std::uint32_t TerminalHost::tick_count() {
