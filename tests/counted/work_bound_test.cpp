@@ -24,7 +24,7 @@ fuzz::Outcome play(const std::string& script) {
 
 TEST(WorkBound, TheCrossoverSearchStaysUnderTheBoundPerKey) {
     const char* lives[] = {"1", "65535"};
-    const char* rates[] = {"200", "1000000000", "82251053589483", "8800", "2500", "13107000"};
+    const char* rates[] = {"200", "1000000000", "82251053589483", "8800", "2500", "13107000", "13100446.5"};
     struct Asset {
         const char *book_value, *salvage;
     };

@@ -187,7 +187,7 @@ bool crossover_in_full_rounds(Asset& a, Real40& k) {
 // overflow, lives on both sides of the 64 where the power changes its way.
 TEST(DepreciationCrossover, FindsWhatFullRoundsFindAndLeavesTheSame) {
     const char* lives[] = {"1", "2.5", "5", "63", "64", "100", "1000", "3000", "-300", "0"};
-    const char* rates[] = {"200", "1000000000", "82251053589483", "8800", "150", "-50", "0", "100", "39999", "150000"};
+    const char* rates[] = {"200", "1000000000", "82251053589483", "8800", "150", "-50", "0", "100", "39999", "150000", "199900"};
     const std::pair<const char*, const char*> assets[] = {{"1000", "100"}, {"0", "1"}, {"1000", "1000"}, {"1", "1000"},
                                                           {"-1000", "5"}};
     int found_count = 0;

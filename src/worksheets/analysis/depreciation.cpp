@@ -220,8 +220,8 @@ double as_double(const Real40& x) {
     return x.is_negative() ? -m : m;
 }
 
-// Bounds on (1 - r)^k for 1 - r > 0 as the power computes it for k >= 64,
-// e^p with p = k × ln(1 - r) as a Real40 product: the exponential's series
+// Bounds on |1 - r|^k as the power computes it for k >= 64 (1 - r not zero),
+// e^p with p = k × ln |1 - r| as a Real40 product: the exponential's series
 // comes within 2^-13 of e^p below and 2^-22 above (or stops at the largest
 // magnitude), and a negative p divides 1 by the series. Loose by a factor of
 // two either way, far beyond what the rounding of the steps can reach.
@@ -280,16 +280,25 @@ bool DepreciationSchedule::crossover_point(Real40& k) {
     int round = 1;
     for (; round <= last && round < 64; ++round)
         if (at_or_below(round)) return end_at(round, true);
-    // From k = 64 on, with 1 - r above zero, the power is e^(k × ln(1 - r)),
+    // From k = 64 on, with 1 - r not zero, the power is ±e^(k × ln |1 - r|),
     // whose bounds tell of a whole block of rounds that none can end the
     // search: those blocks are passed over, and the rounds of the others
     // made one by one, in order.
-    const bool bounded = !keep.is_negative() && !keep.is_zero() && !r_rate.is_zero() && !v_[book_value].is_zero();
+    const bool bounded = !keep.is_zero() && !r_rate.is_zero() && !v_[book_value].is_zero();
     constexpr int kSmallBlock = 16;
     int block = last - round + 1;
     while (round <= last) {
         const int end = std::min(last, round + block - 1);
-        if (bounded && none_at_or_below(powers, r_rate, round, end)) {
+        if (bounded && end - round >= 2 && power_saturated(powers, round, end)) {
+            // The power's magnitude is the same in every round of the block:
+            // so is D, or D of each parity when 1 - r is negative.
+            for (const int at : {round, round + 1})
+                if ((at == round || keep.is_negative()) && at_or_below(at)) return end_at(at, true);
+            round = end + 1;
+            block *= 2;
+            continue;
+        }
+        if (bounded && none_at_or_below(powers, r_rate, keep, round, end)) {
             round = end + 1;
             block *= 2;
             continue;
@@ -304,11 +313,25 @@ bool DepreciationSchedule::crossover_point(Real40& k) {
     return end_at(last, false);
 }
 
-// Whether no round from `first` to `last` (k >= 64, 1 - r above zero, r and
-// B0 not zero) can have D = (r × u) × B0 at or below SL. The power's exponent
-// p = k × ln(1 - r) moves one way with k, so its bounds over the block are
-// those at its ends; D has the sign of r × B0, or is a zero.
-bool DepreciationSchedule::none_at_or_below(PowersOf& powers, const Real40& r_rate, int first, int last) {
+// Whether the power has one magnitude in every round from `first` to `last`
+// (k >= 64): beyond |p| = 90 the exponential's series reaches the largest
+// magnitude, e^90 being seven times that, and stops there, so that e^p is
+// the largest magnitude for p >= 90 and 1 divided by it for p <= -90.
+bool DepreciationSchedule::power_saturated(PowersOf& powers, int first, int last) {
+    Real40 p_first, p_last;
+    multiply(whole_years_value(first), powers.logarithm(), p_first);
+    multiply(whole_years_value(last), powers.logarithm(), p_last);
+    const double a = as_double(p_first), b = as_double(p_last);
+    return std::min(a, b) >= 90 || std::max(a, b) <= -90;
+}
+
+// Whether no round from `first` to `last` (k >= 64, 1 - r not zero, r and
+// B0 not zero) can have D = (r × u) × B0 at or below SL. The power is
+// e^(k × ln |1 - r|), negative for an odd k when 1 - r is negative; its
+// exponent p = k × ln |1 - r| moves one way with k, so its bounds over the
+// block are those at its ends. D has the sign of r × u × B0, or is a zero.
+bool DepreciationSchedule::none_at_or_below(PowersOf& powers, const Real40& r_rate, const Real40& keep, int first,
+                                            int last) {
     Real40 p_first, p_last;
     multiply(whole_years_value(first), powers.logarithm(), p_first);
     multiply(whole_years_value(last), powers.logarithm(), p_last);
@@ -317,14 +340,18 @@ bool DepreciationSchedule::none_at_or_below(PowersOf& powers, const Real40& r_ra
     const double least = product_at_least(product_at_least(r, power_at_least(std::min(a, b))), b0);
     const double most = product_at_most(product_at_most(r, power_at_most(std::max(a, b))), b0);
     const double sl = as_double(v_[straight_line]);
-    const Real40& s = v_[straight_line];
-    if (r_rate.is_negative() == v_[book_value].is_negative()) {
-        // D is positive, or a positive zero: above SL when SL is negative, or
-        // when D's least exceeds SL and D cannot be zero.
-        return s.is_negative() || (least > 0 && least > sl * (1 + 0x1p-20));
-    }
-    // D is negative, or a zero: above SL only for a negative SL below -most.
-    return s.is_negative() && most < -sl * (1 - 0x1p-20);
+    const bool sl_negative = v_[straight_line].is_negative();
+    const auto none_with_sign = [&](bool positive) {
+        // A positive D (or a positive zero) is above SL when SL is negative,
+        // or when D's least exceeds SL and D cannot be zero; a negative D (or
+        // a zero) only for a negative SL below -most.
+        if (positive) return sl_negative || (least > 0 && least > sl * (1 + 0x1p-20));
+        return sl_negative && most < -sl * (1 - 0x1p-20);
+    };
+    const bool positive_power_sign = r_rate.is_negative() == v_[book_value].is_negative();
+    if (!keep.is_negative()) return none_with_sign(positive_power_sign);
+    const bool has_even = first % 2 == 0 || last > first, has_odd = first % 2 == 1 || last > first;
+    return (!has_even || none_with_sign(positive_power_sign)) && (!has_odd || none_with_sign(!positive_power_sign));
 }
 
 // ---------------------------------------------------------------------------

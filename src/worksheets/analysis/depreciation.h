@@ -61,7 +61,8 @@ public:
 private:
     bool never_at_or_below_straight_line(const Real40& r_rate, const Real40& keep) const;
     int last_crossover_round() const;
-    bool none_at_or_below(PowersOf& powers, const Real40& r_rate, int first, int last);
+    bool power_saturated(PowersOf& powers, int first, int last);
+    bool none_at_or_below(PowersOf& powers, const Real40& r_rate, const Real40& keep, int first, int last);
     void straight_line_year();
     void years_digits_year();
     void acrs_year(int year_index);
