@@ -18,6 +18,7 @@ struct Options {
     std::array<std::optional<std::string>, 4> ports;  // indexed by PortId
     PortForm port_form = PortForm::automatic;         // --port-text, --port-raw
     std::optional<std::string> state_file;  // the saved work, read at start and written on the way out
+    bool no_state = false;                   // no saved work, not even the terminal's default file
     // Terminal only.
     std::optional<std::string> record_file;  // every key typed is appended here
     std::optional<std::string> replay_file;  // a key script played before the keyboard
@@ -25,6 +26,7 @@ struct Options {
     std::optional<std::string> keys;
     std::optional<std::string> keys_file;
     bool attrs = false;
+    bool last_screen = false;  // dump the last screen shown also when the script ends the program
 };
 
 struct ParsedOptions {

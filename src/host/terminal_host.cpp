@@ -21,6 +21,7 @@
 #include "host/keys.h"
 #include "host/screen_text.h"
 #include "host/short_screen.h"
+#include "host/shown_text.h"
 #include "host/terminal_description.h"
 #include "platform/virtual_pc.h"
 #include "shell/cp437.h"
@@ -110,12 +111,12 @@ bool TerminalHost::take_active_lock(std::string& why) {
     } else {
         dir = "/tmp/fincalc-" + std::to_string(::getuid());
         if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-            why = dir + ": " + std::strerror(errno);
+            why = shown(dir) + ": " + std::strerror(errno);
             return true;  // no lock can be had: run without one
         }
         struct stat st {};
         if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
-            why = dir + " is not a directory of this user";
+            why = shown(dir) + " is not a directory of this user";
             return true;
         }
     }
@@ -129,14 +130,14 @@ bool TerminalHost::take_active_lock(std::string& why) {
     for (;;) {
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
-            why = path + ": " + std::strerror(errno);
+            why = shown(path) + ": " + std::strerror(errno);
             return true;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             ::close(fd);
             if (error == EWOULDBLOCK) return false;
-            why = path + ": " + std::strerror(error);
+            why = shown(path) + ": " + std::strerror(error);
             return true;
         }
         struct stat held {}, named {};

@@ -31,8 +31,11 @@ bool TmuxSession::available() { return std::system("command -v tmux >/dev/null 2
 // scratch directory too: no test reads or writes the user's own files.
 TmuxSession::TmuxSession(int columns, int rows)
     : socket_(scratch_dir() + "/tmux-" + std::to_string(++g_sessions)) {
+    // Each session's fincalc keeps its work by default in a state directory
+    // of the session's own, made by fincalc when it first saves.
+    state_home_ = socket_ + "-state";
     const std::string dir = quote(scratch_dir());
-    const std::string shell = "env -i HOME=" + dir + " XDG_STATE_HOME=" + dir + " XDG_RUNTIME_DIR=" + dir +
+    const std::string shell = "env -i HOME=" + dir + " XDG_STATE_HOME=" + quote(state_home_) + " XDG_RUNTIME_DIR=" + dir +
                               " TMPDIR=" + dir + " HISTFILE=/dev/null" +
                               " PATH=\"$PATH\" TERM=tmux-256color PS1=\"READY$ \" bash --norc --noprofile";
     run("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " + quote(shell));

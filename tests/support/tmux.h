@@ -37,6 +37,10 @@ public:
     // Sends bytes as they are (send-keys -H), as a terminal would send a sequence.
     void send_bytes(const std::string& bytes);
 
+    // The XDG_STATE_HOME of the shell in the pane, in the test's scratch
+    // directory: fincalc's default state file is state_home()/fincalc/state.
+    const std::string& state_home() const { return state_home_; }
+
     // The fincalc binary of this build.
     static std::string binary();
     static bool available();
@@ -46,6 +50,7 @@ private:
     bool pane_session_running() const;
     std::string socket_;
     int pane_session_ = 0;
+    std::string state_home_;
 };
 
 }  // namespace fincalc::test

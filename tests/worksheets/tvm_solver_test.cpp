@@ -9,6 +9,7 @@
 #include <string>
 
 #include "numeric/convert.h"
+#include "numeric/functions.h"
 #include "numeric/real40.h"
 #include "worksheets/framework/solver.h"
 #include "worksheets/real40_values.h"
@@ -203,9 +204,13 @@ TEST(TvmSolver, RateSearchEnds) {
     Sheet below(TvmKind::loan, {"12000", nullptr, "12", "1", "900", "0"});
     EXPECT_EQ(below.solve(rate), k::largest);
 
-    // Payments that add up exactly to the loan: a rate of 0.
+    // Payments that add up exactly to the loan: the midpoints fall towards 0
+    // until one gives an amount within 2^-12 of the loan, and that midpoint
+    // is the rate, although the bound 0 would fit too.
     Sheet zero(TvmKind::loan, {"12000", nullptr, "12", "1", "1000", "0"});
-    EXPECT_EQ(zero.solve(rate), k::zero);
+    const double near_zero = exact(zero.solve(rate));
+    EXPECT_GT(near_zero, 0);
+    EXPECT_LT(near_zero, 0.01);
 
     // Rates the search meets exactly on a midpoint while a bound is still at
     // 0 or 1: the midpoint stands.
@@ -224,6 +229,170 @@ TEST(TvmSolver, RateSearchEnds) {
     Sheet bound(TvmKind::loan, {"1000", "100", "12", "1", nullptr, "0"});
     bound.solve(payment);
     EXPECT_EQ(shown(bound.recompute(rate)), "100.");
+}
+
+// An amount at each trial rate that counts the trials: the plan's amount, or
+// one that reaches the target only at a rate of exactly 0.
+class CountedAmount final : public AmountAtRate {
+public:
+    enum class Kind { plan, only_at_zero, never };
+    CountedAmount(Kind kind, const Real40& payment, const Real40& final_amount, const Real40& target)
+        : kind_(kind), plan_(payment, false, final_amount), target_(target) {}
+    Real40 amount(const RateFactors& f) override {
+        ++trials;
+        Real40 below;
+        subtract(target_, k::one, below);
+        switch (kind_) {
+            case Kind::plan: return plan_.amount(f);
+            case Kind::only_at_zero: return f.zero_rate() ? target_ : below;
+            case Kind::never: return below;
+        }
+        return below;
+    }
+    int trials = 0;
+
+private:
+    Kind kind_;
+    PlanAmountAtRate plan_;
+    const Real40& target_;
+};
+
+TEST(RateSearch, AMidpointThatFitsIsTheRateAndABoundIsTriedOnlyWhenNoneDid) {
+    Real40 base, exponent;
+    const PowerRegisters power{base, exponent};
+    const Real40 twelve = typed("12"), one_year = k::one;
+    struct Case {
+        const char* what;
+        CountedAmount::Kind kind;
+        const char* payment;
+        const char* final_amount;
+        const char* target;
+        int midpoints;
+        Real40 rate;
+        int trials;
+    };
+    const Case cases[] = {
+        // Zero payments and no balance owe nothing at any rate: the first
+        // midpoint fits, and no bound is tried after it.
+        {"a degenerate plan, 31 midpoints", CountedAmount::Kind::plan, "0", "0", "0", 31, typed("50"), 1},
+        {"a degenerate plan, 63 midpoints", CountedAmount::Kind::plan, "0", "0", "0", 63, typed("50"), 1},
+        {"... and a target within the tolerance of nothing", CountedAmount::Kind::plan, "0", "0", "0.0001", 31,
+         typed("50"), 1},
+        // No midpoint fits and the lower bound never moved: the bound itself
+        // is tried once, and fits.
+        {"the rate lies at the bound 0", CountedAmount::Kind::only_at_zero, "0", "0", "100", 31, k::zero, 32},
+        // ... and a bound that does not fit either leaves no rate.
+        {"no rate from 0 % to 100 %", CountedAmount::Kind::never, "0", "0", "100", 31, k::largest, 32},
+    };
+    for (const Case& c : cases) {
+        const Real40 payment = typed(c.payment), final_amount = typed(c.final_amount), target = typed(c.target);
+        CountedAmount amount(c.kind, payment, final_amount, target);
+        const Real40 rate = search_rate(amount, target, twelve, one_year, c.midpoints, power);
+        EXPECT_EQ(shown(rate), shown(c.rate)) << c.what;
+        EXPECT_EQ(amount.trials, c.trials) << c.what;
+    }
+}
+
+// The rate search written out from its rule, one Real40 operation at a
+// time: bisection on the annual rate as a fraction, L = 0 and H = 1, at most
+// 31 midpoints m = (L + H) / 2 (the exponent byte lowered by one). At each,
+// i = m / C, v = (1 + i)^-(C * D) by the power function, and
+// P = (1 - v) / i * E' (times 1 + i when paid in advance, plus v * F when F
+// is not zero). The search stops once P - A has an exponent byte of 74h or
+// less; otherwise P of the other sign than A, or |P| < |A|, moves H to m,
+// |P| > |A| moves L to m, and equal magnitudes stop. B is the last m * 100.
+struct WrittenOutSearch {
+    Real40 rate;
+    int midpoints = 0;
+    bool met_tolerance = false;
+};
+
+WrittenOutSearch written_out_rate_search(TvmKind kind, const Real40& a, const Real40& c, const Real40& d,
+                                         const Real40& e, const Real40& f) {
+    Real40 minus_n;
+    multiply(c, d, minus_n);
+    minus_n.bytes[1] = static_cast<std::uint8_t>(minus_n.bytes[1] | 0x80);
+    Real40 e1 = e;
+    if (kind == TvmKind::savings) negate(e1);
+    // Magnitudes by exponent byte, then word 0 without its sign, then word 1.
+    auto magnitude_order = [](const Real40& x, const Real40& y) {
+        const unsigned xw0 = x.word0() & 0x7FFFu, yw0 = y.word0() & 0x7FFFu;
+        if (x.exponent() != y.exponent()) return x.exponent() < y.exponent() ? -1 : 1;
+        if (xw0 != yw0) return xw0 < yw0 ? -1 : 1;
+        if (x.word1() != y.word1()) return x.word1() < y.word1() ? -1 : 1;
+        return 0;
+    };
+    WrittenOutSearch out;
+    Real40 low = k::zero, high = k::one, m;
+    for (int counter = 32; --counter != 0;) {
+        add(low, high, m);
+        m.set_exponent(static_cast<std::uint8_t>(m.exponent() - 1));
+        ++out.midpoints;
+        Real40 i, one_plus_i, base, exponent = minus_n, p;
+        divide(m, c, i);
+        add(k::one, i, one_plus_i);
+        base = one_plus_i;
+        power(base, exponent);
+        const Real40 v = base;
+        subtract(k::one, v, p);
+        divide(p, i, p);
+        multiply(p, e1, p);
+        if (kind != TvmKind::loan) multiply(p, one_plus_i, p);
+        if (!f.is_zero()) {
+            Real40 u;
+            multiply(v, f, u);
+            add(p, u, p);
+        }
+        Real40 difference;
+        subtract(p, a, difference);
+        if (difference.exponent() <= 0x74) {
+            out.met_tolerance = true;
+            break;
+        }
+        if (p.is_negative() != a.is_negative()) {
+            high = m;
+            continue;
+        }
+        const int order = magnitude_order(p, a);
+        if (order == 0) break;
+        (order < 0 ? high : low) = m;
+    }
+    multiply_by_100(m, out.rate);
+    return out;
+}
+
+// Amounts so large that no midpoint comes within 2^-12 of line A: the search
+// runs all 31 midpoints, and its last one is the rate to its five bytes. One
+// midpoint fewer or more moves them, and the minimum payment A * B / 100 / C
+// of the loan with them.
+TEST(TvmSolver, RateSearchRunsAllItsMidpointsAsWrittenOut) {
+    struct Case {
+        const char* what;
+        TvmKind kind;
+        Lines lines;  // B empty
+    } cases[] = {
+        {"loan of 1,000,000,000 at 10,000,000 a month", TvmKind::loan,
+         {"1000000000", nullptr, "12", "30", "10000000", "0"}},
+        {"savings of 10,000,000 with 10,000 a month to 50,000,000", TvmKind::savings,
+         {"10000000", nullptr, "12", "20", "10000", "50000000"}},
+        {"lease of 500,000,000 at 8,000,000 a month, 100,000,000 left", TvmKind::leasing,
+         {"500000000", nullptr, "12", "5", "8000000", "100000000"}},
+    };
+    for (const Case& c : cases) {
+        Sheet s(c.kind, c.lines);
+        const WrittenOutSearch w = written_out_rate_search(c.kind, s.v[amount], s.v[periods_per_year], s.v[years],
+                                                           s.v[payment], s.v[final_amount]);
+        ASSERT_EQ(w.midpoints, 31) << c.what;
+        ASSERT_FALSE(w.met_tolerance) << c.what;
+        EXPECT_EQ(s.solve(rate), w.rate) << c.what;
+        // The rate factors after the solve take the rate as found.
+        Real40 i;
+        divide_by_100(w.rate, i);
+        divide(i, s.v[periods_per_year], i);
+        Real40 minimum;
+        multiply(s.v[amount], i, minimum);
+        EXPECT_EQ(s.v[minimum_payment], minimum) << c.what;
+    }
 }
 
 // Many loans, leases and savings plans against the equation in doubles. The
