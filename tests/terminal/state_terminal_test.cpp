@@ -74,7 +74,7 @@ TEST_F(StateTerminal, AWorkThatCannotBeSavedIsSaidWithTheTerminalBack) {
     { std::ofstream{dir}; }
     t.send_keys("Escape");
     ASSERT_TRUE(t.wait_for("EXIT=1")) << t.capture();
-    // Long lines wrap; a blank at the wrap is kept by the joined capture.
+    // Long lines wrap; joined, they keep a blank that stood at the wrap.
     const std::string pane = t.capture_joined();
     EXPECT_NE(pane.find("fincalc: cannot save the work in " + state + ": " + state + ": Not a directory"),
               std::string::npos)
