@@ -15,6 +15,7 @@
 // new example needs only its marker.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -160,15 +161,29 @@ void run_example(const Example& e, const std::string& home) {
         const std::string done = "EXAMPLE-DONE-" + std::to_string(n) + "=";
         t.type("clear; " + e.commands[n] + "; echo " + done + "$?");
         t.send_keys("Enter");
-        const bool terminal = e.commands[n].find("--headless") == std::string::npos &&
+        // The subcommands solve and table take no terminal either, nor a
+        // command that does not run fincalc.
+        const bool terminal = e.commands[n].find("fincalc") != std::string::npos &&
+                              e.commands[n].find("--headless") == std::string::npos &&
                               e.commands[n].find("--help") == std::string::npos &&
-                              e.commands[n].find("--version") == std::string::npos;
+                              e.commands[n].find("--version") == std::string::npos &&
+                              e.commands[n].find("fincalc solve ") == std::string::npos &&
+                              e.commands[n].find("fincalc table ") == std::string::npos;
         if (terminal && !keys_typed) {
             ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
             type_keys(t, e.keys);
             keys_typed = true;
         }
-        ASSERT_TRUE(t.wait_for(done)) << e.commands[n] << "\n" << t.capture();
+        // The typed command line holds done too (before "$?"): wait for its
+        // output, done and a digit.
+        const auto finished = [&] {
+            const std::string pane = t.capture();
+            for (auto at = pane.find(done); at != std::string::npos; at = pane.find(done, at + 1))
+                if (at + done.size() < pane.size() && std::isdigit(static_cast<unsigned char>(pane[at + done.size()])))
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(TmuxSession::wait_until(finished)) << e.commands[n] << "\n" << t.capture();
         const std::string screen = t.capture();
         EXPECT_NE(screen.find(done + "0"), std::string::npos) << e.commands[n] << " failed:\n" << screen;
         seen += screen;
