@@ -51,9 +51,10 @@ constexpr std::uint16_t kActiveFlag = 0x8000;
 
 }  // namespace
 
-Program::Program(VirtualPC& pc)
+Program::Program(VirtualPC& pc, NumberMode mode)
     : pc_(pc), screen_(pc), keys_(pc), printer_(screen_, keys_), calculator_(screen_, keys_, printer_),
       worksheets_(calculator_) {
+    calculator_.number_mode = mode;
     worksheets_.schedule_tables = {show_schedule_table, print_schedule_table};
 }
 
@@ -89,6 +90,7 @@ SavedWork Program::saved_work() const {
     w.programmed_key_count = calculator_.programmed_key_count;
     w.number_base = calculator_.number_base;
     w.selected_port = printer_.selected_port();
+    w.number_mode = calculator_.number_mode;
     return w;
 }
 

@@ -15,7 +15,9 @@ inline constexpr const char* kVersion = "0.1.0";
 
 class Program {
 public:
-    explicit Program(VirtualPC& pc);
+    // mode: the run's functions, classic or precise, for the whole run.
+    explicit Program(VirtualPC& pc, NumberMode mode = NumberMode::classic);
+    NumberMode number_mode() const { return calculator_.number_mode; }
     // Start-up, the calculator screen, and the end through DOS.
     void run();
 

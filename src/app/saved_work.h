@@ -31,6 +31,10 @@ struct SavedWork {
     int programmed_key_count = 0;
     std::uint8_t number_base = 10;
     std::uint8_t selected_port = port::off;  // Off again when the port is not installed in the new run
+    // The functions the work was computed with: the mode of the run that
+    // saved it (work saved before there was a choice: classic). A run in the
+    // other mode takes the values back as they were saved.
+    NumberMode number_mode = NumberMode::classic;
 };
 
 struct SavedItem {

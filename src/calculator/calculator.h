@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "numeric/number_mode.h"
 #include "numeric/real40.h"
 #include "shell/keyboard.h"
 #include "shell/printer.h"
@@ -64,6 +65,7 @@ public:
     std::array<Real40, 5> memories{};
     std::array<bool, 5> memory_used{};
     std::uint8_t number_base = 10;  // 10 or 16; governs typing and number display everywhere
+    NumberMode number_mode = NumberMode::classic;  // the run's functions, chosen at start
     std::uint8_t function_number = function::four_function;
     Position keypad_origin{2, 41};
     Position display_offset{1, 21};

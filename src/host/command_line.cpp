@@ -3,11 +3,11 @@
 namespace fincalc::host {
 
 const char* usage_text() {
-    return "usage: fincalc [--mono] [--state FILE] [--record FILE] [--replay FILE]\n"
+    return "usage: fincalc [--mono] [--state FILE] [--precise] [--record FILE] [--replay FILE]\n"
            "               [--lpt1 PATH] [--lpt2 PATH] [--com1 PATH] [--com2 PATH]\n"
            "       fincalc --headless (--keys SCRIPT | --keys-file FILE) [--attrs] [--mono]\n"
            "               [--video-mode N] [--snow-free] [--dos-version X.Y]\n"
-           "               [--already-active] [--state FILE] [port options]\n"
+           "               [--already-active] [--state FILE] [--precise] [port options]\n"
            "       fincalc --help | --version\n"
            "\n"
            "A full-screen financial calculator. Choose a function on the main menu by its\n"
@@ -15,6 +15,9 @@ const char* usage_text() {
            "\n"
            "  --mono            run on a monochrome adapter (video mode 7)\n"
            "  --state FILE      keep the work in FILE: read at start, written at the end\n"
+           "  --precise         e^x, ln, powers, roots, sin, cos, atan and every rate\n"
+           "                    factor's power to the last bit of the number format\n"
+           "                    (correctly rounded); the classic functions otherwise\n"
            "  --record FILE     append every key typed to FILE as a key script\n"
            "  --replay FILE     play the key script in FILE, then read the keyboard\n"
            "  --lpt1 PATH       install printer port LPT1; its bytes are appended to PATH\n"
@@ -60,6 +63,8 @@ ParsedOptions parse_command_line(const std::vector<std::string>& args) {
             return out;
         } else if (a == "--headless") {
             o.mode = RunMode::headless;
+        } else if (a == "--precise") {
+            o.precise = true;
         } else if (a == "--mono") {
             o.machine.video_mode = 7;
         } else if (a == "--attrs") {

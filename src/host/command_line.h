@@ -23,6 +23,8 @@ struct Options {
     std::optional<std::string> keys;
     std::optional<std::string> keys_file;
     bool attrs = false;
+    // Both.
+    bool precise = false;  // --precise: the correctly rounded functions
 };
 
 struct ParsedOptions {

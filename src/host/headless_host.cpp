@@ -68,7 +68,7 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
     if (!install_ports(host.sinks(), options.ports, err)) return 1;
     // The machine and the program are large fixed-size objects: keep them off the stack.
     auto pc = std::make_unique<VirtualPC>(host, options.machine);
-    auto program = std::make_unique<Program>(*pc);
+    auto program = std::make_unique<Program>(*pc, options.precise ? NumberMode::precise : NumberMode::classic);
     const bool keep_state = options.state_file && load_state_into(*options.state_file, *program, err);
     try {
         program->run();

@@ -55,7 +55,8 @@ int run_terminal(const fincalc::host::Options& options) {
     if (!why.empty()) std::cerr << "fincalc: cannot tell whether fincalc already runs here: " << why << "\n";
     fincalc::host::KeyTapHost keys(host, replay, recorder.is_open() ? &recorder : nullptr);
     auto pc = std::make_unique<fincalc::VirtualPC>(keys, machine);
-    auto program = std::make_unique<fincalc::Program>(*pc);
+    auto program = std::make_unique<fincalc::Program>(
+        *pc, options.precise ? fincalc::NumberMode::precise : fincalc::NumberMode::classic);
     const bool keep_state = options.state_file && fincalc::host::load_state_into(*options.state_file, *program, std::cerr);
     auto report_recording = [&] {
         if (!recorder.error().empty()) std::cerr << "fincalc: the recording lacks keys: " << recorder.error() << "\n";

@@ -209,7 +209,7 @@ public:
     void keep_open_work() { open_state_.store_from(variables); }
 
     // The calculator's registers, for the power function of a solve.
-    PowerRegisters power_registers() { return {calculator.result_register, calculator.operand}; }
+    PowerRegisters power_registers() { return {calculator.result_register, calculator.operand, calculator.number_mode}; }
 
 private:
     SavedStateRef open_state_{};  // empty while no worksheet is open
