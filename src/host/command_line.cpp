@@ -3,8 +3,9 @@
 namespace fincalc::host {
 
 const char* usage_text() {
-    return "usage: fincalc [--mono] [--state FILE] [--precise] [--record FILE] [--replay FILE]\n"
-           "               [--lpt1 PATH] [--lpt2 PATH] [--com1 PATH] [--com2 PATH]\n"
+    return "usage: fincalc [--mono] [--state FILE] [--precise] [--record FILE]\n"
+           "               [--replay FILE] [--lpt1 PATH] [--lpt2 PATH] [--com1 PATH]\n"
+           "               [--com2 PATH]\n"
            "       fincalc --headless (--keys SCRIPT | --keys-file FILE) [--attrs] [--mono]\n"
            "               [--video-mode N] [--snow-free] [--dos-version X.Y]\n"
            "               [--already-active] [--state FILE] [--precise] [port options]\n"
