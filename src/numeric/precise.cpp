@@ -13,6 +13,7 @@
 // 2^24 ulps is a bound with wide room for all of that.
 #include "numeric/precise.h"
 
+#include <array>
 #include <bit>
 
 #include "numeric/functions.h"
@@ -28,7 +29,7 @@ constexpr int kErrorBits = 24;  // every approximation is within 2^24 ulps
 // The series lengths: the first term left out is below 2^-132 (128 bits)
 // or 2^-262 (256 bits) of the sum.
 template <int N>
-constexpr int exp_terms = N == 2 ? 15 : 27;     // e^s, 0 <= s < 2^-6
+constexpr int exp_terms = N == 2 ? 12 : 23;     // e^s, 0 <= s < 2^-8
 template <int N>
 constexpr int log_terms = N == 2 ? 22 : 44;     // ln(1 + u), |u| < 2^-6
 template <int N>
@@ -130,12 +131,113 @@ bool whole_number(const Real40& x, std::int64_t& n) {
     return true;
 }
 
+// --- 128-bit fixed point ------------------------------------------------
+// The first attempt's series run on unsigned 128-bit fixed-point numbers of
+// 127 fraction bits (values below 2), which cost a few multiplications a
+// step where Wide<2> would normalise every result.
+
+// (a b) / 2^127, truncated; the product must lie below 2.
+constexpr u128 multiply_fixed(u128 a, u128 b) {
+    const std::uint64_t a0 = static_cast<std::uint64_t>(a), a1 = static_cast<std::uint64_t>(a >> 64);
+    const std::uint64_t b0 = static_cast<std::uint64_t>(b), b1 = static_cast<std::uint64_t>(b >> 64);
+    const u128 p00 = u128{a0} * b0, p01 = u128{a0} * b1, p10 = u128{a1} * b0, p11 = u128{a1} * b1;
+    const u128 middle = (p00 >> 64) + static_cast<std::uint64_t>(p01) + static_cast<std::uint64_t>(p10);
+    const u128 high = p11 + (p01 >> 64) + (p10 >> 64) + (middle >> 64);
+    return high << 1 | static_cast<std::uint64_t>(middle) >> 63;
+}
+
+// A constant below 2 in that form, truncated.
+constexpr u128 fixed_of(const Constant& c) {
+    if (c.limbs[3] == 0 || c.exponent < -126) return 0;
+    const u128 top = u128{c.limbs[3]} << 64 | c.limbs[2];
+    return top >> (1 - c.exponent);
+}
+
+// A Wide<2> below 2 in that form (its sign dropped), truncated.
+constexpr u128 fixed_of(const Wide<2>& w) {
+    if (w.is_zero() || w.exponent < -126) return 0;
+    return (u128{w.m[1]} << 64 | w.m[0]) >> (1 - w.exponent);
+}
+
+// A non-zero fixed-point value as a Wide<2>.
+constexpr Wide<2> wide_of_fixed(u128 v) {
+    Wide<2> w;
+    w.m[1] = static_cast<std::uint64_t>(v >> 64);
+    w.m[0] = static_cast<std::uint64_t>(v);
+    w.exponent = 1;
+    normalise(w);
+    return w;
+}
+
+template <std::size_t Count>
+constexpr std::array<u128, Count> fixed_table(const Constant (&table)[Count]) {
+    std::array<u128, Count> t{};
+    for (std::size_t i = 0; i < Count; ++i) t[i] = fixed_of(table[i]);
+    return t;
+}
+
+constexpr auto kFixedInverseFactorials = fixed_table(kInverseFactorials);
+constexpr auto kFixedInverses = fixed_table(kInverses);
+
+// e^t for a Wide<2> t, as exp_core: t in fixed point with 120 fraction bits
+// (its bits below 2^-120 dropped: an error below 2^-120 of the result), the
+// reduction by k ln 2 with ln 2 to 120 bits (an error below 2^-112), the
+// series of e^s to the term s^10/10! (the rest below 2^-113), each step
+// truncated (below 2^-126 each): within 2^-104 of e^t, 2^24 ulps.
+Wide<2> exp_fast(const Wide<2>& t) {
+    if (t.is_zero()) return from_integer<2>(1);
+    if (t.exponent > 7) return scaled(from_integer<2>(1), t.negative ? -400 : 400);  // |t| >= 128
+    __extension__ typedef __int128 i128;
+    const int shift = 8 - t.exponent;
+    const u128 magnitude = shift >= 128 ? 0 : (u128{t.m[1]} << 64 | t.m[0]) >> shift;
+    i128 r = t.negative ? -static_cast<i128>(magnitude) : static_cast<i128>(magnitude);
+    // k = floor(t / ln 2), then put right.
+    constexpr std::int64_t kInverseLn2 = 6653256548920380555;  // round(2^62 / ln 2)
+    const std::int64_t units = static_cast<std::int64_t>(r >> 88);  // t in units of 2^-32
+    std::int64_t k = static_cast<std::int64_t>((static_cast<i128>(units) * kInverseLn2) >> 94);
+    const i128 ln2 = static_cast<i128>((u128{kLn2.limbs[3]} << 64 | kLn2.limbs[2]) >> 8);
+    r -= ln2 * k;
+    while (r < 0) {
+        r += ln2;
+        --k;
+    }
+    while (r >= ln2) {
+        r -= ln2;
+        ++k;
+    }
+    const u128 reduced = static_cast<u128>(r) << 7;  // below ln 2, 127 fraction bits
+    const std::size_t j = static_cast<std::size_t>(reduced >> 119);
+    const u128 step = reduced - (static_cast<u128>(j) << 119);
+    constexpr int terms = 10;
+    u128 p = kFixedInverseFactorials[terms];
+    for (int i = terms - 1; i >= 0; --i) p = multiply_fixed(p, step) + kFixedInverseFactorials[static_cast<std::size_t>(i)];
+    Wide<2> series = wide_of_fixed(p);
+    return scaled(multiply(series, constant<2>(kExpSteps[j])), static_cast<int>(k));
+}
+
+// ln(1 + u) for |u| < 2^-6 as u times the series sum 1/(i+1) (-u)^i worked in
+// fixed point to the term u^17/18 (the rest below 2^-114 of it), each step
+// truncated: within 2^-120 of the sum, so the product with the exact u is
+// within 2^-118 of ln(1 + u), relatively.
+Wide<2> log1p_fast(const Wide<2>& u) {
+    if (u.is_zero()) return u;
+    const u128 magnitude = fixed_of(u);
+    constexpr int terms = 18;
+    u128 p = kFixedInverses[terms];
+    for (int i = terms - 1; i >= 1; --i) {
+        const u128 t = multiply_fixed(magnitude, p);
+        p = u.negative ? kFixedInverses[static_cast<std::size_t>(i)] + t : kFixedInverses[static_cast<std::size_t>(i)] - t;
+    }
+    return multiply(u, wide_of_fixed(p));
+}
+
 // --- e^t ---------------------------------------------------------------
 
-// e^t for |t| < 2^8: t = k ln 2 + j/64 + s with 0 <= s < 1/64, and
-// e^t = 2^k e^(j/64) e^s, e^s by its series.
+// e^t for |t| < 2^8: t = k ln 2 + j/256 + s with 0 <= s < 1/256, and
+// e^t = 2^k e^(j/256) e^s, e^s by its series.
 template <int N>
 Wide<N> exp_core(const Wide<N>& t) {
+    if constexpr (N == 2) return exp_fast(t);
     if (t.is_zero()) return from_integer<N>(1);
     // t in units of 2^-32, rounded toward minus infinity; |t| < 2^8.
     std::int64_t units = 0;
@@ -159,16 +261,16 @@ Wide<N> exp_core(const Wide<N>& t) {
     };
     Wide<N> r = reduced(kk);
     if (r.negative && !r.is_zero()) r = reduced(--kk);
-    auto sixty_fourths = [](const Wide<N>& v) -> int {
-        if (v.is_zero() || v.exponent <= -6) return 0;
-        return static_cast<int>(v.m[N - 1] >> (64 - (v.exponent + 6)));
+    auto steps = [](const Wide<N>& v) -> int {
+        if (v.is_zero() || v.exponent <= -8) return 0;
+        return static_cast<int>(v.m[N - 1] >> (64 - (v.exponent + 8)));
     };
-    int j = sixty_fourths(r);
-    if (j >= 45) {
+    int j = steps(r);
+    if (j >= 178) {
         r = reduced(++kk);
-        j = sixty_fourths(r);
+        j = steps(r);
     }
-    const Wide<N> s = subtract(r, scaled(from_integer<N>(static_cast<std::uint64_t>(j)), -6));
+    const Wide<N> s = subtract(r, scaled(from_integer<N>(static_cast<std::uint64_t>(j)), -8));
     Wide<N> p = constant<N>(kInverseFactorials[exp_terms<N>]);
     for (int i = exp_terms<N> - 1; i >= 0; --i) p = add(multiply(p, s), constant<N>(kInverseFactorials[i]));
     return scaled(multiply(p, constant<N>(kExpSteps[j])), static_cast<int>(kk));
@@ -179,6 +281,7 @@ Wide<N> exp_core(const Wide<N>& t) {
 // ln(1 + u) for |u| < 2^-6, by its series.
 template <int N>
 Wide<N> log1p_series(const Wide<N>& u) {
+    if constexpr (N == 2) return log1p_fast(u);
     if (u.is_zero()) return u;
     auto coefficient = [](int i) {
         Wide<N> c = constant<N>(kInverses[i]);
