@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh build
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DFINCALC_TESTS=OFF >/dev/null
-cmake --build build --target fincalc
+cmake --preset release >/dev/null
+cmake --build --preset release
 exec build/fincalc "$@"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "numeric/convert.h"
-#include "worksheets/tvm/solver.h"
+#include "worksheets/framework/solver.h"
 
 namespace fincalc {
 namespace {

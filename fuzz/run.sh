@@ -7,9 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 scripts/deps.sh fuzz
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DFINCALC_FUZZ=ON -DFINCALC_TESTS=OFF >/dev/null
-cmake --build build-fuzz --target app_fuzz
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
 mkdir -p fuzz/findings
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -82,27 +82,18 @@ void Program::run() {
 SavedWork Program::saved_work() const {
     SavedWork w;
     w.worksheets = worksheets_.saved;
-    w.memories = calculator_.memories;
-    w.memory_used = calculator_.memory_used;
-    w.sum = calculator_.sum_register;
-    w.sum_used = calculator_.sum_used;
-    w.programmed_keys = calculator_.programmed_keys;
-    w.programmed_key_count = calculator_.programmed_key_count;
-    w.number_base = calculator_.number_base;
-    w.selected_port = printer_.selected_port();
+    w.calculator = calculator_.lasting;
+    // A run without the port it was given back keeps that choice for the
+    // next run that has the port, rather than turning it Off.
+    const bool restored_missing = restored_port_ != port::off && !printer_.port_installed(restored_port_);
+    w.selected_port = restored_missing && printer_.selected_port() == port::off ? restored_port_ : printer_.selected_port();
     w.number_mode = calculator_.number_mode;
     return w;
 }
 
 void Program::restore_saved_work(const SavedWork& w) {
     worksheets_.saved = w.worksheets;
-    calculator_.memories = w.memories;
-    calculator_.memory_used = w.memory_used;
-    calculator_.sum_register = w.sum;
-    calculator_.sum_used = w.sum_used;
-    calculator_.programmed_keys = w.programmed_keys;
-    calculator_.programmed_key_count = w.programmed_key_count;
-    calculator_.number_base = w.number_base;
+    calculator_.lasting = w.calculator;
     restored_port_ = w.selected_port;
 }
 
@@ -116,6 +107,7 @@ void Program::run_calculator_screen() {
     pc_.poke_word(bda::segment, bda::active_word, static_cast<std::uint16_t>(word | kActiveFlag));
     screen_.save_screen();
     main_menu();
+    if (last_screen_watcher_ != nullptr) last_screen_watcher_->last_screen(pc_);
     screen_.restore_screen();
     pc_.poke_word(bda::segment, bda::active_word,
                   static_cast<std::uint16_t>(pc_.peek_word(bda::segment, bda::active_word) & ~kActiveFlag));

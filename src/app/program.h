@@ -13,6 +13,16 @@ namespace fincalc {
 
 inline constexpr const char* kVersion = "0.1.0";
 
+// Told of the screen as the program last showed it, when ESC on the menu
+// ends the run and before the user's screen is given back.
+class LastScreenWatcher {
+public:
+    virtual void last_screen(const VirtualPC& pc) = 0;
+
+protected:
+    ~LastScreenWatcher() = default;
+};
+
 class Program {
 public:
     // mode: the run's functions, classic or precise, for the whole run.
@@ -30,6 +40,10 @@ public:
     // Takes saved work back before run(); the selected port is taken at
     // start-up, when the ports are known (Off when it is not installed).
     void restore_saved_work(const SavedWork& work);
+    void watch_last_screen(LastScreenWatcher* watcher) { last_screen_watcher_ = watcher; }
+    // Keys the keyboard handed over that the program never read (its ring
+    // holds up to 16 ahead).
+    int unread_keys() const { return keys_.count(); }
 
 private:
     void run_calculator_screen();
@@ -45,6 +59,7 @@ private:
     Calculator calculator_;
     Worksheets worksheets_;  // the worksheet variables and every saved state
     std::uint8_t restored_port_ = port::off;
+    LastScreenWatcher* last_screen_watcher_ = nullptr;
 };
 
 }  // namespace fincalc

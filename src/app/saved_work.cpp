@@ -130,6 +130,7 @@ struct ItemRow {
     const char* name;
     void (*write)(const SavedWork&, ValueText&);
     const char* (*read)(SavedWork&, ValueReader&);  // null, or why the value is refused
+    int since = 1;  // the version of the item list that the item came with
 };
 
 // A worksheet's saved state: one value per line.
@@ -140,17 +141,20 @@ constexpr ItemRow worksheet(const char* name) {
 }
 
 const char* read_programmed_keys(SavedWork& w, ValueReader& in) {
-    w.programmed_key_count = 0;
+    LastingState& c = w.calculator;
+    c.programmed_keys = {};
+    c.programmed_key_count = 0;
     std::string_view entry;
     while (in.next(entry)) {
-        if (w.programmed_key_count == static_cast<int>(w.programmed_keys.size())) return "more than ten programmed keys";
+        if (c.programmed_key_count == static_cast<int>(c.programmed_keys.size()))
+            return "more than ten programmed keys";
         // XXXX:TEXT, the key word and the display text it was given.
         std::uint8_t word[2];
         if (entry.size() < 5 || entry[4] != ':' || !parse_hex(entry.substr(0, 4), word, 2))
             return "a programmed key is not XXXX:TEXT";
         const std::string_view text = entry.substr(5);
         if (text.size() > 21) return "a programmed key's text is longer than 21 characters";
-        ProgrammedKey& key = w.programmed_keys[static_cast<std::size_t>(w.programmed_key_count++)];
+        ProgrammedKey& key = c.programmed_keys[static_cast<std::size_t>(c.programmed_key_count++)];
         key = {};
         key.key_word = static_cast<std::uint16_t>(word[0] << 8 | word[1]);
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -214,14 +218,17 @@ constexpr ItemRow kItems[] = {
     worksheet<&SavedStates::ira>("ira"),
     worksheet<&SavedStates::buy_or_lease>("buy_or_lease"),
     {"grid", write_grid, read_grid},
-    {"memories", [](const SavedWork& w, ValueText& out) { write_flagged(out, w.memories, w.memory_used); },
-     [](SavedWork& w, ValueReader& in) { return read_flagged(in, w.memories, w.memory_used); }},
-    {"sum", [](const SavedWork& w, ValueText& out) { out.flagged(w.sum_used, w.sum); },
-     [](SavedWork& w, ValueReader& in) { return read_flagged(in, w.sum_used, w.sum); }},
+    {"memories",
+     [](const SavedWork& w, ValueText& out) { write_flagged(out, w.calculator.memories, w.calculator.memory_used); },
+     [](SavedWork& w, ValueReader& in) { return read_flagged(in, w.calculator.memories, w.calculator.memory_used); }},
+    {"sum", [](const SavedWork& w, ValueText& out) { out.flagged(w.calculator.sum_used, w.calculator.sum_register); },
+     [](SavedWork& w, ValueReader& in) {
+         return read_flagged(in, w.calculator.sum_used, w.calculator.sum_register);
+     }},
     {"programmed_keys",
      [](const SavedWork& w, ValueText& out) {
-         for (int i = 0; i < w.programmed_key_count; ++i) {
-             const ProgrammedKey& key = w.programmed_keys[static_cast<std::size_t>(i)];
+         for (int i = 0; i < w.calculator.programmed_key_count; ++i) {
+             const ProgrammedKey& key = w.calculator.programmed_keys[static_cast<std::size_t>(i)];
              const std::uint8_t word[2] = {static_cast<std::uint8_t>(key.key_word >> 8),
                                            static_cast<std::uint8_t>(key.key_word)};
              if (i != 0) out.put(' ');
@@ -231,11 +238,12 @@ constexpr ItemRow kItems[] = {
          }
      },
      read_programmed_keys},
-    {"number_base", [](const SavedWork& w, ValueText& out) { out.word(w.number_base == 16 ? "16" : "10"); },
+    {"number_base",
+     [](const SavedWork& w, ValueText& out) { out.word(w.calculator.number_base == 16 ? "16" : "10"); },
      [](SavedWork& w, ValueReader& in) -> const char* {
          std::string_view v;
          if (!in.next(v) || (v != "10" && v != "16")) return "the number base is not 10 or 16";
-         w.number_base = v == "16" ? 16 : 10;
+         w.calculator.number_base = v == "16" ? 16 : 10;
          return nullptr;
      }},
     {"number_mode",
@@ -245,7 +253,8 @@ constexpr ItemRow kItems[] = {
          if (!in.next(v) || (v != "classic" && v != "precise")) return "the number mode is not classic or precise";
          w.number_mode = v == "precise" ? NumberMode::precise : NumberMode::classic;
          return nullptr;
-     }},
+     },
+     2},
     {"selected_port",
      [](const SavedWork& w, ValueText& out) { out.word(kPortNames[w.selected_port <= port::off ? w.selected_port : port::off]); },
      [](SavedWork& w, ValueReader& in) -> const char* {
@@ -286,6 +295,31 @@ SavedItemsCheck read_saved_items(std::span<const SavedItem> items, SavedWork& wo
     }
     work = staged;
     return {};
+}
+
+const char* missing_saved_item(std::span<const SavedItem> items, int version) {
+    for (const ItemRow& row : kItems) {
+        if (row.since > version) continue;
+        bool found = false;
+        for (const SavedItem& item : items) found = found || item.name == row.name;
+        if (!found) return row.name;
+    }
+    return nullptr;
+}
+
+void merge_saved_work(const SavedWork& read, const SavedWork& now, SavedWork& into, SavedItemNames& replaced) {
+    static_assert(std::size(kItems) <= std::tuple_size_v<decltype(SavedItemNames::names)>);
+    for (const ItemRow& row : kItems) {
+        ValueText was, is, other;
+        row.write(read, was);
+        row.write(now, is);
+        if (is.text() == was.text()) continue;
+        row.write(into, other);
+        if (other.text() != was.text() && other.text() != is.text()) replaced.names[replaced.count++] = row.name;
+        // The item's own text always reads back.
+        ValueReader in(is.text());
+        row.read(into, in);
+    }
 }
 
 }  // namespace fincalc

@@ -16,20 +16,15 @@
 
 namespace fincalc {
 
-// The version of the item list. Items may be added under the same version
-// (a file without them leaves them as a new run has them); any other change
-// takes a new one.
-inline constexpr int saved_work_version = 1;
+// The version of the item list. An item added takes the next version, which
+// the item names as the one it came with: a list of an earlier version is
+// read without it (it stays as a new run has it), while a list of its own
+// version or later must hold it. Any other change also takes a new version.
+inline constexpr int saved_work_version = 2;
 
 struct SavedWork {
     SavedStates worksheets;
-    std::array<Real40, 5> memories{};
-    std::array<bool, 5> memory_used{};
-    Real40 sum{};
-    bool sum_used = false;
-    std::array<ProgrammedKey, 10> programmed_keys{};
-    int programmed_key_count = 0;
-    std::uint8_t number_base = 10;
+    LastingState calculator;  // memories, SUM, programmed keys, number base
     std::uint8_t selected_port = port::off;  // Off again when the port is not installed in the new run
     // The functions the work was computed with: the mode of the run that
     // saved it (work saved before there was a choice: classic). A run in the
@@ -58,7 +53,26 @@ struct SavedItemsCheck {
     bool ok() const { return reason == nullptr; }
 };
 
-// Reads items into work. On any bad item work is left as it was.
+// Reads items into work. On any bad item work is left as it was. Items not
+// in the list keep what work had.
 SavedItemsCheck read_saved_items(std::span<const SavedItem> items, SavedWork& work);
+
+// The name of the first item that a list of this version must hold and
+// items lacks, or null when it lacks none.
+const char* missing_saved_item(std::span<const SavedItem> items, int version);
+
+// Names of items, at most every item once.
+struct SavedItemNames {
+    std::array<std::string_view, 32> names{};
+    std::size_t count = 0;
+};
+
+// The save of a run that shares its state file with other runs. into holds
+// the file's work as it is now. Every item whose value in now differs from
+// its value in read (the work this run read at start) is this run's change
+// and is taken from now; every other item keeps into's, so what other runs
+// saved meanwhile stays. replaced names the items taken over a change of
+// another run: into's value differed from both read's and now's.
+void merge_saved_work(const SavedWork& read, const SavedWork& now, SavedWork& into, SavedItemNames& replaced);
 
 }  // namespace fincalc

@@ -79,9 +79,7 @@ constexpr Position at(int row, int column) {
 }  // namespace
 
 Calculator::Calculator(Screen& screen, KeyRing& keys, Printer& printer)
-    : screen_(screen), keys_(keys), printer_(printer) {
-    entry_text[0] = '0';
-}
+    : screen_(screen), keys_(keys), printer_(printer) {}
 
 void Calculator::set_layout(std::uint8_t function_no, Position origin, Position offset, std::uint8_t tape_top) {
     function_number = function_no;
@@ -93,23 +91,28 @@ void Calculator::set_layout(std::uint8_t function_no, Position origin, Position 
 void Calculator::clear_operand() {
     operand_valid = false;
     operand = k::zero;
-    entry_length = 0;
-    entry_text[0] = '0';
-    entry_text[1] = '\0';
+    entry.clear();
 }
 
 void Calculator::reset_entry() {
     pending_operator = 0;
     result_register = k::zero;
     result_valid = false;
-    sum_register = k::zero;
-    entry_in_progress = false;
+    lasting.sum_register = k::zero;
+    entry.in_progress = false;
     clear_operand();
 }
 
 void Calculator::draw_row_24() {
     screen_.write_text(at(24, 0), scientific() ? scientific_legend.c_str() : return_line.c_str(),
                        screen_.monochrome_mapping(attr::keypad));
+    // The scientific calculator says the base with its indicator and the
+    // legend's start.
+    if (!scientific()) show_hex_mark();
+}
+
+void Calculator::show_hex_mark() {
+    if (lasting.number_base == 16) screen_.write_text(at(24, 76), "HEX", screen_.monochrome_mapping(attr::keypad));
 }
 
 void Calculator::draw_calculator() {
@@ -181,9 +184,7 @@ void Calculator::clear_display() {
 void Calculator::show_entry() {
     const Position d = display_position();
     clear_display();
-    const char* text = entry_length == 0 ? "0" : entry_text.data();
-    const int length = entry_length == 0 ? 1 : entry_length;
-    screen_.write_text(at(d.row, d.column - length + 1), text, attr::value);
+    screen_.write_text(at(d.row, d.column - entry.shown_length() + 1), entry.text(), attr::value);
 }
 
 void Calculator::show_value(const Real40& value) {
@@ -191,13 +192,13 @@ void Calculator::show_value(const Real40& value) {
     // tape and the programmed keys can read it off the screen.
     const Position d = display_position();
     clear_display();
-    show_number_in_field(screen_, value, d.row, d.column, d.column - (scientific() ? 21 : 18), 4, number_base,
+    show_number_in_field(screen_, value, d.row, d.column, d.column - (scientific() ? 21 : 18), 4, lasting.number_base,
                          scientific() ? function::scientific : function::four_function);
 }
 
 void Calculator::show_current() {
     // A number still being typed is what the next key works on: show it.
-    if (entry_in_progress)
+    if (entry.in_progress)
         show_entry();
     else if (operand_valid)
         show_value(operand);
@@ -214,14 +215,35 @@ void Calculator::tape(std::uint8_t character) {
 }
 
 void Calculator::take_entry() {
-    operand = text_to_number(entry_length == 0 ? "0" : entry_text.data(), number_base);
+    operand = text_to_number(entry.text(), lasting.number_base);
     operand_valid = true;
-    entry_in_progress = false;
+    entry.in_progress = false;
+}
+
+void Calculator::start_entry() {
+    entry.clear();
+    entry.in_progress = true;
+    on_tape = false;
+    // After an operator the number is its second operand; otherwise a new
+    // calculation starts.
+    if (!is_operator(last_operation_key)) result_valid = false;
+}
+
+bool Calculator::is_entry_character(std::uint8_t c) const {
+    const bool digit = (c >= '0' && c <= '9') || (lasting.number_base == 16 && c >= 'A' && c <= 'F');
+    return digit || c == '.' || c == ',';
 }
 
 void Calculator::operator_key(std::uint8_t new_operator) {
-    if (entry_in_progress) take_entry();
+    if (entry.in_progress) take_entry();
     last_operation_key = new_operator;
+    if (new_operator == op::subtract && !operand_valid && !result_valid) {
+        // A minus with nothing to subtract from starts from zero, as if 0 had
+        // been typed first: the keypad has no sign key, and this is how a
+        // negative number is typed.
+        operand = k::zero;
+        operand_valid = true;
+    }
     if (!operand_valid) {
         pending_operator = new_operator;
         return;
@@ -244,7 +266,7 @@ void Calculator::operator_key(std::uint8_t new_operator) {
 bool Calculator::equals_key(std::uint8_t key) {
     const bool enter = key == enter_character;
     last_operation_key = key;
-    if (entry_in_progress) take_entry();
+    if (entry.in_progress) take_entry();
     if (!operand_valid) return enter;
     if (!result_valid) {
         tape(0);
@@ -278,6 +300,7 @@ std::uint16_t Calculator::calculator_key_loop() {
             if (beside == ' ' || beside == 0) screen_.write_cell(at(d.row, column), pending_operator, attr::value);
         }
         const std::uint16_t word = keys_.read_key();
+        if (type_programmed_key(word)) continue;
         const std::uint8_t c = upper_case(key::character(word));
 
         if (c == escape_character || c == 'Q') return calculator_key::escape;
@@ -285,8 +308,8 @@ std::uint16_t Calculator::calculator_key_loop() {
         if (c == backspace_character || c == delete_character || (c == 0 && key::scan(word) == key::scan_del)) {
             // Only a number still being typed is edited: a text already taken
             // into the operand no longer stands for what the display shows.
-            if (entry_in_progress && entry_length > 0) {
-                entry_text[static_cast<std::size_t>(--entry_length)] = '\0';
+            if (entry.in_progress && !entry.empty()) {
+                entry.remove_last();
                 show_entry();
             }
             continue;
@@ -300,19 +323,9 @@ std::uint16_t Calculator::calculator_key_loop() {
             continue;
         }
 
-        const bool digit = (c >= '0' && c <= '9') || (number_base == 16 && c >= 'A' && c <= 'F');
-        if (digit || c == '.' || c == ',') {
-            if (!entry_in_progress) {
-                entry_length = 0;
-                entry_text[0] = '\0';
-                on_tape = false;
-                if (!is_operator(last_operation_key)) result_valid = false;
-            }
-            entry_in_progress = true;
-            if (entry_length < 21) {
-                entry_text[static_cast<std::size_t>(entry_length++)] = static_cast<char>(c);
-                entry_text[static_cast<std::size_t>(entry_length)] = '\0';
-            }
+        if (is_entry_character(c)) {
+            if (!entry.in_progress) start_entry();
+            entry.append(static_cast<char>(c));
             show_entry();
             continue;
         }
@@ -349,8 +362,8 @@ std::uint16_t Calculator::calculator_key_loop() {
                 continue;
             case ctrl_s:
                 if (scientific()) {
-                    sum_used = false;
-                    sum_register = k::zero;
+                    lasting.sum_used = false;
+                    lasting.sum_register = k::zero;
                     show_sum();
                 }
                 continue;

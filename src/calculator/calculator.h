@@ -2,6 +2,7 @@
 // The keypad calculator: the four-function calculator (menu A), the
 // scientific calculator (menu G) and the number entry of every worksheet.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "numeric/number_mode.h"
@@ -39,6 +40,55 @@ inline constexpr std::uint8_t add = '+', subtract = '-', multiply = '*', divide 
 struct ProgrammedKey {
     std::uint16_t key_word = 0;
     std::array<char, 22> text{};  // at most 21 characters and a NUL
+    friend bool operator==(const ProgrammedKey&, const ProgrammedKey&) = default;
+};
+
+// What the calculator keeps for the whole run, whichever screen uses it, and
+// what saved work carries into the next run: copied whole, so that no part
+// is left behind.
+struct LastingState {
+    std::array<Real40, 5> memories{};
+    std::array<bool, 5> memory_used{};
+    Real40 sum_register{};  // its value is zeroed by every reset of the entry, its used flag is not
+    bool sum_used = false;
+    std::array<ProgrammedKey, 10> programmed_keys{};  // the first programmed_key_count are in use
+    int programmed_key_count = 0;
+    std::uint8_t number_base = 10;  // 10 or 16; governs typing and number display everywhere
+    friend bool operator==(const LastingState&, const LastingState&) = default;
+};
+
+// The number being typed on the calculator: at most 21 characters, and
+// whether it is still being typed (not yet taken into the operand).
+class Entry {
+public:
+    static constexpr int capacity = 21;
+
+    // Empties the text, which then reads "0". Whether a number is being
+    // typed is not changed.
+    void clear() {
+        length_ = 0;
+        text_[0] = '\0';
+    }
+    bool empty() const { return length_ == 0; }
+    // The text as the display shows it and as it is read as a number: "0"
+    // when empty.
+    const char* text() const { return length_ == 0 ? "0" : text_.data(); }
+    int shown_length() const { return length_ == 0 ? 1 : length_; }
+    // Appends a character; one past the capacity is dropped.
+    void append(char c) {
+        if (length_ >= capacity) return;
+        text_[static_cast<std::size_t>(length_++)] = c;
+        text_[static_cast<std::size_t>(length_)] = '\0';
+    }
+    void remove_last() {
+        if (length_ > 0) text_[static_cast<std::size_t>(--length_)] = '\0';
+    }
+
+    bool in_progress = false;
+
+private:
+    std::array<char, capacity + 1> text_{};
+    int length_ = 0;
 };
 
 class Calculator {
@@ -50,9 +100,7 @@ public:
     Printer& printer() { return printer_; }
 
     // --- State (one instance for the whole run) ---
-    std::array<char, 22> entry_text{};  // the number being typed, NUL-terminated
-    int entry_length = 0;               // 0: empty (the text then reads "0")
-    bool entry_in_progress = false;
+    Entry entry;
     Real40 result_register{};
     bool result_valid = false;
     Real40 operand{};
@@ -60,18 +108,12 @@ public:
     std::uint8_t pending_operator = 0;   // 0 or one of op::*
     std::uint8_t last_operation_key = 0; // an operator, '=', 0Dh (ENTER) or 03h (Ctrl+C)
     bool on_tape = false;                // the value on the display is already on the tape
-    Real40 sum_register{};
-    bool sum_used = false;
-    std::array<Real40, 5> memories{};
-    std::array<bool, 5> memory_used{};
-    std::uint8_t number_base = 10;  // 10 or 16; governs typing and number display everywhere
     NumberMode number_mode = NumberMode::classic;  // the run's functions, chosen at start
     std::uint8_t function_number = function::four_function;
     Position keypad_origin{2, 41};
     Position display_offset{1, 21};
     std::uint8_t tape_top_row = 0;  // 25: no tape window
-    std::array<ProgrammedKey, 10> programmed_keys{};
-    int programmed_key_count = 0;
+    LastingState lasting;
 
     // --- Used by the worksheets ---
     // Sets function number, keypad origin, display offset and tape top row.
@@ -108,6 +150,10 @@ public:
     void show_used_memories();
     void show_base();
     void draw_row_24();
+    // While numbers are typed and shown in base 16: HEX at the blank end of
+    // row 24 (columns 76-78) in the row's attribute. Every screen of the
+    // calculator's roles but the scientific one, whose base indicator says it.
+    void show_hex_mark();
 
     // --- Keys ---
     void take_entry();
@@ -115,10 +161,17 @@ public:
     bool scientific_key(std::uint16_t key_word);
     // Key M: assigns the display text to a key of the user's choice.
     void program_a_key();
+    // A key that M programmed types its text (the latest given to it) as a
+    // new entry; true when the key was one.
+    bool type_programmed_key(std::uint16_t key_word);
 
 private:
     bool scientific() const { return function_number == function::scientific; }
     void clear_operand();
+    // A number starts being typed: the entry empties and is in progress.
+    void start_entry();
+    // Digits (A-F too in base 16), the point and the comma.
+    bool is_entry_character(std::uint8_t c) const;
     void operator_key(std::uint8_t op);
     // "=" or ENTER; true when the key loop returns (ENTER).
     bool equals_key(std::uint8_t key);

@@ -1,6 +1,9 @@
 // Key M: the table of programmed keys, each holding a key word and the text
-// that stood on the calculator display when it was programmed.
+// that stood on the calculator display when it was programmed; pressing such
+// a key later types that text as a new entry.
 #include "calculator/calculator.h"
+
+#include <string_view>
 
 #include "shell/cp437.h"
 
@@ -24,29 +27,60 @@ void Calculator::program_a_key() {
         const std::uint16_t word = keys_.read_key();
         const std::uint8_t c = key::character(word);
         if (c == ctrl_c) {
-            programmed_key_count = 0;
+            lasting.programmed_keys = {};
+            lasting.programmed_key_count = 0;
             break;
         }
         if (c == escape_character) break;
-        if (programmed_key_count >= static_cast<int>(programmed_keys.size())) {
+        if (lasting.programmed_key_count >= static_cast<int>(lasting.programmed_keys.size())) {
             screen_.clear_window({24, 0}, {24, 79}, attr::cleared);
             screen_.write_text({24, 0}, no_more_room, screen_.monochrome_mapping(attr::warning));
             keys_.read_key();
             continue;
         }
-        ProgrammedKey& entry = programmed_keys[static_cast<std::size_t>(programmed_key_count)];
-        entry.key_word = word;
+        ProgrammedKey& slot = lasting.programmed_keys[static_cast<std::size_t>(lasting.programmed_key_count)];
+        slot = {};
+        slot.key_word = word;
         char text[81];
         const int n = printer_.read_display(tape_geometry(), text, sizeof text);
         const int kept = n < 21 ? n : 21;  // the leftmost 21 characters
-        for (int i = 0; i < kept; ++i) entry.text[static_cast<std::size_t>(i)] = text[i];
-        entry.text[static_cast<std::size_t>(kept)] = '\0';
-        ++programmed_key_count;
+        for (int i = 0; i < kept; ++i) slot.text[static_cast<std::size_t>(i)] = text[i];
+        ++lasting.programmed_key_count;
         break;
     }
     draw_row_24();
     // The legend's start names the base to switch to.
     if (scientific()) show_base();
+}
+
+bool Calculator::type_programmed_key(std::uint16_t key_word) {
+    const std::uint8_t c = key::character(key_word);
+    // M always opens the dialogue, so that the list can still be emptied
+    // when M itself was programmed; ESC and Ctrl+C are never stored by it,
+    // and keep their meaning whatever saved work holds.
+    if (c == escape_character || c == ctrl_c || upper_case(c) == 'M') return false;
+    const ProgrammedKey* found = nullptr;
+    for (int i = lasting.programmed_key_count; i-- > 0 && found == nullptr;)
+        if (lasting.programmed_keys[static_cast<std::size_t>(i)].key_word == key_word)
+            found = &lasting.programmed_keys[static_cast<std::size_t>(i)];
+    if (found == nullptr) return false;
+
+    // The text as the display showed it: a number with its sign, separators
+    // and point, or "Overflow", which stands for no number and types nothing.
+    const char* text = found->text.data();
+    if (std::string_view(text) == "Overflow") return true;
+    const bool negative = text[0] == '-';
+    if (negative) ++text;
+    bool any = false;
+    for (const char* t = text; *t != '\0'; ++t) any = any || is_entry_character(static_cast<std::uint8_t>(*t));
+    if (!any) return true;
+    start_entry();
+    // The sign, which no key types into an entry, is read with the number.
+    if (negative) entry.append('-');
+    for (; *text != '\0'; ++text)
+        if (is_entry_character(static_cast<std::uint8_t>(*text))) entry.append(*text);
+    show_entry();
+    return true;
 }
 
 }  // namespace fincalc

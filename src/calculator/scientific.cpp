@@ -41,22 +41,22 @@ Real40* Calculator::destination(Real40* t) {
 
 void Calculator::show_sum() {
     const Position d = display_position();
-    show_number_in_field(screen_, sum_register, d.row - 2, d.column, d.column - 21, 4, number_base,
+    show_number_in_field(screen_, lasting.sum_register, d.row - 2, d.column, d.column - 21, 4, lasting.number_base,
                          function::scientific);
 }
 
 void Calculator::show_memory(int k) {
-    show_number_in_field(screen_, memories[static_cast<std::size_t>(k - 1)], 17 + k, 60, 42, 4, number_base,
-                         function::scientific);
+    show_number_in_field(screen_, lasting.memories[static_cast<std::size_t>(k - 1)], 17 + k, 60, 42, 4,
+                         lasting.number_base, function::scientific);
 }
 
 void Calculator::show_used_memories() {
     for (int m = 1; m <= 5; ++m)
-        if (memory_used[static_cast<std::size_t>(m - 1)]) show_memory(m);
+        if (lasting.memory_used[static_cast<std::size_t>(m - 1)]) show_memory(m);
 }
 
 void Calculator::show_base() {
-    const bool decimal = number_base == 10;
+    const bool decimal = lasting.number_base == 10;
     screen_.write_text(at(24, 0), decimal ? "H=Hex" : "H=Dec", screen_.monochrome_mapping(attr::keypad));
     screen_.write_text(at(keypad_origin.row + 3, keypad_origin.column + 2), decimal ? "10" : "16", attr::value);
 }
@@ -80,7 +80,7 @@ bool Calculator::scientific_key(std::uint16_t key_word) {
         default: tape_character = 0; f = Function::exp; break;
     }
     if (tape_character != 0) {
-        if (entry_in_progress) take_entry();
+        if (entry.in_progress) take_entry();
         Real40* t = target();
         if (t == nullptr) return true;
         Real40 value{};
@@ -110,7 +110,7 @@ bool Calculator::scientific_key(std::uint16_t key_word) {
 
     switch (c) {
         case 'Z': {  // change of sign, in place
-            if (entry_in_progress) take_entry();
+            if (entry.in_progress) take_entry();
             Real40* t = target();
             if (t == nullptr) return true;
             if (!on_tape) tape(0);
@@ -130,21 +130,21 @@ bool Calculator::scientific_key(std::uint16_t key_word) {
             return true;
         }
         case 'U': {  // add to SUM
-            if (entry_in_progress) take_entry();
+            if (entry.in_progress) take_entry();
             Real40* t = target();
             if (t == nullptr) return true;
-            if (!sum_used) {
-                sum_register = *t;
-                sum_used = true;
+            if (!lasting.sum_used) {
+                lasting.sum_register = *t;
+                lasting.sum_used = true;
             } else {
-                add(sum_register, *t, sum_register);
+                add(lasting.sum_register, *t, lasting.sum_register);
             }
             show_sum();
             return true;
         }
         case 'H': {  // decimal <-> hexadecimal; the entry is read in the old base
-            if (entry_in_progress) take_entry();
-            number_base = number_base == 10 ? 16 : 10;
+            if (entry.in_progress) take_entry();
+            lasting.number_base = lasting.number_base == 10 ? 16 : 10;
             show_base();
             // The SUM and the memories stand in the base the indicator names.
             show_sum();
@@ -165,21 +165,19 @@ bool Calculator::scientific_key(std::uint16_t key_word) {
         const int n = scan - key::scan_f1;  // 0 for F1
         const std::size_t m = static_cast<std::size_t>(n / 2);
         if (n % 2 == 0) {  // F1, F3, ...: save
-            if (entry_in_progress) take_entry();
+            if (entry.in_progress) take_entry();
             Real40* t = target();
             if (t == nullptr) return true;
-            memories[m] = *t;
-            memory_used[m] = true;
+            lasting.memories[m] = *t;
+            lasting.memory_used[m] = true;
             show_memory(static_cast<int>(m) + 1);
             return true;
         }
         // F2, F4, ...: recall; an entry being typed is dropped
-        if (!memory_used[m]) return true;
-        if (entry_in_progress) {
-            entry_in_progress = false;
-            entry_length = 0;
-            entry_text[0] = '0';
-            entry_text[1] = '\0';
+        if (!lasting.memory_used[m]) return true;
+        if (entry.in_progress) {
+            entry.in_progress = false;
+            entry.clear();
         }
         Real40* t = target();
         if (t == nullptr) {
@@ -187,7 +185,7 @@ bool Calculator::scientific_key(std::uint16_t key_word) {
             t = &operand;
         }
         Real40* d = destination(t);
-        *d = memories[m];
+        *d = lasting.memories[m];
         show_value(*d);
         tape('R');
         return true;
@@ -197,12 +195,12 @@ bool Calculator::scientific_key(std::uint16_t key_word) {
         const int n = scan - key::scan_shift_f1;
         if (n % 2 != 0) return false;  // Shift+F2, Shift+F4, ... are not keys here
         const std::size_t m = static_cast<std::size_t>(n / 2);
-        if (!memory_used[m]) return true;
-        if (entry_in_progress) take_entry();
+        if (!lasting.memory_used[m]) return true;
+        if (entry.in_progress) take_entry();
         Real40* t = target();
         if (t == nullptr) return true;
-        const Real40 held = memories[m];
-        memories[m] = *t;
+        const Real40 held = lasting.memories[m];
+        lasting.memories[m] = *t;
         *t = held;
         show_memory(static_cast<int>(m) + 1);
         show_value(*t);

@@ -1,14 +1,17 @@
 #include "host/command_line.h"
 
+#include "host/shown_text.h"
+
 namespace fincalc::host {
 
 const char* usage_text() {
-    return "usage: fincalc [--mono] [--state FILE] [--precise] [--record FILE]\n"
-           "               [--replay FILE] [--lpt1 PATH] [--lpt2 PATH] [--com1 PATH]\n"
-           "               [--com2 PATH]\n"
-           "       fincalc --headless (--keys SCRIPT | --keys-file FILE) [--attrs] [--mono]\n"
-           "               [--video-mode N] [--snow-free] [--dos-version X.Y]\n"
-           "               [--already-active] [--state FILE] [--precise] [port options]\n"
+    return "usage: fincalc [--mono] [--state FILE | --no-state] [--precise]\n"
+           "               [--record FILE] [--replay FILE]\n"
+           "               [--lpt1 PATH] [--lpt2 PATH] [--com1 PATH] [--com2 PATH]\n"
+           "       fincalc --headless (--keys SCRIPT | --keys-file FILE) [--attrs]\n"
+           "               [--last-screen] [--mono] [--video-mode N] [--snow-free]\n"
+           "               [--dos-version X.Y] [--already-active]\n"
+           "               [--state FILE | --no-state] [--precise] [port options]\n"
            "       fincalc --help | --version\n"
            "\n"
            "A full-screen financial calculator. Choose a function on the main menu by its\n"
@@ -16,10 +19,13 @@ const char* usage_text() {
            "\n"
            "  --mono            run on a monochrome adapter (video mode 7)\n"
            "  --state FILE      keep the work in FILE: read at start, written at the end\n"
+           "                    (without it: $XDG_STATE_HOME/fincalc/state, that is\n"
+           "                    ~/.local/state/fincalc/state; headless: none)\n"
+           "  --no-state        keep no work: read and write no state file\n"
            "  --precise         e^x, ln, powers, roots, sin, cos, atan and every rate\n"
            "                    factor's power to the last bit of the number format\n"
            "                    (correctly rounded); the classic functions otherwise\n"
-           "  --record FILE     append every key typed to FILE as a key script\n"
+           "  --record FILE     write every key typed to FILE as a key script (a new file)\n"
            "  --replay FILE     play the key script in FILE, then read the keyboard\n"
            "  --lpt1 PATH       install printer port LPT1; its bytes are appended to PATH\n"
            "  --lpt2 PATH       likewise LPT2\n"
@@ -29,6 +35,7 @@ const char* usage_text() {
            "  --keys SCRIPT     the key script: a key per character, or {ESC}, {F1}, ...\n"
            "  --keys-file FILE  the key script from a file (line breaks are skipped)\n"
            "  --attrs           add the attribute bytes to each dump\n"
+           "  --last-screen     dump the last screen shown when the script ends the program\n"
            "  --video-mode N    the video mode the machine starts in (0-7, default 3)\n"
            "  --snow-free       a snow-free colour adapter\n"
            "  --dos-version X.Y the DOS version reported (default 5.0)\n"
@@ -71,6 +78,9 @@ ParsedOptions parse_command_line(const std::vector<std::string>& args) {
         } else if (a == "--attrs") {
             o.attrs = true;
             headless_only_used = true;
+        } else if (a == "--last-screen") {
+            o.last_screen = true;
+            headless_only_used = true;
         } else if (a == "--snow-free") {
             o.machine.snow_free = true;
             headless_only_used = true;
@@ -84,7 +94,7 @@ ParsedOptions parse_command_line(const std::vector<std::string>& args) {
         } else if (a == "--video-mode") {
             if (!value(v)) return fail("option --video-mode needs a value");
             if (v.size() != 1 || v[0] < '0' || v[0] > '7')
-                return fail("--video-mode takes a mode from 0 to 7, not '" + v + "'");
+                return fail("--video-mode takes a mode from 0 to 7, not '" + shown(v) + "'");
             o.machine.video_mode = static_cast<std::uint8_t>(v[0] - '0');
             headless_only_used = true;
         } else if (a == "--dos-version") {
@@ -101,7 +111,7 @@ ParsedOptions parse_command_line(const std::vector<std::string>& args) {
             };
             const int major = digits(v.substr(0, dot));
             const int minor = dot == std::string::npos ? -1 : digits(v.substr(dot + 1));
-            if (major < 0 || minor < 0) return fail("--dos-version takes X.Y (for example 3.30), not '" + v + "'");
+            if (major < 0 || minor < 0) return fail("--dos-version takes X.Y (for example 3.30), not '" + shown(v) + "'");
             o.machine.dos_major = static_cast<std::uint8_t>(major);
             o.machine.dos_minor = static_cast<std::uint8_t>(minor);
             headless_only_used = true;
@@ -109,20 +119,23 @@ ParsedOptions parse_command_line(const std::vector<std::string>& args) {
             if (!value(v) || v.empty()) return fail("option " + a + " needs a file");
             (a == "--state" ? o.state_file : a == "--record" ? o.record_file : o.replay_file) = v;
             if (a != "--state") terminal_only_used = true;
+        } else if (a == "--no-state") {
+            o.no_state = true;
         } else if (a == "--lpt1" || a == "--lpt2" || a == "--com1" || a == "--com2") {
             if (!value(v) || v.empty()) return fail("option " + a + " needs a path");
             const int port = a == "--lpt1" ? 0 : a == "--lpt2" ? 1 : a == "--com1" ? 2 : 3;
             o.ports[static_cast<std::size_t>(port)] = v;
         } else {
-            return fail("unknown option '" + a + "'");
+            return fail("unknown option '" + shown(a) + "'");
         }
     }
+    if (o.no_state && o.state_file) return fail("--state and --no-state cannot go together");
     if (o.mode == RunMode::headless) {
         if (o.keys.has_value() == o.keys_file.has_value())
             return fail("--headless needs exactly one of --keys SCRIPT and --keys-file FILE");
         if (terminal_only_used) return fail("--record and --replay go without --headless (use --keys-file)");
     } else if (headless_only_used) {
-        return fail("--keys, --keys-file, --attrs, --video-mode, --snow-free, --dos-version and "
+        return fail("--keys, --keys-file, --attrs, --last-screen, --video-mode, --snow-free, --dos-version and "
                     "--already-active go with --headless");
     }
     return out;

@@ -16,6 +16,7 @@ struct Options {
     MachineConfig machine;
     std::array<std::optional<std::string>, 4> ports;  // indexed by PortId
     std::optional<std::string> state_file;  // the saved work, read at start and written on the way out
+    bool no_state = false;                   // no saved work, not even the terminal's default file
     // Terminal only.
     std::optional<std::string> record_file;  // every key typed is appended here
     std::optional<std::string> replay_file;  // a key script played before the keyboard
@@ -23,6 +24,7 @@ struct Options {
     std::optional<std::string> keys;
     std::optional<std::string> keys_file;
     bool attrs = false;
+    bool last_screen = false;  // dump the last screen shown also when the script ends the program
     // Both.
     bool precise = false;  // --precise: the correctly rounded functions
 };

@@ -36,6 +36,13 @@ std::uint16_t HeadlessHost::next_key() {
     return steps_[next_++].key;
 }
 
+std::size_t HeadlessHost::keys_left() const {
+    std::size_t n = 0;
+    for (std::size_t i = next_; i < steps_.size(); ++i)
+        if (steps_[i].is_key()) ++n;
+    return n;
+}
+
 bool HeadlessHost::key_waiting() { return next_ < steps_.size() && steps_[next_].is_key(); }
 
 void HeadlessHost::idle() {
@@ -47,6 +54,25 @@ void HeadlessHost::print_text(std::string_view text) {
     out_ << text;
     out_.flush();
 }
+
+namespace {
+
+// The program ended through the menu: the screen it gives back is the
+// user's, so the one it showed last is dumped when asked for.
+class LastScreenDump final : public LastScreenWatcher {
+public:
+    LastScreenDump(bool attrs, std::ostream& out) : attrs_(attrs), out_(out) {}
+    void last_screen(const VirtualPC& pc) override {
+        out_ << screen_dump(pc, attrs_);
+        out_.flush();
+    }
+
+private:
+    bool attrs_;
+    std::ostream& out_;
+};
+
+}  // namespace
 
 int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
     std::vector<ScriptStep> steps;
@@ -69,7 +95,20 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
     // The machine and the program are large fixed-size objects: keep them off the stack.
     auto pc = std::make_unique<VirtualPC>(host, options.machine);
     auto program = std::make_unique<Program>(*pc, options.precise ? NumberMode::precise : NumberMode::classic);
-    const bool keep_state = options.state_file && load_state_into(*options.state_file, *program, err);
+    LastScreenDump last_screen(options.attrs, out);
+    if (options.last_screen) program->watch_last_screen(&last_screen);
+    // Only a file named with --state: a key script gives the same screens on every machine.
+    std::unique_ptr<StateKeeper> state;
+    if (options.state_file && !options.no_state) {
+        std::string why;
+        if (!check_state_path(*options.state_file, false, why)) {
+            err << "fincalc: " << why << "\n";
+            return 1;
+        }
+        state = std::make_unique<StateKeeper>(*options.state_file);
+        if (load_state_into(*state, *program, err) == StateLoad::unusable) return 1;
+    }
+    const bool keep_state = state != nullptr;
     try {
         program->run();
     } catch (const HeadlessHost::ScriptEnded&) {
@@ -77,7 +116,8 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
         return 0;  // the run is cut off, not ended: its work is not saved
     }
     finish_ports(host.sinks(), err);
-    if (keep_state && !save_state_from(*options.state_file, *program, err)) return 1;
+    report_unplayed_keys(host.keys_left() + static_cast<std::size_t>(program->unread_keys()), err);
+    if (keep_state && !save_state_from(*state, *program, err)) return 1;
     return 0;
 }
 

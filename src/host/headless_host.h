@@ -16,6 +16,8 @@ namespace fincalc::host {
 class HeadlessHost final : public Host {
 public:
     HeadlessHost(std::vector<ScriptStep> steps, bool attrs, std::ostream& out);
+    // The keys of the script not yet handed to the program.
+    std::size_t keys_left() const;
 
     std::array<PortSink, 4>& sinks() { return sinks_; }
 

@@ -3,8 +3,8 @@
 #include <cctype>
 
 #include "host/file_io.h"
-
 #include "host/keys.h"
+#include "host/shown_text.h"
 
 namespace fincalc::host {
 
@@ -39,7 +39,7 @@ ParsedScript parse_key_script(std::string_view script) {
         } else if (const auto k = key_for_name(name)) {
             out.steps.push_back({false, *k});
         } else {
-            out.error = "key script: unknown key name {" + std::string(name) + "}";
+            out.error = "key script: unknown key name {" + shown(name) + "}";
             return out;
         }
         i = close;
@@ -55,11 +55,17 @@ int read_key_script_file(const std::string& path, std::vector<ScriptStep>& steps
     }
     ParsedScript parsed = parse_key_script(text);
     if (!parsed.error.empty()) {
-        why = path + ": " + parsed.error;
+        why = shown(path) + ": " + parsed.error;
         return 2;
     }
     steps = std::move(parsed.steps);
     return 0;
+}
+
+void report_unplayed_keys(std::size_t count, std::ostream& err) {
+    if (count == 0) return;
+    err << "fincalc: the program ended before its key script: " << count << (count == 1 ? " key was" : " keys were")
+        << " not played\n";
 }
 
 }  // namespace fincalc::host

@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/keys.h"
+#include "host/shown_text.h"
 
 namespace fincalc::host {
 
@@ -50,10 +52,23 @@ KeyRecorder::~KeyRecorder() {
 }
 
 bool KeyRecorder::open(const std::string& path, std::string& why) {
-    // O_NOFOLLOW: a link put in the recording's place is not followed.
-    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // A recording is the key script of one run, so it starts a new file; a
+    // replay of the same file has been read whole before this. O_NOFOLLOW: a
+    // link put in the recording's place is not followed. O_NONBLOCK: a FIFO
+    // that no program reads would otherwise hold fincalc before its screen
+    // comes up; and a reader that stops reading costs keys of the recording
+    // (said at the end), never the calculator's answer.
+    fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd_ < 0) {
-        why = path + ": " + std::strerror(errno);
+        const int error = errno;
+        struct stat st {};
+        if (error == ELOOP && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            why = shown(path) + " is a symbolic link; the keys are recorded only into a file named itself, "
+                                "never through a link, which could lead anywhere";
+        else if (error == ENXIO)
+            why = shown(path) + " is a FIFO that no program reads; start its reader first";
+        else
+            why = shown(path) + ": " + std::strerror(error);
         return false;
     }
     path_ = path;
@@ -76,7 +91,7 @@ void KeyRecorder::append(const std::string& text) {
         const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            error_ = path_ + ": " + std::strerror(n < 0 ? errno : EIO);
+            error_ = shown(path_) + ": " + std::strerror(n < 0 ? errno : EIO);
             return;
         }
         done += static_cast<std::size_t>(n);
@@ -89,6 +104,13 @@ KeyTapHost::KeyTapHost(Host& inner, const std::vector<ScriptStep>& steps, KeyRec
         if (!step.dump) replay_.push_back(step);
 }
 
+std::size_t KeyTapHost::replay_keys_unread(std::size_t unread_handed) const {
+    std::size_t n = unread_handed > typed_keys_ ? unread_handed - typed_keys_ : 0;
+    for (std::size_t i = next_; i < replay_.size(); ++i)
+        if (replay_[i].is_key()) ++n;
+    return n;
+}
+
 void KeyTapHost::skip_waits() {
     while (replaying() && replay_[next_].wait) ++next_;
 }
@@ -96,7 +118,9 @@ void KeyTapHost::skip_waits() {
 std::uint16_t KeyTapHost::next_key() {
     skip_waits();  // a read that blocks is a wait
     const bool waited = waiting_ || !offered_;
-    const std::uint16_t key = replaying() ? replay_[next_++].key : inner_.next_key();
+    const bool replayed = replaying();
+    const std::uint16_t key = replayed ? replay_[next_++].key : inner_.next_key();
+    if (!replayed) ++typed_keys_;
     if (recorder_ != nullptr) {
         if (waited && busy_poll_) recorder_->record_wait();
         recorder_->record(key);

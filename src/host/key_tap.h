@@ -16,8 +16,9 @@ namespace fincalc::host {
 // character itself where it stands for the key, else a {NAME}, else {KEY:XXXX}.
 std::string key_script_text(std::uint16_t key);
 
-// Appends keys to a file: created with mode 0600, never truncated, every key
-// written through to the file as it comes, so a crash loses none.
+// Writes keys to a file: a new file for each run (created with mode 0600, or
+// emptied), every key written through to the file as it comes, so a crash
+// loses none.
 class KeyRecorder {
 public:
     KeyRecorder() = default;
@@ -25,7 +26,7 @@ public:
     KeyRecorder& operator=(const KeyRecorder&) = delete;
     ~KeyRecorder();
 
-    // Opens path for appending; false with why ("PATH: reason") when it cannot.
+    // Opens path, emptied; false with why ("PATH: reason") when it cannot.
     bool open(const std::string& path, std::string& why);
     bool is_open() const { return fd_ >= 0; }
     // Appends the key (and a line break after ESC, one line per screen visit).
@@ -52,6 +53,11 @@ class KeyTapHost final : public Host {
 public:
     // steps: the replay script (its DUMP steps are skipped); recorder may be null.
     KeyTapHost(Host& inner, const std::vector<ScriptStep>& steps, KeyRecorder* recorder);
+
+    // The keys of the replay script that the program never read, given the
+    // keys it was handed but did not read (the newest ones): replayed keys
+    // come before any typed key.
+    std::size_t replay_keys_unread(std::size_t unread_handed) const;
 
     std::uint16_t next_key() override;
     bool key_waiting() override;
@@ -84,6 +90,7 @@ private:
     Host& inner_;
     std::vector<ScriptStep> replay_;
     std::size_t next_ = 0;
+    std::size_t typed_keys_ = 0;  // handed over from the keyboard
     KeyRecorder* recorder_;
     // Since the last key: a poll found none; the program went on working
     // after one; the program waited (idle); the last poll found a key.

@@ -12,7 +12,7 @@ inline constexpr std::uint16_t esc = 0x011B, enter = 0x1C0D, backspace = 0x0E08,
 inline constexpr std::uint16_t up = 0x4800, down = 0x5000, left = 0x4B00, right = 0x4D00;
 inline constexpr std::uint16_t home = 0x4700, end = 0x4F00, pgup = 0x4900, pgdn = 0x5100;
 inline constexpr std::uint16_t insert = 0x5200, del = 0x5300;
-inline constexpr std::uint16_t ctrl_l = 0x260C, ctrl_q = 0x1011;
+inline constexpr std::uint16_t ctrl_l = 0x260C, ctrl_q = 0x1011, ctrl_z = 0x2C1A;
 // F1-F10 and Shift+F1-F10, n from 1 to 10.
 constexpr std::uint16_t f(int n) { return static_cast<std::uint16_t>((0x3A + n) << 8); }
 constexpr std::uint16_t shift_f(int n) { return static_cast<std::uint16_t>((0x53 + n) << 8); }

@@ -1,9 +1,12 @@
 // fincalc: makes a host, the virtual PC on it and the program on the
 // virtual PC, and runs it.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 
 #include "app/program.h"
@@ -16,6 +19,52 @@
 
 namespace {
 
+// A standard descriptor that is closed would be taken by the first file
+// fincalc opens (a port, the recording), and messages or dumps would land
+// in it: each closed one is opened on /dev/null before anything else.
+void open_closed_standard_descriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+}
+
+// The state file of a terminal run: --state FILE, or the default one unless
+// --no-state. false after telling why the run cannot keep its work.
+bool terminal_state_path(const fincalc::host::Options& options, std::optional<std::string>& path) {
+    if (options.no_state) return true;
+    std::string why;
+    std::string file;
+    if (options.state_file) {
+        file = *options.state_file;
+    } else if (!fincalc::host::default_state_path(file, why)) {
+        std::cerr << "fincalc: " << why << "\n";
+        return false;
+    }
+    if (!fincalc::host::check_state_path(file, !options.state_file, why)) {
+        std::cerr << "fincalc: " << why << "\n";
+        return false;
+    }
+    path = file;
+    return true;
+}
+
+// Waits for Enter before the screen is taken, so that a message said at
+// start is read before the full screen covers it.
+void wait_for_enter() {
+    std::cerr << "Press Enter to go on." << std::flush;
+    char c = 0;
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR) break;  // a signal: the run ends as the signal says
+        if (n <= 0 || c == '\n' || c == '\r') break;
+    }
+}
+
 int run_terminal(const fincalc::host::Options& options) {
     using fincalc::host::TerminalHost;
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
@@ -26,6 +75,19 @@ int run_terminal(const fincalc::host::Options& options) {
     if (const std::string refusal = fincalc::host::terminal_refusal(); !refusal.empty()) {
         std::cerr << refusal << "\n";
         return 1;
+    }
+    // A second fincalc on this terminal leaves the first one's screen as it
+    // is: the lock is asked before anything is opened or written.
+    TerminalHost::install_signal_handlers();
+    TerminalHost host;
+    {
+        std::string why;
+        if (!host.take_active_lock(why)) {
+            std::cerr << "fincalc: another fincalc is already running on this terminal (a stopped one comes back "
+                         "with fg)\n";
+            return 1;
+        }
+        if (!why.empty()) std::cerr << "fincalc: cannot tell whether fincalc already runs here: " << why << "\n";
     }
     // Everything the command line names is opened before the terminal is touched.
     std::vector<fincalc::host::ScriptStep> replay;
@@ -44,20 +106,30 @@ int run_terminal(const fincalc::host::Options& options) {
             return 1;
         }
     }
-    TerminalHost::install_signal_handlers();
-    TerminalHost host;
+    std::optional<std::string> state_path;
+    if (!terminal_state_path(options, state_path)) return 1;
     // A port file that cannot be used at all stops fincalc before the
     // screen is taken; a FIFO with no reader is a port that is not ready.
     if (!fincalc::host::install_ports(host.sinks(), options.ports, std::cerr)) return 1;
-    fincalc::MachineConfig machine = options.machine;
-    std::string why;
-    if (!host.take_active_lock(why)) machine.already_active = true;
-    if (!why.empty()) std::cerr << "fincalc: cannot tell whether fincalc already runs here: " << why << "\n";
     fincalc::host::KeyTapHost keys(host, replay, recorder.is_open() ? &recorder : nullptr);
-    auto pc = std::make_unique<fincalc::VirtualPC>(keys, machine);
+    auto pc = std::make_unique<fincalc::VirtualPC>(keys, options.machine);
     auto program = std::make_unique<fincalc::Program>(
         *pc, options.precise ? fincalc::NumberMode::precise : fincalc::NumberMode::classic);
-    const bool keep_state = options.state_file && fincalc::host::load_state_into(*options.state_file, *program, std::cerr);
+    std::unique_ptr<fincalc::host::StateKeeper> state;
+    if (state_path) {
+        state = std::make_unique<fincalc::host::StateKeeper>(*state_path);
+        switch (fincalc::host::load_state_into(*state, *program, std::cerr)) {
+        case fincalc::host::StateLoad::fresh:
+        case fincalc::host::StateLoad::loaded:
+            break;
+        case fincalc::host::StateLoad::set_aside:
+            wait_for_enter();
+            break;
+        case fincalc::host::StateLoad::unusable:
+            return 1;
+        }
+    }
+    const bool keep_state = state != nullptr;
     auto report_recording = [&] {
         if (!recorder.error().empty()) std::cerr << "fincalc: the recording lacks keys: " << recorder.error() << "\n";
     };
@@ -71,7 +143,7 @@ int run_terminal(const fincalc::host::Options& options) {
             // SIGTERM, SIGHUP and SIGINT end the run as ESC on the menu would; SIGQUIT leaves at once.
             if (keep_state && stop.signal != SIGQUIT) {
                 program->keep_open_work();
-                fincalc::host::save_state_from(*options.state_file, *program, std::cerr);
+                fincalc::host::save_state_from(*state, *program, std::cerr);
             }
             std::signal(stop.signal, SIG_DFL);
             std::raise(stop.signal);
@@ -86,13 +158,16 @@ int run_terminal(const fincalc::host::Options& options) {
     host.end_screen();
     fincalc::host::finish_ports(host.sinks(), std::cerr);
     report_recording();
-    if (keep_state && !fincalc::host::save_state_from(*options.state_file, *program, std::cerr)) return 1;
+    fincalc::host::report_unplayed_keys(keys.replay_keys_unread(static_cast<std::size_t>(program->unread_keys())),
+                                        std::cerr);
+    if (keep_state && !fincalc::host::save_state_from(*state, *program, std::cerr)) return 1;
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    open_closed_standard_descriptors();
     // A port file that cannot grow (a file size limit) or whose reader went
     // away fails its write, as a printer's time-out does; it never ends fincalc.
     std::signal(SIGPIPE, SIG_IGN);

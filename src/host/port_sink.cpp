@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/shown_text.h"
+
 namespace fincalc::host {
 
 namespace {
@@ -42,7 +44,7 @@ bool PortSink::open_sink(std::string* why) {
     fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd_ < 0) {
         const int error = errno;
-        if (why) *why = path_ + ": " + std::strerror(error);
+        if (why) *why = shown(path_) + ": " + std::strerror(error);
         errno = error;
         return false;
     }
@@ -159,7 +161,7 @@ std::string PortSink::finish() {
     flush();
     close_sink();
     if (unreported_ == 0) return {};
-    std::string why = path_ + ": the last " + std::to_string(unreported_) + (unreported_ == 1 ? " byte" : " bytes") +
+    std::string why = shown(path_) + ": the last " + std::to_string(unreported_) + (unreported_ == 1 ? " byte" : " bytes") +
                       " could not be written";
     why += last_error_ != 0 ? std::string(": ") + std::strerror(last_error_) : std::string(" (time-out)");
     lost_ = false;

@@ -7,6 +7,8 @@
 #include <term.h>
 #include <unistd.h>
 
+#include "host/shown_text.h"
+
 namespace fincalc::host {
 
 bool capability_present(const char* s) {
@@ -16,7 +18,7 @@ bool capability_present(const char* s) {
 std::string terminal_refusal() {
     const char* term = std::getenv("TERM");
     const bool named = term != nullptr && *term != '\0';
-    const std::string which = named ? "TERM=" + std::string(term) : std::string("TERM not set");
+    const std::string which = named ? "TERM=" + shown(term) : std::string("TERM not set");
     const std::string advice = "; use a terminal such as xterm, or --headless";
     const std::string cannot = "fincalc: this terminal (" + which + ") cannot show a full screen" + advice;
     if (!named || std::strcmp(term, "dumb") == 0) return cannot;

@@ -19,6 +19,8 @@
 
 #include "host/keys.h"
 #include "host/screen_text.h"
+#include "host/short_screen.h"
+#include "host/shown_text.h"
 #include "host/terminal_description.h"
 #include "platform/virtual_pc.h"
 #include "shell/cp437.h"
@@ -41,7 +43,13 @@ std::size_t g_restore_length = 0;
 // The lock file to remove; empty when none is held.
 char g_lock_path[4096];
 
+// Set when the process goes on after a stop (Ctrl+Z, SIGTSTP, SIGSTOP):
+// the shell had the terminal meanwhile and left it in its own modes.
+volatile std::sig_atomic_t g_continued = 0;
+
 void on_stop_signal(int sig) { g_signal = sig; }
+
+void on_continue_signal(int) { g_continued = 1; }
 
 void on_fatal_signal(int sig) {
     // Only async-signal-safe calls: put the terminal back, then die as the signal says.
@@ -87,6 +95,11 @@ void TerminalHost::install_signal_handlers() {
     fatal.sa_handler = on_fatal_signal;
     sigemptyset(&fatal.sa_mask);
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::sigaction(sig, &fatal, nullptr);
+    struct sigaction resume {};
+    resume.sa_handler = on_continue_signal;
+    sigemptyset(&resume.sa_mask);
+    resume.sa_flags = SA_RESTART;
+    ::sigaction(SIGCONT, &resume, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 }
 
@@ -97,12 +110,12 @@ bool TerminalHost::take_active_lock(std::string& why) {
     } else {
         dir = "/tmp/fincalc-" + std::to_string(::getuid());
         if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-            why = dir + ": " + std::strerror(errno);
+            why = shown(dir) + ": " + std::strerror(errno);
             return true;  // no lock can be had: run without one
         }
         struct stat st {};
         if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
-            why = dir + " is not a directory of this user";
+            why = shown(dir) + " is not a directory of this user";
             return true;
         }
     }
@@ -116,14 +129,14 @@ bool TerminalHost::take_active_lock(std::string& why) {
     for (;;) {
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
-            why = path + ": " + std::strerror(errno);
+            why = shown(path) + ": " + std::strerror(errno);
             return true;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             ::close(fd);
             if (error == EWOULDBLOCK) return false;
-            why = path + ": " + std::strerror(error);
+            why = shown(path) + ": " + std::strerror(error);
             return true;
         }
         struct stat held {}, named {};
@@ -213,7 +226,8 @@ void TerminalHost::check_signal() const {
     if (g_signal != 0) throw Interrupted{g_signal};
 }
 
-bool TerminalHost::size_ok() const { return LINES >= 25 && COLS >= 80; }
+// 24 rows are enough: the row the screen can spare is left out (see draw).
+bool TerminalHost::size_ok() const { return LINES >= screen_rows - 1 && COLS >= screen_columns; }
 
 void TerminalHost::show_size_request() {
     const std::string request = "fincalc needs 80 x 25; this terminal is " + std::to_string(COLS) + " x " +
@@ -240,14 +254,17 @@ void TerminalHost::show_size_request() {
 }
 
 void TerminalHost::wait_for_size() {
-    // Keys typed at a screen that cannot be seen are dropped; Ctrl+Q quits.
+    // Keys typed at a screen that cannot be seen are dropped; Ctrl+Q quits
+    // and Ctrl+Z stops as everywhere.
     ::curs_set(0);
     while (!size_ok()) {
+        take_terminal_again();
         show_size_request();
         const TerminalKeys::Input input = keys_.read(100);
         check_signal();
         if (input.kind != TerminalKeys::Input::Kind::key) continue;
         if (input.word == word::ctrl_q) throw Quit{};
+        if (input.word == word::ctrl_z) suspend();
         if (input.word == word::ctrl_l) ::clearok(stdscr, TRUE);
     }
     ::clearok(stdscr, TRUE);
@@ -270,15 +287,48 @@ short TerminalHost::colour_pair(int foreground, int background) {
     return pair;
 }
 
+void TerminalHost::take_terminal_again() {
+    if (g_continued == 0) return;
+    g_continued = 0;
+    // The program's modes (raw, no echo, the keypad's keys), the alternate
+    // screen (another program may have left it), and all of the screen anew.
+    ::reset_prog_mode();
+    if (alternate_screen_) {
+        const std::string enter = capability_string("smcup");
+        ::putp(enter.c_str());
+    }
+    ::clearok(stdscr, TRUE);
+}
+
+void TerminalHost::suspend() {
+    // Ctrl+Z stops fincalc as SIGTSTP from outside does. ncurses' handler
+    // for it gives the terminal back, stops, and takes the terminal again
+    // when the process goes on; where SIGTSTP is ignored (no shell with job
+    // control to come back to) the key does nothing.
+    struct sigaction current {};
+    ::sigaction(SIGTSTP, nullptr, &current);
+    if (current.sa_handler == SIG_IGN) return;
+    if (current.sa_handler == SIG_DFL) ::endwin();  // no handler: give the terminal back here
+    ::raise(SIGTSTP);
+    g_continued = 1;
+}
+
 void TerminalHost::draw() {
     if (pc_ == nullptr || ended_) return;
     start_screen();
+    take_terminal_again();
     if (!size_ok()) wait_for_size();
     const bool mono_adapter = pc_->peek(bda::segment, bda::video_mode) == 7;
     const bool colours = colour_terminal_ && !mono_adapter;
-    for (int r = 0; r < 25; ++r) {
-        for (int c = 0; c < 80; ++c) {
-            const ShownCell cell = shown_cell(*pc_, r, c);
+    const ScreenCells cells = screen_cells(*pc_);
+    const int cursor_at_row = cursor_row(*pc_), col = cursor_column(*pc_);
+    // A terminal of 24 rows leaves out the one row the screen can spare.
+    const int left_out = LINES < screen_rows ? row_to_leave_out(cells, cursor_at_row) : screen_rows;
+    for (int r = 0; r < screen_rows; ++r) {
+        const int shown_at = terminal_row(r, left_out);
+        if (shown_at < 0) continue;
+        for (int c = 0; c < screen_columns; ++c) {
+            const ShownCell cell = cells[static_cast<std::size_t>(r * screen_columns + c)];
             wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.character)), L'\0'};
             attr_t attrs = A_NORMAL;
             short pair = 0;
@@ -297,13 +347,12 @@ void TerminalHost::draw() {
             }
             cchar_t cc;
             ::setcchar(&cc, text, attrs, pair, nullptr);
-            ::mvwadd_wch(stdscr, r, c, &cc);
+            ::mvwadd_wch(stdscr, shown_at, c, &cc);
         }
     }
-    const int row = cursor_row(*pc_), col = cursor_column(*pc_);
-    if (row < 25 && col < 80) {
+    if (cursor_at_row < screen_rows && col < screen_columns && terminal_row(cursor_at_row, left_out) >= 0) {
         ::curs_set(1);
-        ::wmove(stdscr, row, col);
+        ::wmove(stdscr, terminal_row(cursor_at_row, left_out), col);
     } else {
         ::curs_set(0);
     }
@@ -333,6 +382,9 @@ void TerminalHost::read_input(int timeout_ms) {
         check_signal();
         if (input.kind == Kind::resize) {
             ::clearok(stdscr, TRUE);
+            draw();
+        } else if (input.kind == Kind::key && input.word == word::ctrl_z) {
+            suspend();
             draw();
         } else if (input.kind == Kind::key && input.word == word::ctrl_l) {
             // Something else wrote to the terminal: draw all of it anew.

@@ -58,6 +58,11 @@ private:
     static std::size_t index(PortId p) { return static_cast<std::size_t>(p); }
     void start_screen();
     void draw();
+    // Ctrl+Z: gives the terminal back and stops until the shell lets it go on.
+    void suspend();
+    // After a stop: puts back the terminal's modes and has the next draw
+    // show everything anew.
+    void take_terminal_again();
     // Reads what the terminal has (waiting up to timeout_ms) into the queue.
     void read_input(int timeout_ms);
     void check_signal() const;

@@ -43,7 +43,7 @@ void Accumulator::normalise() {
 
     // Right until the integer part is zero; bits falling off the end are lost.
     if (integer != 0) {
-        const int places = std::bit_width(integer);  // 1..64
+        const int places = static_cast<int>(std::bit_width(integer));  // 1..64
         fraction = places == 64 ? integer : (integer << (64 - places)) | (fraction >> places);
         integer = 0;
         e += places;

@@ -157,7 +157,7 @@ void number_to_text(const Real40& value, int places, int base, NumberText& out) 
 
     char reversed[40];  // 2^127 has 39 decimal digits
     const int n = b == 16 ? integer_digits<16>(integer, reversed) : integer_digits<10>(integer, reversed);
-    int len = 0;
+    std::size_t len = 0;
     if (value.is_negative()) {
         out.chars[len++] = '-';
     }
@@ -172,7 +172,7 @@ void number_to_text(const Real40& value, int places, int base, NumberText& out) 
         out.chars[len++] = digit_char(static_cast<unsigned>(fraction_digits[i]));
     }
     out.chars[len] = '\0';
-    out.length = len;
+    out.length = static_cast<int>(len);
 }
 
 Real40 text_to_number(const char* text, int base) {
@@ -248,7 +248,7 @@ Real40 text_to_number(const char* text, int base) {
     std::uint64_t int_part = integer.lo;
     int exponent = 128;
     if (integer.hi != 0) {
-        const int k = std::bit_width(integer.hi);  // 1..20
+        const int k = static_cast<int>(std::bit_width(integer.hi));  // 1..20
         int_part = (integer.hi << (64 - k)) | (integer.lo >> k);
         fraction = (integer.lo << (64 - k)) | (fraction >> k);
         exponent += k;

@@ -96,7 +96,7 @@ bool newton_root(const Real40& x, int rounds, Real40& g) {
 // A whole number 1..2^24 as a Real40, exactly.
 constexpr Real40 small_whole(int n) {
     const std::uint32_t u = static_cast<std::uint32_t>(n);
-    const int width = std::bit_width(u);
+    const int width = static_cast<int>(std::bit_width(u));
     const std::uint32_t mantissa = u << (32 - width);
     return Real40::from_bytes(static_cast<std::uint8_t>(mantissa >> 16),
                               static_cast<std::uint8_t>((mantissa >> 24) & 0x7F),

@@ -46,15 +46,15 @@ SavedWork busy_work() {
     w.worksheets.percent.ref().values[20] = k::largest_negative;
     w.worksheets.percent.ref().known[20] = 1;
     w.worksheets.simple_interest.ref().values[3] = k::hundred;  // a value on an empty line is kept too
-    w.memories[1] = k::hundred;
-    w.memory_used[1] = true;
-    w.memories[4] = Real40::from_bytes(0x00, 0x80, 0x00, 0x00, 0x00);  // a negative zero, unused
-    w.sum = k::one;
-    w.sum_used = true;
-    w.programmed_keys[0] = {0x3F00, {'1', ',', '2', '3', '4', '.', '5'}};
-    w.programmed_keys[1] = {0x1E61, {'O', 'v', 'e', 'r', 'f', 'l', 'o', 'w'}};
-    w.programmed_key_count = 2;
-    w.number_base = 16;
+    w.calculator.memories[1] = k::hundred;
+    w.calculator.memory_used[1] = true;
+    w.calculator.memories[4] = Real40::from_bytes(0x00, 0x80, 0x00, 0x00, 0x00);  // a negative zero, unused
+    w.calculator.sum_register = k::one;
+    w.calculator.sum_used = true;
+    w.calculator.programmed_keys[0] = {0x3F00, {'1', ',', '2', '3', '4', '.', '5'}};
+    w.calculator.programmed_keys[1] = {0x1E61, {'O', 'v', 'e', 'r', 'f', 'l', 'o', 'w'}};
+    w.calculator.programmed_key_count = 2;
+    w.calculator.number_base = 16;
     w.selected_port = port::com2;
     w.worksheets.grid.owner = GridOwner::statistics;
     w.worksheets.grid.cells[87] = k::one;
@@ -91,11 +91,11 @@ TEST(SavedWork, ReadBackGivesTheSameWork) {
     const SavedItemsCheck check = read(items, back);
     ASSERT_TRUE(check.ok()) << check.reason << " at " << check.item;
     EXPECT_EQ(items_of(back), items);
-    EXPECT_EQ(back.programmed_keys[1].text[8], '\0');
+    EXPECT_EQ(back.calculator.programmed_keys[1].text[8], '\0');
     // Items not given keep what the work had.
     SavedWork partial = busy_work();
     ASSERT_TRUE(read({{"number_base", "10"}}, partial).ok());
-    EXPECT_EQ(partial.number_base, 10);
+    EXPECT_EQ(partial.calculator.number_base, 10);
     EXPECT_EQ(value_of(items_of(partial), "selected_port"), "COM2");
 }
 
@@ -192,6 +192,78 @@ TEST(SavedWork, EveryByteOfEverySavedStateIsInTheItems) {
             bytes[m.offset + b] ^= 1;
             EXPECT_NE(items_of(changed), plain_items) << m.name << " byte " << b;
         }
+    }
+}
+
+}  // namespace
+}  // namespace fincalc
+
+namespace fincalc {
+namespace {
+
+std::vector<SavedItem> as_list(const Items& items) {
+    std::vector<SavedItem> list;
+    for (const auto& [n, v] : items) list.push_back({n, v});
+    return list;
+}
+
+TEST(SavedWork, AListOfThisVersionMustHoldEveryItem) {
+    const Items all = items_of(SavedWork{});
+    EXPECT_EQ(missing_saved_item(as_list(all), saved_work_version), nullptr);
+    for (std::size_t drop = 0; drop < all.size(); ++drop) {
+        Items less = all;
+        less.erase(less.begin() + static_cast<long>(drop));
+        const char* missing = missing_saved_item(as_list(less), saved_work_version);
+        ASSERT_NE(missing, nullptr) << all[drop].first;
+        EXPECT_EQ(missing, all[drop].first);
+    }
+    EXPECT_STREQ(missing_saved_item({}, saved_work_version), "simple_interest");
+}
+
+// A worksheet item whose first line holds value (K or U and ten hex digits)
+// and whose other lines are empty.
+std::string lines(std::size_t count, const std::string& first) {
+    std::string text = first;
+    for (std::size_t i = 1; i < count; ++i) text += " U0000000000";
+    return text;
+}
+
+TEST(SavedWork, AMergeTakesOnlyThisRunsChangesAndNamesTheOthersItReplaces) {
+    const std::string loan_a = lines(7, "K0000000081"), loan_b = lines(7, "K0000000082");
+    const std::string memories_1 = lines(5, "K0000000081"), memories_2 = lines(5, "K0000000083");
+    struct Case {
+        const char* what;
+        Items mine, theirs;  // the items each run changed since both read a new run's work
+        std::vector<std::string> replaced;
+    };
+    const Case cases[] = {
+        {"different items", {{"loan", loan_a}, {"memories", memories_1}},
+         {{"savings", lines(6, "K0000000084")}, {"sum", "K0000000081"}}, {}},
+        {"one item changed by both", {{"loan", loan_a}, {"number_base", "16"}},
+         {{"loan", loan_b}, {"savings", lines(6, "K0000000084")}}, {"loan"}},
+        {"one item changed by both to the same value", {{"programmed_keys", "3B00:1"}},
+         {{"programmed_keys", "3B00:1"}}, {}},
+        {"nothing changed here", {}, {{"loan", loan_b}, {"selected_port", "LPT2"}}, {}},
+        {"three changed by both, named in the items' order",
+         {{"sum", "K0000000081"}, {"loan", loan_a}, {"memories", memories_1}},
+         {{"memories", memories_2}, {"loan", loan_b}, {"sum", "K0000000082"}}, {"loan", "memories", "sum"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SavedWork read_at_start;
+        SavedWork now = read_at_start, file = read_at_start;
+        ASSERT_TRUE(read(c.mine, now).ok());
+        ASSERT_TRUE(read(c.theirs, file).ok());
+        SavedItemNames replaced;
+        merge_saved_work(read_at_start, now, file, replaced);
+        EXPECT_EQ(std::vector<std::string>(replaced.names.begin(), replaced.names.begin() + static_cast<long>(replaced.count)),
+                  c.replaced);
+        // Every item is this run's where it changed it, else the other run's
+        // where that one did, else as both read it.
+        SavedWork expected = read_at_start;
+        ASSERT_TRUE(read(c.theirs, expected).ok());
+        ASSERT_TRUE(read(c.mine, expected).ok());
+        EXPECT_EQ(items_of(file), items_of(expected));
     }
 }
 

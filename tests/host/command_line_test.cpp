@@ -26,6 +26,11 @@ TEST(CommandLine, HeadlessOptionsSetTheMachine) {
     EXPECT_EQ(*t.options.record_file, "r");
     EXPECT_EQ(*t.options.replay_file, "p");
     EXPECT_EQ(*parse_command_line({"--headless", "--keys", "", "--state", "s"}).options.state_file, "s");
+    EXPECT_FALSE(t.options.no_state);
+    const auto none = parse_command_line({"--no-state"});
+    ASSERT_EQ(none.error, "");
+    EXPECT_TRUE(none.options.no_state);
+    EXPECT_FALSE(none.options.state_file);
 }
 
 TEST(CommandLine, BadInputIsNamed) {
@@ -42,9 +47,11 @@ TEST(CommandLine, BadInputIsNamed) {
         {{"--headless", "--keys", "", "--dos-version", "2"}, "--dos-version takes X.Y (for example 3.30), not '2'"},
         {{"--lpt1"}, "option --lpt1 needs a path"},
         {{"--state"}, "option --state needs a file"},
+        {{"--state", "s", "--no-state"}, "--state and --no-state cannot go together"},
+        {{"--headless", "--keys", "", "--no-state", "--state", "s"}, "--state and --no-state cannot go together"},
         {{"--record", ""}, "option --record needs a file"},
         {{"--headless", "--keys", "", "--replay", "f"}, "--record and --replay go without --headless (use --keys-file)"},
-        {{"--attrs"}, "--keys, --keys-file, --attrs, --video-mode, --snow-free, --dos-version and --already-active go with --headless"},
+        {{"--attrs"}, "--keys, --keys-file, --attrs, --last-screen, --video-mode, --snow-free, --dos-version and --already-active go with --headless"},
     };
     for (const Case& c : cases) EXPECT_EQ(parse_command_line(c.args).error, c.error);
     EXPECT_EQ(parse_command_line({"--help"}).options.mode, RunMode::help);

@@ -52,15 +52,17 @@ TEST(KeyTap, ReplaysTheScriptThenHandsOverAndRecordsEveryKey) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST(KeyTap, ARecordingIsAppendedToNeverTruncated) {
+TEST(KeyTap, EachRecordingStartsANewFile) {
+    // A recording is the key script of one run: played, it ends where that
+    // run ended, so a second run's keys after it would never be played.
     const std::string path = test::temp_path("again.txt");
-    for (int run = 0; run < 2; ++run) {
+    for (std::uint16_t key : {0x0231, 0x0332}) {
         KeyRecorder recorder;
         std::string why;
         ASSERT_TRUE(recorder.open(path, why)) << why;
-        recorder.record(0x0231);
+        recorder.record(key);
     }
-    EXPECT_EQ(test::read_file(path), "11");
+    EXPECT_EQ(test::read_file(path), "2");
     KeyRecorder recorder;
     std::string why;
     EXPECT_FALSE(recorder.open(test::temp_path("no/such/dir"), why));

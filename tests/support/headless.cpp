@@ -4,10 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
+#include <system_error>
 
 #include "host/command_line.h"
 #include "host/headless_host.h"
+#include "support/scratch.h"
 
 namespace fincalc::test {
 
@@ -59,10 +60,9 @@ std::string compare_golden(const std::string& name, const std::string& text) {
 }
 
 std::string temp_path(const std::string& name) {
-    const auto dir = std::filesystem::temp_directory_path() / ("fincalc-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const auto path = dir / name;
-    std::filesystem::remove(path);
+    const auto path = std::filesystem::path(scratch_dir()) / name;
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
     return path.string();
 }
 

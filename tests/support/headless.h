@@ -24,7 +24,8 @@ std::string compare_golden(const std::string& name, const std::string& text);
 // Reads a whole file (empty when it does not exist).
 std::string read_file(const std::string& path);
 
-// A fresh path in the test's temporary directory (the file does not exist).
+// A fresh path in the test process's scratch directory (support/scratch.h):
+// nothing is there.
 std::string temp_path(const std::string& name);
 
 }  // namespace fincalc::test

@@ -4,8 +4,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
-#include <unistd.h>
+
+#include "support/scratch.h"
 
 namespace fincalc::test {
 
@@ -22,17 +26,55 @@ std::string TmuxSession::binary() { return FINCALC_BINARY; }
 
 bool TmuxSession::available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
+// The server's socket is in the test's scratch directory, and the shell's
+// home, saved state, runtime (lock files) and temporary directories are the
+// scratch directory too: no test reads or writes the user's own files.
 TmuxSession::TmuxSession(int columns, int rows)
-    : socket_("fincalc-test-" + std::to_string(::getpid()) + "-" + std::to_string(++g_sessions)) {
-    run("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-        " 'env -i HOME=\"$HOME\" PATH=\"$PATH\" TERM=tmux-256color PS1=\"READY$ \" bash --norc --noprofile'");
+    : socket_(scratch_dir() + "/tmux-" + std::to_string(++g_sessions)) {
+    // Each session's fincalc keeps its work by default in a state directory
+    // of the session's own, made by fincalc when it first saves.
+    state_home_ = socket_ + "-state";
+    const std::string dir = quote(scratch_dir());
+    const std::string shell = "env -i HOME=" + dir + " XDG_STATE_HOME=" + quote(state_home_) + " XDG_RUNTIME_DIR=" + dir +
+                              " TMPDIR=" + dir + " HISTFILE=/dev/null" +
+                              " PATH=\"$PATH\" TERM=tmux-256color PS1=\"READY$ \" bash --norc --noprofile";
+    run("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " + quote(shell));
     wait_for("READY$");
+    pane_session_ = shell_pid();
 }
 
-TmuxSession::~TmuxSession() { run("kill-server"); }
+// The pane's shell leads a session of its own, which holds every program
+// started in the pane.
+bool TmuxSession::pane_session_running() const {
+    if (pane_session_ <= 0) return false;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
+        // pid (command) state ppid pgrp session ...
+        const auto paren = stat.rfind(')');
+        if (paren == std::string::npos) continue;
+        std::istringstream fields(stat.substr(paren + 1));
+        char state = 0;
+        long parent = 0, group = 0, session = 0;
+        if (!(fields >> state >> parent >> group >> session)) continue;
+        if (session == pane_session_ && state != 'Z' && state != 'X') return true;
+    }
+    return false;
+}
+
+// The pane's programs end on the hangup, some after saving their work in
+// the scratch directory: the session waits for them, so that nothing is
+// written there once the test is over.
+TmuxSession::~TmuxSession() {
+    run("kill-server");
+    wait_until([this] { return !pane_session_running(); });
+}
 
 std::string TmuxSession::run(const std::string& args) {
-    const std::string cmd = "tmux -L " + socket_ + " " + args + " 2>/dev/null";
+    const std::string cmd = "tmux -f /dev/null -S " + quote(socket_) + " " + args + " 2>/dev/null";
     std::string out;
     if (FILE* p = ::popen(cmd.c_str(), "r")) {
         std::array<char, 4096> buf;

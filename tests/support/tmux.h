@@ -1,7 +1,7 @@
 #pragma once
 // Drives the real terminal host: a shell in a detached tmux session of its
-// own (a private tmux server), keys sent with send-keys, the pane read back
-// with capture-pane.
+// own (a private tmux server on a socket in the test's scratch directory),
+// keys sent with send-keys, the pane read back with capture-pane.
 #include <functional>
 #include <string>
 
@@ -37,13 +37,20 @@ public:
     // Sends bytes as they are (send-keys -H), as a terminal would send a sequence.
     void send_bytes(const std::string& bytes);
 
+    // The XDG_STATE_HOME of the shell in the pane, in the test's scratch
+    // directory: fincalc's default state file is state_home()/fincalc/state.
+    const std::string& state_home() const { return state_home_; }
+
     // The fincalc binary of this build.
     static std::string binary();
     static bool available();
 
 private:
     std::string run(const std::string& args);
+    bool pane_session_running() const;
     std::string socket_;
+    int pane_session_ = 0;
+    std::string state_home_;
 };
 
 }  // namespace fincalc::test

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 #include "support/headless.h"
 #include "support/tmux.h"
@@ -24,12 +26,23 @@ struct Case {
     std::string arguments;  // after the binary; may redirect, never holds a single quote
     End end;
     int status;
+    std::string message = {};  // when given: standard error holds it (and arguments do not redirect it)
+    std::string before_end = {};  // a command run once the menu is up, before the end
 };
 
 TEST(ExitStatus, EveryWayOut) {
     if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
     const std::string keys = temp_path("keys.txt");
     const std::string bad_keys = temp_path("bad-keys.txt");
+    const std::string errors = temp_path("errors.txt");
+    // A directory that is a file by the time the work is saved.
+    const std::string gone = temp_path("state-dir");
+    std::filesystem::create_directory(gone);
+    const std::string fifo = temp_path("record-fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link = temp_path("record-link");
+    std::filesystem::create_symlink(keys, link);
+    const std::string unwritable = "cannot keep the work in /proc/fincalc-test-state: cannot make a file in /proc";
     {
         std::FILE* f = std::fopen(bad_keys.c_str(), "w");
         ASSERT_NE(f, nullptr);
@@ -49,8 +62,19 @@ TEST(ExitStatus, EveryWayOut) {
         {"keys file missing", "--headless --keys-file " + keys + ".none 2>/dev/null", End::by_itself, 1},
         {"replay file missing", "--replay " + keys + ".none 2>/dev/null", End::by_itself, 1},
         {"recording cannot be opened", "--record " + keys + ".none/x 2>/dev/null", End::by_itself, 1},
+        {"recording is a FIFO that nobody reads", "--record " + fifo, End::by_itself, 1,
+         "fincalc: cannot record the keys: " + fifo + " is a FIFO that no program reads; start its reader first\n"},
+        {"recording is a symbolic link", "--record " + link, End::by_itself, 1,
+         "fincalc: cannot record the keys: " + link + " is a symbolic link; the keys are recorded only into a file "
+         "named itself, never through a link, which could lead anywhere\n"},
         {"port file cannot be opened", "--lpt1 " + keys + ".none/x 2>/dev/null", End::by_itself, 1},
-        {"the work cannot be saved", "--state /proc/fincalc-test-state 2>/dev/null", End::escape, 1},
+        {"the work cannot be saved at the end", "--state " + gone + "/state", End::escape, 1,
+         "fincalc: cannot save the work in " + gone + "/state: ", "mv " + gone + " " + gone + ".moved && touch " + gone},
+        {"terminal: the --state file cannot be written", "--state /proc/fincalc-test-state", End::by_itself, 1,
+         "fincalc: " + unwritable},
+        {"headless: the --state file cannot be written",
+         "--headless --keys \"{ESC}\" --state /proc/fincalc-test-state >/dev/null", End::by_itself, 1,
+         "fincalc: " + unwritable},
         {"unknown option", "--bogus 2>/dev/null", End::by_itself, 2},
         {"option without its value", "--lpt1 2>/dev/null", End::by_itself, 2},
         {"unknown key name", "--headless --keys \"{NOSUCHKEY}\" 2>/dev/null", End::by_itself, 2},
@@ -63,11 +87,15 @@ TEST(ExitStatus, EveryWayOut) {
         const std::string tag = "STATUS" + std::to_string(++n) + "=";
         // Under a bash -c of its own: the interactive shell would not go on to
         // the echo after a child that SIGINT ended.
-        t.type("clear; bash -c '" + TmuxSession::binary() + " " + c.arguments + "; echo " + tag + "$?'");
+        const std::string redirect = c.message.empty() ? "" : " 2>" + errors;
+        t.type("clear; bash -c '" + TmuxSession::binary() + " " + c.arguments + redirect + "; echo " + tag + "$?'");
         t.send_keys("Enter");
         if (c.end != End::by_itself) {
             ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
             const char* signal = c.end == End::sigterm ? "TERM" : c.end == End::sighup ? "HUP" : "INT";
+            if (!c.before_end.empty()) {
+                ASSERT_EQ(std::system(c.before_end.c_str()), 0);
+            }
             if (c.end == End::escape) {
                 t.send_keys("Escape");
             } else {
@@ -78,7 +106,14 @@ TEST(ExitStatus, EveryWayOut) {
         }
         ASSERT_TRUE(t.wait_for(tag)) << t.capture();
         EXPECT_TRUE(t.wait_for(tag + std::to_string(c.status) + "\n")) << t.capture();
+        if (!c.message.empty()) {
+            EXPECT_NE(read_file(errors).find(c.message), std::string::npos) << read_file(errors);
+        }
     }
+    std::filesystem::remove_all(gone + ".moved");
+    std::filesystem::remove(gone);
+    std::filesystem::remove(fifo);
+    std::filesystem::remove(link);
 }
 
 }  // namespace

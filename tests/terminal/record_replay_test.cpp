@@ -1,6 +1,7 @@
 // --record in a real terminal, played back headless and with --replay.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -130,6 +131,25 @@ TEST_F(RecordReplay, AKeyPressedAfterAPrintJobIsReplayedAfterItToo) {
     t.send_keys("Escape");
     t.send_keys("Escape");
     EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+}
+
+TEST_F(RecordReplay, AReplayThatGoesOnAfterTheEndSaysSo) {
+    // Two runs' keys in one script: the first ESC on the menu ends the run.
+    const std::string script = temp_path("two-runs.txt");
+    {
+        std::FILE* f = std::fopen(script.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("A5{ESC}\n{ESC}\nG2S{ESC}\n{ESC}\n", f);
+        std::fclose(f);
+    }
+    TmuxSession t;
+    t.type("clear; " + TmuxSession::binary() + " --replay " + script + "; echo EXIT=$?");
+    t.send_keys("Enter");
+    ASSERT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+    EXPECT_NE(t.capture().find("fincalc: the program ended before its key script: 5 keys were not played"),
+              std::string::npos)
+        << t.capture();
+    std::remove(script.c_str());
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "support/headless.h"
@@ -62,26 +64,127 @@ TEST_F(StateTerminal, CtrlQAtTheSizeRequestSavesTheWorkOfTheWorksheetOnTheScreen
 }
 
 TEST_F(StateTerminal, AWorkThatCannotBeSavedIsSaidWithTheTerminalBack) {
-    // A directory where no file can be made: read-only, or for root (whom
-    // permissions do not stop) one of /proc.
-    std::string state = "/proc/fincalc-test-state";
-    if (::geteuid() != 0) {
-        const std::string dir = temp_path("read-only");
-        std::filesystem::create_directory(dir);
-        std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-        state = dir + "/state";
-    }
+    // The directory of the file, good at start, is a file by the end.
+    const std::string dir = temp_path("state-dir-gone");
+    std::filesystem::create_directory(dir);
+    const std::string state = dir + "/state";
     TmuxSession t;
     start(t, state);
+    std::filesystem::remove(dir);
+    { std::ofstream{dir}; }
     t.send_keys("Escape");
     ASSERT_TRUE(t.wait_for("EXIT=1")) << t.capture();
     std::string pane = t.capture();
     for (auto at = pane.find('\n'); at != std::string::npos; at = pane.find('\n')) pane.erase(at, 1);  // long lines wrap
-    EXPECT_NE(pane.find("fincalc: cannot save the work in " + state + ": cannot make a new file in"), std::string::npos)
+    EXPECT_NE(pane.find("fincalc: cannot save the work in " + state + ": " + state + ": Not a directory"),
+              std::string::npos)
         << t.capture();
     t.type("stty -a | grep -oE '(^| )-?(icanon|echo)( |$)' | tr -d ' \\n'; echo :MODES");
     t.send_keys("Enter");
     EXPECT_TRUE(t.wait_for("icanonecho:MODES")) << t.capture();
+    std::filesystem::remove(dir);
+}
+
+// Starts fincalc with arguments (and environment words before it) in t's shell.
+void start_with(TmuxSession& t, const std::string& words, const std::string& tag = "EXIT") {
+    t.type("clear; bash -c '" + words + "; echo " + tag + "=$?'");
+    t.send_keys("Enter");
+}
+
+// Types a loan amount of 100,000 and leaves the loan worksheet.
+void type_loan(TmuxSession& t) {
+    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+    t.type("J100000");
+    t.send_keys("Enter");
+    ASSERT_TRUE(t.wait_for("         100,000.")) << t.capture();
+    t.send_keys("Escape");
+    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+}
+
+TEST_F(StateTerminal, WorkIsKeptByDefaultUnderXdgStateHomeOrTheHomeDirectoryAndNotWithNoState) {
+    TmuxSession t;
+    const std::string binary = TmuxSession::binary();
+    const std::string kept = t.state_home() + "/fincalc/state";
+    start_with(t, binary + " --no-state", "NONE");
+    type_loan(t);
+    t.send_keys("Escape");
+    ASSERT_TRUE(t.wait_for("NONE=0")) << t.capture();
+    EXPECT_FALSE(std::filesystem::exists(t.state_home()));
+
+    start_with(t, binary, "FIRST");
+    type_loan(t);
+    t.send_keys("Escape");
+    ASSERT_TRUE(t.wait_for("FIRST=0")) << t.capture();
+    EXPECT_NE(read_file(kept).find("\nloan K5043000091 U"), std::string::npos) << read_file(kept);
+    for (const std::string& dir : {t.state_home(), t.state_home() + "/fincalc"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(dir.c_str(), &st), 0) << dir;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << dir;
+    }
+    start_with(t, binary, "SECOND");
+    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+    t.type("J");
+    EXPECT_TRUE(t.wait_for("         100,000.")) << t.capture();
+    t.send_keys("Escape");
+    t.send_keys("Escape");
+    ASSERT_TRUE(t.wait_for("SECOND=0")) << t.capture();
+
+    // Without XDG_STATE_HOME, under the home directory.
+    const std::string home = temp_path("home");
+    start_with(t, "env -u XDG_STATE_HOME HOME=" + home + " " + binary, "HOME");
+    type_loan(t);
+    t.send_keys("Escape");
+    ASSERT_TRUE(t.wait_for("HOME=0")) << t.capture();
+    EXPECT_NE(read_file(home + "/.local/state/fincalc/state").find("\nloan K5043000091 U"), std::string::npos);
+    std::filesystem::remove_all(home);
+    std::filesystem::remove_all(t.state_home());
+}
+
+TEST_F(StateTerminal, TwoWindowsOnOneFileKeepBothWorksheetsEndedInEitherOrder) {
+    for (const bool loan_first : {true, false}) {
+        SCOPED_TRACE(loan_first ? "the loan's window ends first" : "the savings' window ends first");
+        const std::string state = temp_path(loan_first ? "two-windows-1" : "two-windows-2");
+        TmuxSession loan, savings;
+        start(loan, state);
+        start(savings, state);
+        type_loan(loan);
+        savings.type("N");
+        savings.send_keys("Down");
+        savings.send_keys("Down");
+        savings.type("250");
+        savings.send_keys("Enter");
+        ASSERT_TRUE(savings.wait_for("D. Number of years..             250.")) << savings.capture();
+        savings.send_keys("Escape");
+        ASSERT_TRUE(savings.wait_for("Press A-S to make a selection.")) << savings.capture();
+        TmuxSession& first = loan_first ? loan : savings;
+        TmuxSession& second = loan_first ? savings : loan;
+        first.send_keys("Escape");
+        ASSERT_TRUE(first.wait_for("EXIT=0")) << first.capture();
+        second.send_keys("Escape");
+        ASSERT_TRUE(second.wait_for("EXIT=0")) << second.capture();
+        EXPECT_EQ(second.capture().find("replace"), std::string::npos) << second.capture();  // nothing replaced
+        const HeadlessRun next = run_headless("J{DUMP}{ESC}N", {"--state", state});
+        EXPECT_NE(next.out.find("A. Loan Amount......         100,000."), std::string::npos) << next.out;
+        EXPECT_NE(next.out.find("D. Number of years..             250."), std::string::npos) << next.out;
+    }
+}
+
+TEST_F(StateTerminal, AFileSetAsideIsSaidBeforeTheScreenIsTaken) {
+    const std::string state = temp_path("set-aside");
+    { std::ofstream(state) << "fincalc-state 1\nend\n"; }
+    TmuxSession t;
+    start_with(t, TmuxSession::binary() + " --state " + state);
+    ASSERT_TRUE(t.wait_for("Press Enter to go on.")) << t.capture();
+    EXPECT_NE(t.capture_joined().find("fincalc: cannot use the saved work (" + state + ": it lacks the item simple_interest); it is "
+                        "set aside as " + state + ".bad and fincalc starts afresh"),
+              std::string::npos)
+        << t.capture();
+    EXPECT_EQ(t.capture().find("Press A-S to make a selection."), std::string::npos);
+    t.send_keys("Enter");
+    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+    t.send_keys("Escape");
+    ASSERT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+    EXPECT_EQ(read_file(state + ".bad"), "fincalc-state 1\nend\n");
 }
 
 }  // namespace

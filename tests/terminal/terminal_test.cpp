@@ -114,8 +114,8 @@ TEST_F(Terminal, SignalsFromOutsideRestoreTheTerminal) {
 TEST_F(Terminal, ATerminalTooSmallIsAskedToGrowAndCtrlQQuits) {
     const std::string locks = lock_directory("locks-small");
     const std::string request =
-        "fincalc needs 80 x 25; this terminal is 80 x 24. Enlarge it, or press Ctrl+Q to quit.";
-    TmuxSession t(80, 24);
+        "fincalc needs 80 x 25; this terminal is 80 x 23. Enlarge it, or press Ctrl+Q to quit.";
+    TmuxSession t(80, 23);
     start(t, "XDG_RUNTIME_DIR=" + locks);
     ASSERT_TRUE(TmuxSession::wait_until([&] { return one_line(t.capture()).find(request) != std::string::npos; }))
         << t.capture();
@@ -130,7 +130,7 @@ TEST_F(Terminal, ATerminalTooSmallIsAskedToGrowAndCtrlQQuits) {
     t.resize(80, 25);
     ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
     EXPECT_EQ(t.capture().find("EXIT="), std::string::npos) << t.capture();
-    t.resize(80, 24);
+    t.resize(80, 23);
     ASSERT_TRUE(TmuxSession::wait_until([&] { return one_line(t.capture()).find(request) != std::string::npos; }))
         << t.capture();
     t.send_keys("C-q");

@@ -1,7 +1,7 @@
 // The field editor driven directly on a virtual PC with a fake host: what it
 // keeps of the typed keys, which keys end an edit, the last entry, and what
 // the field shows.
-#include "worksheets/analysis/field_editor.h"
+#include "worksheets/framework/field_editor.h"
 
 #include <gtest/gtest.h>
 

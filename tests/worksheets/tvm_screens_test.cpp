@@ -122,8 +122,9 @@ TEST(TvmScreens, SolutionsThatNoValueFits) {
         {"rate above 100 %", "J1000{ENTER}{DOWN}12{ENTER}1{ENTER}200{ENTER}", 1, "Overflow"},
         // Found by the search although one bound hardly moves.
         {"rate of 99 %", "J1000{ENTER}99{ENTER}12{ENTER}1{ENTER}{DOWN}{DOWN}1000{ENTER}B", 1, "99."},
-        // Payments adding up exactly to the loan.
-        {"rate of 0", "J12000{ENTER}{DOWN}12{ENTER}1{ENTER}1000{ENTER}", 1, "0"},
+        // Payments adding up exactly to the loan: the first midpoint near 0
+        // whose amount is within 2^-12 of the loan (0.0061 %).
+        {"rate of 0", "J12000{ENTER}{DOWN}12{ENTER}1{ENTER}1000{ENTER}", 1, "0.01"},
         // A zero rate uses the limits: 36000 over 360 payments.
         {"zero-rate payment", "J36000{ENTER}0{ENTER}12{ENTER}30{ENTER}", 4, "100."},
         // No periods per year: nothing is solved, as with the line empty.

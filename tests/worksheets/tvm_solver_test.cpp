@@ -10,7 +10,7 @@
 
 #include "numeric/convert.h"
 #include "numeric/real40.h"
-#include "worksheets/tvm/solver.h"
+#include "worksheets/framework/solver.h"
 #include "worksheets/real40_values.h"
 
 namespace fincalc {
@@ -203,9 +203,13 @@ TEST(TvmSolver, RateSearchEnds) {
     Sheet below(TvmKind::loan, {"12000", nullptr, "12", "1", "900", "0"});
     EXPECT_EQ(below.solve(rate), k::largest);
 
-    // Payments that add up exactly to the loan: a rate of 0.
+    // Payments that add up exactly to the loan: the midpoints fall towards 0
+    // until one gives an amount within 2^-12 of the loan, and that midpoint
+    // is the rate, although the bound 0 would fit too.
     Sheet zero(TvmKind::loan, {"12000", nullptr, "12", "1", "1000", "0"});
-    EXPECT_EQ(zero.solve(rate), k::zero);
+    const double near_zero = exact(zero.solve(rate));
+    EXPECT_GT(near_zero, 0);
+    EXPECT_LT(near_zero, 0.01);
 
     // Rates the search meets exactly on a midpoint while a bound is still at
     // 0 or 1: the midpoint stands.
@@ -224,6 +228,68 @@ TEST(TvmSolver, RateSearchEnds) {
     Sheet bound(TvmKind::loan, {"1000", "100", "12", "1", nullptr, "0"});
     bound.solve(payment);
     EXPECT_EQ(shown(bound.recompute(rate)), "100.");
+}
+
+// An amount at each trial rate that counts the trials: the plan's amount, or
+// one that reaches the target only at a rate of exactly 0.
+class CountedAmount final : public AmountAtRate {
+public:
+    enum class Kind { plan, only_at_zero, never };
+    CountedAmount(Kind kind, const Real40& payment, const Real40& final_amount, const Real40& target)
+        : kind_(kind), plan_(payment, false, final_amount), target_(target) {}
+    Real40 amount(const RateFactors& f) override {
+        ++trials;
+        Real40 below;
+        subtract(target_, k::one, below);
+        switch (kind_) {
+            case Kind::plan: return plan_.amount(f);
+            case Kind::only_at_zero: return f.zero_rate() ? target_ : below;
+            case Kind::never: return below;
+        }
+        return below;
+    }
+    int trials = 0;
+
+private:
+    Kind kind_;
+    PlanAmountAtRate plan_;
+    const Real40& target_;
+};
+
+TEST(RateSearch, AMidpointThatFitsIsTheRateAndABoundIsTriedOnlyWhenNoneDid) {
+    Real40 base, exponent;
+    const PowerRegisters power{base, exponent};
+    const Real40 twelve = typed("12"), one_year = k::one;
+    struct Case {
+        const char* what;
+        CountedAmount::Kind kind;
+        const char* payment;
+        const char* final_amount;
+        const char* target;
+        int midpoints;
+        Real40 rate;
+        int trials;
+    };
+    const Case cases[] = {
+        // Zero payments and no balance owe nothing at any rate: the first
+        // midpoint fits, and no bound is tried after it.
+        {"a degenerate plan, 31 midpoints", CountedAmount::Kind::plan, "0", "0", "0", 31, typed("50"), 1},
+        {"a degenerate plan, 63 midpoints", CountedAmount::Kind::plan, "0", "0", "0", 63, typed("50"), 1},
+        {"... and a target within the tolerance of nothing", CountedAmount::Kind::plan, "0", "0", "0.0001", 31,
+         typed("50"), 1},
+        // No midpoint fits and the lower bound never moved: the bound itself
+        // is tried once, and fits.
+        {"the rate lies at the bound 0", CountedAmount::Kind::only_at_zero, "0", "0", "100", 31, k::zero, 32},
+        // ... and a bound that does not fit either leaves no rate.
+        {"no rate from 0 % to 100 %", CountedAmount::Kind::never, "0", "0", "100", 31, k::largest, 32},
+    };
+    for (const Case& c : cases) {
+        const Real40 payment = typed(c.payment), final_amount = typed(c.final_amount), target = typed(c.target);
+        CountedAmount amount(c.kind, payment, final_amount, target);
+        const Real40 rate = search_rate(amount, target, twelve, one_year, c.midpoints, power);
+        EXPECT_EQ(shown(rate), shown(c.rate)) << c.what;
+        EXPECT_EQ(amount.trials, c.trials) << c.what;
+    }
 }
 
 // Many loans, leases and savings plans against the equation in doubles. The

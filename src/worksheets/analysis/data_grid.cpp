@@ -7,7 +7,7 @@
 #include "numeric/convert.h"
 #include "shell/number_field.h"
 #include "worksheets/analysis/grid_results.h"
-#include "worksheets/utility/utility_frame.h"
+#include "worksheets/framework/utility_frame.h"
 
 namespace fincalc {
 
@@ -143,7 +143,7 @@ public:
     }
 
 private:
-    int base() const { return ws_.calculator.number_base; }
+    int base() const { return ws_.calculator.lasting.number_base; }
 
     void enter() {
         ws_.calculator.function_number = function::four_function;
@@ -155,6 +155,7 @@ private:
 
     void draw_frame() {
         draw_utility_frame(screen_);
+        ws_.calculator.show_hex_mark();
         for (int cell = 0; cell < grid_entry::cell_count; ++cell) {
             const int number = cell + 1;
             const GridField f = grid_field(cell);

@@ -7,7 +7,7 @@
 // computation.
 #include <cstdint>
 
-#include "worksheets/analysis/grid_list.h"
+#include "worksheets/framework/grid_list.h"
 #include "worksheets/framework/worksheet.h"
 
 namespace fincalc {

@@ -89,7 +89,7 @@ constexpr WorksheetForm kDepreciationForm{
 };
 
 void show_value(Worksheets& ws, const Real40& value, int row, int right_end, int left_limit, int places) {
-    show_number_in_field(ws.screen, value, row, right_end, left_limit, places, ws.calculator.number_base,
+    show_number_in_field(ws.screen, value, row, right_end, left_limit, places, ws.calculator.lasting.number_base,
                          ws.calculator.function_number);
 }
 
@@ -240,7 +240,7 @@ public:
 private:
     bool year_fills_its_column() const {
         FieldLayout f;
-        layout_field(v_[year], kYearEnd, 0, 0, ws_.calculator.number_base, true, f);
+        layout_field(v_[year], kYearEnd, 0, 0, ws_.calculator.lasting.number_base, true, f);
         return !f.overflow && f.text.length > 0 && f.text.chars[static_cast<std::size_t>(f.text.length - 1)] != '.';
     }
 

@@ -4,7 +4,7 @@
 // present value, the internal rate of return, and the mean and sample
 // standard deviation of the data values.
 #include "numeric/number_mode.h"
-#include "worksheets/analysis/grid_list.h"
+#include "worksheets/framework/grid_list.h"
 
 namespace fincalc {
 

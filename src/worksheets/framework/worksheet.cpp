@@ -119,7 +119,7 @@ void Worksheet::print_table(Worksheets& ws) {
 void show_line(Worksheets& ws, const Worksheet& sheet, int line) {
     const LineField f = sheet.line_field(line);
     show_number_in_field(ws.screen, ws.variables[line], f.row, f.right_end, f.left_limit, kLinePlaces,
-                         ws.calculator.number_base, ws.calculator.function_number);
+                         ws.calculator.lasting.number_base, ws.calculator.function_number);
 }
 
 bool store_calculator_value(Worksheets& ws, const Worksheet& sheet) {
@@ -128,8 +128,8 @@ bool store_calculator_value(Worksheets& ws, const Worksheet& sheet) {
     const int line = ws.current_line;
     ws.variables.set(line, value);
     const LineField f = sheet.entry_field(line);
-    show_number_in_field(ws.screen, value, f.row, f.right_end, f.left_limit, kLinePlaces, ws.calculator.number_base,
-                         ws.calculator.function_number);
+    show_number_in_field(ws.screen, value, f.row, f.right_end, f.left_limit, kLinePlaces,
+                         ws.calculator.lasting.number_base, ws.calculator.function_number);
     return true;
 }
 

@@ -14,8 +14,8 @@
 #include <span>
 
 #include "calculator/calculator.h"
-#include "worksheets/analysis/field_editor.h"
-#include "worksheets/analysis/grid_list.h"
+#include "worksheets/framework/field_editor.h"
+#include "worksheets/framework/grid_list.h"
 #include "worksheets/framework/power_registers.h"
 #include "worksheets/framework/worksheet_variables.h"
 

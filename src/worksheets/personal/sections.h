@@ -5,8 +5,8 @@
 // that show no table.
 #include <span>
 
+#include "worksheets/framework/solver.h"
 #include "worksheets/framework/worksheet.h"
-#include "worksheets/tvm/solver.h"
 
 namespace fincalc {
 

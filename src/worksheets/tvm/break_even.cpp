@@ -92,7 +92,7 @@ public:
         WorksheetVariables& v = ws.variables;
         divide(v[total_contribution], v[gross_profit], v[leverage]);
         ws.screen.write_text({6, 0}, kLeverageLabel, attr::label);
-        show_number_in_field(ws.screen, v[leverage], 6, 38, 20, 2, ws.calculator.number_base,
+        show_number_in_field(ws.screen, v[leverage], 6, 38, 20, 2, ws.calculator.lasting.number_base,
                              ws.calculator.function_number);
     }
 

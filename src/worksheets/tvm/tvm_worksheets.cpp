@@ -1,7 +1,7 @@
 #include "worksheets/tvm/tvm_worksheets.h"
 
 #include "shell/cp437.h"
-#include "worksheets/tvm/solver.h"
+#include "worksheets/framework/solver.h"
 
 namespace fincalc {
 

@@ -2,7 +2,7 @@
 #include "worksheets/utility/dates.h"
 
 #include "shell/cp437.h"
-#include "worksheets/utility/utility_frame.h"
+#include "worksheets/framework/utility_frame.h"
 
 namespace fincalc {
 

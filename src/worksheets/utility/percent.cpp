@@ -192,7 +192,7 @@ private:
 
     void show_line(int line) {
         const PercentField f = percent_field(line);
-        show_number_in_field(screen_, v_[line], f.row, f.column + 11, f.column, decimal_places, calc_.number_base,
+        show_number_in_field(screen_, v_[line], f.row, f.column + 11, f.column, decimal_places, calc_.lasting.number_base,
                              function::percent);
     }
 

@@ -86,9 +86,10 @@ private:
 
 // The rate search: bisection on the annual rate as a fraction between 0 and
 // 1, at most `midpoints` midpoints, until the amount at the midpoint is
-// within 2^-12 of target. The annual rate in percent, or the largest
-// magnitude when no rate from 0 % to 100 % gives target: a search that ends
-// with one bound never moved tries that bound itself before it gives up.
+// within 2^-12 of target: that midpoint is the rate. The annual rate in
+// percent, or the largest magnitude when no rate from 0 % to 100 % gives
+// target: a search that ends with no midpoint fitted and one bound never
+// moved tries that bound itself before it gives up.
 inline constexpr int rate_search_midpoints = 31;
 Real40 search_rate(AmountAtRate& amount_at, const Real40& target, const Real40& periods_per_year,
                    const Real40& years, int midpoints, PowerRegisters power);

@@ -1,4 +1,4 @@
-#include "worksheets/tvm/solver.h"
+#include "worksheets/framework/solver.h"
 
 #include "numeric/functions.h"
 
@@ -196,12 +196,12 @@ Real40 search_rate(AmountAtRate& amount_at, const Real40& target, const Real40& 
         }
     }
 
-    if (low == k::zero || high == k::one) {
-        // One bound never moved: the rate may lie at that bound, or outside
-        // the range. The bound itself is tried with the search's own
-        // tolerance and is the rate if it fits. Otherwise the last midpoint
-        // stands if it fitted; if it did not, no rate from 0 % to 100 %
-        // gives the target.
+    if (!fits && (low == k::zero || high == k::one)) {
+        // No midpoint fitted and one bound never moved: the rate may lie at
+        // that bound, or outside the range. The bound itself is tried with
+        // the search's own tolerance and is the rate if it fits; otherwise
+        // no rate from 0 % to 100 % gives the target. A midpoint that fitted
+        // is the answer, whatever a bound would give.
         bool at_zero = false;
         if (low == k::zero) {
             f.i = k::zero;
@@ -209,13 +209,12 @@ Real40 search_rate(AmountAtRate& amount_at, const Real40& target, const Real40& 
             f.v = k::one;
             at_zero = within_tolerance(amount_at.amount(f), target);
         }
-        if (at_zero) {
+        if (at_zero)
             m = k::zero;
-        } else if (high == k::one && within_tolerance(at(k::one), target)) {
+        else if (high == k::one && within_tolerance(at(k::one), target))
             m = k::one;
-        } else if (!fits) {
+        else
             return k::largest;
-        }
     }
     Real40 rate;
     multiply_by_100(m, rate);

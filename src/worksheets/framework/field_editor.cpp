@@ -1,4 +1,4 @@
-#include "worksheets/analysis/field_editor.h"
+#include "worksheets/framework/field_editor.h"
 
 #include <algorithm>
 

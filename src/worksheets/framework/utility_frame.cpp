@@ -1,4 +1,4 @@
-#include "worksheets/utility/utility_frame.h"
+#include "worksheets/framework/utility_frame.h"
 
 #include "shell/cp437.h"
 

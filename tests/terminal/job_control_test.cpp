@@ -1,0 +1,150 @@
+// Stopping and going on from a shell with job control, and a second fincalc
+// started on the terminal of a running one.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+
+#include "support/headless.h"
+#include "support/tmux.h"
+
+namespace fincalc::test {
+namespace {
+
+// The pane as the headless screen of keys shows it (80 x 25, no attributes).
+std::string pane_of(const std::string& keys) {
+    const HeadlessRun run = run_headless(keys);
+    const std::string dump = run.out.substr(run.out.find('\n', run.out.rfind("@screen ")) + 1);
+    return dump.back() == '\n' ? dump : dump + "\n";
+}
+
+class JobControl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+        scratch_ = temp_path("job-control");
+        std::filesystem::create_directory(scratch_);
+        ::chmod(scratch_.c_str(), 0700);
+    }
+    void TearDown() override {
+        if (!scratch_.empty()) std::filesystem::remove_all(scratch_);
+    }
+    // The environment that keeps fincalc's lock and saved work in the scratch directory.
+    std::string environment() const { return "XDG_RUNTIME_DIR=" + scratch_ + " XDG_STATE_HOME=" + scratch_; }
+    // Starts fincalc in the pane (as a job of the pane's shell, followed by
+    // the shell words after) and types keys that leave a loan worksheet with
+    // a number on its calculator.
+    void start_with_work(TmuxSession& t, const std::string& after = "") {
+        t.type(environment() + " " + TmuxSession::binary() + after);
+        t.send_keys("Enter");
+        ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+        t.type("J100000");
+        t.send_keys("Enter");
+        t.type("10");
+        ASSERT_TRUE(TmuxSession::wait_until([&] { return t.capture() == pane_of("J100000{ENTER}10"); }))
+            << t.capture();
+    }
+    // What stty says of echo and canonical mode in the pane's shell.
+    static std::string shell_modes(TmuxSession& t, const std::string& tag) {
+        t.type("stty -a | tr ' ;' '\\n\\n' | grep -E '^-?(echo|icanon)$' | tr '\\n' ' '; echo " + tag.substr(0, 1) +
+               "''" + tag.substr(1));
+        t.send_keys("Enter");
+        EXPECT_TRUE(t.wait_for(tag + "\n")) << t.capture();
+        const std::string pane = t.capture();
+        const auto end = pane.rfind(tag + "\n");
+        const auto start = pane.rfind('\n', end - 2);
+        return pane.substr(start + 1, end - start - 1);
+    }
+    // Brings the job back with fg and checks that the screen is as it was,
+    // attributes and cursor included, and that keys are read raw again.
+    static void bring_back(TmuxSession& t, const std::string& before, const std::string& cursor) {
+        t.type("fg; echo EXIT=$?");
+        t.send_keys("Enter");
+        EXPECT_TRUE(TmuxSession::wait_until([&] { return t.capture_with_attributes() == before; }))
+            << t.capture() << "instead of\n" << before;
+        EXPECT_EQ(t.format("#{cursor_flag} #{cursor_y} #{cursor_x}"), cursor);
+        // One digit, no Enter: in line mode it would wait, echoed.
+        t.type("5");
+        EXPECT_TRUE(TmuxSession::wait_until([&] { return t.capture() == pane_of("J100000{ENTER}105"); }))
+            << t.capture();
+        t.send_keys("Escape");
+        ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+        t.send_keys("Escape");
+        EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+        EXPECT_EQ(shell_modes(t, "AFTER"), "icanon echo ");
+    }
+
+    std::string scratch_;
+};
+
+TEST_F(JobControl, CtrlZGivesTheShellTheTerminalAndFgBringsTheScreenBack) {
+    TmuxSession t;
+    start_with_work(t);
+    const std::string before = t.capture_with_attributes();
+    const std::string cursor = t.format("#{cursor_flag} #{cursor_y} #{cursor_x}");
+    t.send_keys("C-z");
+    ASSERT_TRUE(t.wait_for("Stopped")) << t.capture();
+    EXPECT_EQ(t.capture().find("Loan Amount"), std::string::npos) << "the shell's screen is back\n" << t.capture();
+    EXPECT_EQ(shell_modes(t, "STOPPED"), "icanon echo ");
+    // A second fincalc while the first is stopped is refused, and says why.
+    t.type(environment() + " " + TmuxSession::binary() + "; echo SECOND=$?");
+    t.send_keys("Enter");
+    ASSERT_TRUE(t.wait_for("SECOND=1")) << t.capture();
+    EXPECT_NE(t.capture_joined().find("fincalc: another fincalc is already running on this terminal (a stopped one "
+                                      "comes back with fg)\nSECOND=1"),
+              std::string::npos)
+        << t.capture_joined();
+    bring_back(t, before, cursor);
+}
+
+TEST_F(JobControl, AfterSigstopFgPutsBackTheModesAndTheScreen) {
+    TmuxSession t;
+    start_with_work(t);
+    const std::string before = t.capture_with_attributes();
+    const std::string cursor = t.format("#{cursor_flag} #{cursor_y} #{cursor_x}");
+    const std::string stop = "pkill -STOP -P " + std::to_string(t.shell_pid());
+    ASSERT_EQ(std::system(stop.c_str()), 0);
+    // The shell takes the terminal back in its own modes and says so over
+    // fincalc's screen, which nothing could take away.
+    ASSERT_TRUE(t.wait_for("Stopped")) << t.capture();
+    EXPECT_EQ(shell_modes(t, "STOPPED"), "icanon echo ");
+    bring_back(t, before, cursor);
+}
+
+TEST_F(JobControl, ASecondCopyOnTheTerminalLeavesTheFirstOnesScreenAlone) {
+    TmuxSession t;
+    start_with_work(t, "; echo EXIT=$?");
+    const std::string before = t.capture_with_attributes();
+    const std::string cursor = t.format("#{cursor_flag} #{cursor_y} #{cursor_x}");
+    // The second copy reads and writes the first one's terminal; only its
+    // standard error goes elsewhere, to be read here.
+    const std::string tty = t.format("#{pane_tty}");
+    const std::string err = scratch_ + "/second.err";
+    const std::string second = "env " + environment() + " TERM=tmux-256color " + TmuxSession::binary() + " <" + tty +
+                               " >" + tty + " 2>" + err;
+    const int status = std::system(second.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(read_file(err),
+              "fincalc: another fincalc is already running on this terminal (a stopped one comes back with fg)\n");
+    // Give the terminal the time to show anything the second copy wrote.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(t.capture_with_attributes() == before) << "the pane shows\n" << t.capture();
+    EXPECT_EQ(t.format("#{cursor_flag} #{cursor_y} #{cursor_x}"), cursor);
+    // The first copy goes on reading its keys.
+    t.type("5");
+    EXPECT_TRUE(TmuxSession::wait_until([&] { return t.capture() == pane_of("J100000{ENTER}105"); }))
+        << t.capture();
+    t.send_keys("Escape");
+    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+    t.send_keys("Escape");
+    EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+}
+
+}  // namespace
+}  // namespace fincalc::test
