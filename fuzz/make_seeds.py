@@ -13,6 +13,9 @@ import re
 
 LITERAL = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
 NAMED = re.compile(r'\{(ESC|ENTER|BS|TAB|DEL|UP|DOWN|LEFT|RIGHT|HOME|END|PGUP|PGDN|S?-?F\d+|C-[A-Z])\}', re.I)
+# The names the key script reader knows (src/host/key_script.cpp, src/host/keys.cpp).
+KEY_NAME = re.compile(r'ESC|ENTER|BS|DELCHAR|TAB|DEL|UP|DOWN|LEFT|RIGHT|HOME|END|PGUP|PGDN|DUMP|WAIT|LBRACE'
+                      r'|S-F(?:[1-9]|10|0[1-9])|F(?:[1-9]|10|0[1-9])|C-[A-Z]|KEY:[0-9A-F]{4}', re.I)
 OPTIONS = [bytes([3, 0, 0]), bytes([3, 1, 0]), bytes([0x08, 0x05, 4])]
 
 
@@ -27,6 +30,25 @@ def scripts(text):
             yield s.replace('{DUMP}', '')
 
 
+def parses(s):
+    """Whether the key script reader takes s: every character a key, every
+    '{' closed by '}' around a name it knows. A literal that does not parse
+    (a test of the reader's errors, a script built in pieces) plays nothing."""
+    i = 0
+    while i < len(s):
+        c = ord(s[i])
+        if s[i] == '{':
+            close = s.find('}', i + 1)
+            if close < 0 or not KEY_NAME.fullmatch(s[i + 1:close]):
+                return False
+            i = close + 1
+            continue
+        if not (0x20 <= c <= 0x7E or 1 <= c <= 0x1B or c == 0x7F):
+            return False
+        i += 1
+    return True
+
+
 def main():
     out = pathlib.Path('fuzz/seeds')
     out.mkdir(exist_ok=True)
@@ -35,7 +57,7 @@ def main():
     seen = set()
     for path in sorted(pathlib.Path('tests').rglob('*.cpp')):
         for s in scripts(path.read_text(encoding='utf-8')):
-            if s in seen:
+            if s in seen or not parses(s):
                 continue
             seen.add(s)
             for options in OPTIONS:

@@ -1,5 +1,6 @@
 // Every input the app fuzzer starts from or once failed on, replayed through
-// its harness: no invariant may fail in the normal and sanitizer builds.
+// its harness: each must play (an input whose script does not parse checks
+// nothing), and no invariant may fail in the normal and sanitizer builds.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,6 +29,8 @@ void replay(const char* folder) {
         std::ifstream in(path, std::ios::binary);
         const std::vector<std::uint8_t> data{std::istreambuf_iterator<char>(in), {}};
         const fuzz::Outcome outcome = fuzz::play(data);
+        // An input whose script does not parse plays nothing and checks nothing.
+        EXPECT_TRUE(outcome.played) << path.filename() << ": the key script does not parse";
         EXPECT_TRUE(outcome.failure.empty()) << path.filename() << ": " << outcome.failure;
     }
 }

@@ -63,6 +63,16 @@ TEST(Scientific, KeyCases) {
         {"G4Z", display, "-4.", "change of sign"},
         {"G4I", display, "0.25", "reciprocal"},
         {"G0I", display, "Overflow", "reciprocal of zero"},
+        // A negative zero (0, then Z) is a zero to the functions, though its
+        // sign bit is set: its square root is taken, and is zero; it has no
+        // logarithm; its reciprocal is the positive largest magnitude.
+        {"G0ZS", display, "0", "square root of a negative zero"},
+        {"G0ZS", newest_tape_line, "√               0.", "... is on the tape"},
+        {"G0ZL", display, "0", "no logarithm of a negative zero"},
+        {"G0ZL", newest_tape_line, "±               0.", "... and no tape line for it"},
+        {"G0ZI", display, "Overflow", "reciprocal of a negative zero"},
+        {"G0ZI", newest_tape_line, "I        Overflow", "... is on the tape"},
+        {"G0ZIT", display, "90.", "... the positive largest magnitude, whose arctangent is 90"},
         {"G12{F2}3", display, "123", "recalling an empty memory leaves the entry alone"},
         {"G{F1}", memory1, "", "saving nothing saves nothing"},
         {"G3{F1}{C-C}5{F2}", display, "3.", "recall drops the number being typed"},

@@ -1,7 +1,9 @@
 // The keys of a real terminal, in tmux with the terminal descriptions fincalc
 // is used with: what each key's sequences give the program, read back from
 // the recording of the keys it read (--record). The program sits at the main menu, which acts on nothing of
-// this but ESC and the letters A-S.
+// this but ESC and the letters A-S. Under vt100, whose description gives
+// F5-F10 the keypad's strings, tmux's function keys come through the
+// sequences fincalc adds, not through the description.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,7 +65,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Terms, KeysTerminal,
-                         ::testing::Values("tmux-256color", "screen-256color", "xterm-256color", "xterm"),
+                         ::testing::Values("tmux-256color", "screen-256color", "xterm-256color", "xterm", "vt100"),
                          [](const auto& param_info) {
                              std::string name = param_info.param;
                              for (char& c : name)

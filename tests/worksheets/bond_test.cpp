@@ -223,6 +223,87 @@ TEST(BondYield, APriceAboveTheUndiscountedPaymentsHasANegativeYield) {
     }
 }
 
+// The Real40 next to x on the side of larger (up) or smaller values.
+Real40 neighbour(const Real40& x, bool up) {
+    if (x.is_zero()) return x;
+    // Away from zero adds one unit of the mantissa, towards zero takes one.
+    const bool away = up != x.is_negative();
+    std::uint32_t m = x.mantissa();
+    int e = x.exponent();
+    if (away) {
+        if (++m == 0) {
+            m = 0x80000000u;
+            ++e;
+        }
+    } else if (m == 0x80000000u) {
+        m = 0xFFFFFFFFu;
+        --e;
+    } else {
+        --m;
+    }
+    Real40 r;
+    r.set_word0(static_cast<std::uint16_t>(((m >> 16) & 0x7FFF) | (x.is_negative() ? 0x8000 : 0)));
+    r.set_word1(static_cast<std::uint16_t>(m));
+    r.set_exponent(static_cast<std::uint8_t>(e));
+    return r;
+}
+
+TEST(BondYield, ContinuedSearchEndsOnTheNearerOfTwoNeighbouringRates) {
+    // After 32 updates without a match the search brackets the target with
+    // rates priced above and below it (halving a rate priced too low,
+    // doubling one priced too high, stepping below zero for a price above
+    // the undiscounted payments) and halves the bracket until its ends are
+    // neighbouring Real40 values; the rate is the end whose price is nearer
+    // the target. So the rate found prices on one side of the target, a
+    // neighbour of it prices on the other, and no nearer: checked here
+    // with the solver's own price of each rate, and the yield's bytes.
+    struct Case {
+        const char *n, *c, *p;
+        Real40 yield;
+    } cases[] = {
+        // The update creeps down from 50 %, every price below the target:
+        // rates are halved until one prices above it.
+        {"2", "5", "99", Real40::from_bytes(0x75, 0x41, 0x71, 0x48, 0x83)},  // 6.05
+        {"60", "8", "339.33", Real40::from_bytes(0xFF, 0x24, 0x40, 0xE0, 0x7A)},  // 0.01
+        // It creeps up from 50 %, every price above: rates are doubled.
+        {"1", "5", "76.4", Real40::from_bytes(0xA6, 0x08, 0xE8, 0x32, 0x87)},  // 68.32
+        // It swings about the yield: both sides are known at once.
+        {"10", "0", "10", Real40::from_bytes(0x23, 0x4F, 0x9F, 0xEC, 0x86)},  // 51.79
+        // Prices above the undiscounted payments: below zero by halving 1 + j/2.
+        {"2", "5", "200", Real40::from_bytes(0x43, 0xDE, 0xCE, 0xEC, 0x86)},  // -55.57
+        {"1.01", "8", "114.53", Real40::from_bytes(0x2A, 0x91, 0xBB, 0xA4, 0x85)},  // -18.15
+    };
+    for (const Case& c : cases) {
+        Bond b("100", c.n, c.c);
+        const Real40 target = typed(c.p);
+        const YieldSearchReport r = b.yield_of(target);
+        EXPECT_TRUE(r.continued && r.bracketed) << c.n << " " << c.p;
+        EXPECT_EQ(b.v[yield], c.yield) << c.n << " " << c.p;
+        auto price_of = [&](const Real40& j) {
+            Bond at("100", c.n, c.c);
+            at.v.set(rate, j);
+            at.solver().prepare();
+            at.solver().price_at_rate();
+            return at.v[price];
+        };
+        const Real40 j = b.v[rate];
+        Real40 found;
+        subtract(price_of(j), target, found);
+        // A price equal to the target ends the search at once.
+        bool bracketed_by_a_neighbour = found.is_zero();
+        for (const bool up : {false, true}) {
+            Real40 other;
+            subtract(price_of(neighbour(j, up)), target, other);
+            // A neighbour priced on the other side: above the target on one
+            // side, at or below it on the other.
+            if ((compare(found, k::zero) > 0) == (compare(other, k::zero) > 0)) continue;
+            bracketed_by_a_neighbour = true;
+            EXPECT_LE(compare(found.magnitude(), other.magnitude()), 0) << c.n << " " << c.p << (up ? " up" : " down");
+        }
+        EXPECT_TRUE(bracketed_by_a_neighbour) << c.n << " " << c.p;
+    }
+}
+
 TEST(BondYield, PriceNoRateReachesKeepsTheLastUpdate) {
     // 10^30 for one period is beyond what any rate above -200 % gives
     // within the search's steps: the search ends with the last update.

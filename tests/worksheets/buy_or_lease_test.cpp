@@ -6,9 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "numeric/real40.h"
 #include "support/headless.h"
+#include "worksheets/real40_values.h"
+#include "worksheets/saved_lines.h"
 #include "worksheets/worksheet_dumps.h"
 
 namespace fincalc::test {
@@ -85,6 +91,62 @@ TEST(BuyOrLease, LoanFollowsPriceAndCash) {
     EXPECT_EQ(slot_text(nth_dump(run.out, 0), loan), "20,000.");
     EXPECT_EQ(slot_text(nth_dump(run.out, 1), loan), "15,000.");
     EXPECT_EQ(slot_text(nth_dump(run.out, 2), loan), "17,000.");
+}
+
+TEST(BuyOrLease, CashOrPriceFollowsTheLoan) {
+    // With the loan known and one of price and cash missing, the missing one
+    // follows: cash = price - loan, or price = cash + loan, to the bytes of
+    // that one Real40 operation. The cash line is always known on the
+    // screen; a saved-work file can leave it empty.
+    struct Case {
+        const char* what;
+        bool cash_empty;           // the run starts from a file whose cash line is empty
+        const char* price_before;  // and with these lines (null: empty)
+        const char* loan_before;
+        std::string keys;
+        bool price_follows;  // else the cash does
+    } cases[] = {
+        {"price entered, loan known, cash empty", true, nullptr, "20000", buy_or_lease().put(price, "30000").keys, false},
+        {"loan solved, price known, cash empty", true, "30000", nullptr,
+         buy_or_lease().put(b, "6").put(d, "5").put(e, "500").keys, false},
+        {"loan solved, cash known, no price", false, nullptr, nullptr,
+         buy_or_lease().put(cash, "5000").put(b, "6").put(d, "5").put(e, "500").keys, true},
+        {"cash entered, loan known, no price", false, nullptr, nullptr,
+         buy_or_lease().put(loan, "20000").put(cash, "5000").keys, true},
+    };
+    for (const Case& c : cases) {
+        const std::string path = temp_path("buy-or-lease.state");
+        if (c.cash_empty) {
+            // The lines of a new run (cash, balloon and residual known at 0,
+            // both periods per year at 12), the cash emptied.
+            std::vector<SavedLine> lines(16);
+            for (const int known_zero : {f, k}) lines[known_zero].known = true;
+            for (const int twelve : {p1, p2}) lines[twelve] = {true, typed("12")};
+            if (c.price_before != nullptr) lines[price] = {true, typed(c.price_before)};
+            if (c.loan_before != nullptr) lines[loan] = {true, typed(c.loan_before)};
+            // A run that changes nothing writes every item; its buy_or_lease
+            // line is then replaced.
+            ASSERT_EQ(run_headless("{ESC}", {"--state", path}).status, 0) << c.what;
+            std::string state = read_file(path);
+            const std::size_t at = state.find("\nbuy_or_lease ");
+            ASSERT_NE(at, std::string::npos) << state;
+            state.replace(at + 1, state.find('\n', at + 1) - at - 1, saved_lines_item("buy_or_lease", lines));
+            std::ofstream(path) << state;
+        }
+        const std::vector<SavedLine> after = lines_after(c.keys, path, "buy_or_lease");
+        std::remove(path.c_str());
+        ASSERT_EQ(after.size(), 16u) << c.what;
+        for (const int line : {price, cash, loan}) EXPECT_TRUE(after[line].known) << c.what << " " << line;
+        Real40 expected;
+        if (c.price_follows) {
+            add(after[cash].value, after[loan].value, expected);
+            EXPECT_EQ(after[price].value, expected) << c.what;
+        } else {
+            subtract(after[price].value, after[loan].value, expected);
+            EXPECT_EQ(after[cash].value, expected) << c.what;
+        }
+        EXPECT_FALSE(expected.is_zero()) << c.what;
+    }
 }
 
 TEST(BuyOrLease, MinimumPaymentFollowsTheLoan) {

@@ -6,9 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <vector>
 #include <string>
 
+#include "numeric/functions.h"
+#include "numeric/real40.h"
 #include "support/headless.h"
+#include "worksheets/real40_values.h"
+#include "worksheets/saved_lines.h"
 #include "worksheets/worksheet_dumps.h"
 
 namespace fincalc::test {
@@ -170,6 +176,153 @@ TEST(Ira, MinimumWithdrawalFollowsASolvedRateOrFirstWithdrawal) {
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_NEAR(slot_number(run.out, c.solved), c.model, c.tolerance) << c.letter;
         EXPECT_SHOWN_THROUGH_POWER(run.out, minimum, c.minimum) << c.letter;
+    }
+}
+
+// The interest search before retirement written out from its rule, one
+// Real40 operation at a time: bisection on the annual rate as a fraction
+// between 0 and 1, 63 midpoints r = (lower + upper) / 2 at most; at each,
+// i = r / P1, v = (1 + i)^-(P1 * D), t = v * F - E * (1 - v) / i * (1 + i)
+// against the target A. A difference t - A of exponent byte 74h or less
+// stops; t of the other sign than A, or |t| < |A|, moves the upper bound to
+// r, |t| > |A| the lower one, and equal magnitudes stop. B = r * 100.
+struct WrittenOutSearch {
+    Real40 rate;
+    int midpoints = 0;
+    bool met_tolerance = false;
+};
+
+WrittenOutSearch written_out_search_before(const Real40& a, const Real40& p1, const Real40& d, const Real40& e,
+                                           const Real40& f) {
+    Real40 minus_n;
+    multiply(p1, d, minus_n);
+    negate(minus_n);
+    auto magnitude_order = [](const Real40& x, const Real40& y) {
+        const unsigned xw0 = x.word0() & 0x7FFFu, yw0 = y.word0() & 0x7FFFu;
+        if (x.exponent() != y.exponent()) return x.exponent() < y.exponent() ? -1 : 1;
+        if (xw0 != yw0) return xw0 < yw0 ? -1 : 1;
+        if (x.word1() != y.word1()) return x.word1() < y.word1() ? -1 : 1;
+        return 0;
+    };
+    WrittenOutSearch out;
+    Real40 lower = k::zero, upper = k::one, r;
+    for (int round = 0; round < 63; ++round) {
+        add(lower, upper, r);
+        r.set_exponent(static_cast<std::uint8_t>(r.exponent() - 1));
+        ++out.midpoints;
+        Real40 i, one_plus_i, v, exponent = minus_n, w, t;
+        divide(r, p1, i);
+        add(k::one, i, one_plus_i);
+        v = one_plus_i;
+        power(v, exponent);
+        subtract(k::one, v, w);
+        multiply(e, w, w);
+        divide(w, i, w);
+        multiply(w, one_plus_i, w);
+        multiply(v, f, t);
+        subtract(t, w, t);
+        Real40 difference;
+        subtract(t, a, difference);
+        if (difference.exponent() <= 0x74) {
+            out.met_tolerance = true;
+            break;
+        }
+        if (t.is_negative() != a.is_negative()) {
+            upper = r;
+            continue;
+        }
+        const int order = magnitude_order(t, a);
+        if (order == 0) break;
+        (order < 0 ? upper : lower) = r;
+    }
+    multiply_by_100(r, out.rate);
+    return out;
+}
+
+// F = (A + E * (1 + i1) * (1 - u1) / i1) / u1, i1 = B / 100 / P1,
+// u1 = (1 + i1)^-(P1 * D), written out.
+Real40 written_out_amount_at_retirement(const Real40& a, const Real40& b, const Real40& p1, const Real40& d,
+                                        const Real40& e) {
+    Real40 i, one_plus_i, minus_n, u, t, w;
+    divide_by_100(b, i);
+    divide(i, p1, i);
+    add(k::one, i, one_plus_i);
+    multiply(p1, d, minus_n);
+    negate(minus_n);
+    u = one_plus_i;
+    power(u, minus_n);
+    multiply(e, one_plus_i, t);
+    subtract(k::one, u, w);
+    multiply(t, w, t);
+    divide(t, i, t);
+    add(a, t, t);
+    divide(t, u, t);
+    return t;
+}
+
+TEST(Ira, InterestSearchBeforeRetirementRunsAllItsMidpoints) {
+    // Amounts so large that no midpoint comes within 2^-12 of line A: the
+    // search runs all 63 midpoints, and the rate is the last one to its
+    // bytes. F recomputed from that rate follows it to its bytes too.
+    struct Case {
+        const char* what;
+        const char *a, *p1, *d, *e, *f;
+    } cases[] = {
+        // About 10.57 %: the 32nd to the 36th midpoints still move the rate.
+        {"monthly deposits", "100000000", "12", "10", "1000000", "500000000"},
+        // About 0.01 %: a rate this small takes 46 midpoints to fix.
+        {"a small rate, yearly deposits", "100000000", "1", "10", "1000000", "110105000"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = temp_path("ira-search.state");
+        // B is solved as soon as F is entered; ENTER on P1 again then asks,
+        // and F is recomputed.
+        const std::string keys = ira()
+                                     .put(now, c.a)
+                                     .put(per_year_before, c.p1)
+                                     .put(years_before, c.d)
+                                     .put(deposit, c.e)
+                                     .put(at_retirement, c.f)
+                                     .put(per_year_before, c.p1)
+                                     .then("F")
+                                     .keys;
+        const std::vector<SavedLine> lines = lines_after(keys, path, "ira");
+        std::remove(path.c_str());
+        ASSERT_EQ(lines.size(), 13u) << c.what;
+        const Real40 a = typed(c.a), p1 = typed(c.p1), d = typed(c.d), e = typed(c.e), f = typed(c.f);
+        const WrittenOutSearch w = written_out_search_before(a, p1, d, e, f);
+        ASSERT_EQ(w.midpoints, 63) << c.what;
+        ASSERT_FALSE(w.met_tolerance) << c.what;
+        EXPECT_TRUE(lines[rate_before].known) << c.what;
+        EXPECT_EQ(lines[rate_before].value, w.rate) << c.what;
+        EXPECT_TRUE(lines[at_retirement].known) << c.what;
+        EXPECT_EQ(lines[at_retirement].value, written_out_amount_at_retirement(a, w.rate, p1, d, e)) << c.what;
+        EXPECT_NE(lines[at_retirement].value, f) << c.what;
+    }
+}
+
+TEST(Ira, YearsToRetireAtTheEdgeOfReachingTheTarget) {
+    // D from R = (E (1 + i1) + i1 A) / (E (1 + i1) + i1 F): an amount that is
+    // already the target makes R exactly 1, and no years are needed; one
+    // above it can never come down to the target with deposits paid in.
+    struct Case {
+        const char *a, *e, *shows;
+    } cases[] = {
+        {"10000", "100", "0"},
+        {"10001", "100", "Overflow"},
+        {"9999", "100", "0."},  // a hundredth of a deposit: a few ten-thousandths of a year
+    };
+    for (const Case& c : cases) {
+        const std::string keys = ira()
+                                     .put(now, c.a)
+                                     .put(rate_before, "6")
+                                     .put(per_year_before, "12")
+                                     .put(deposit, c.e)
+                                     .put(at_retirement, "10000")
+                                     .keys;
+        const HeadlessRun run = run_headless(keys);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(slot_text(run.out, years_before), c.shows) << c.a << " with " << c.e;
     }
 }
 

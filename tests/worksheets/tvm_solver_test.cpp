@@ -9,6 +9,7 @@
 #include <string>
 
 #include "numeric/convert.h"
+#include "numeric/functions.h"
 #include "numeric/real40.h"
 #include "worksheets/framework/solver.h"
 #include "worksheets/real40_values.h"
@@ -289,6 +290,108 @@ TEST(RateSearch, AMidpointThatFitsIsTheRateAndABoundIsTriedOnlyWhenNoneDid) {
         const Real40 rate = search_rate(amount, target, twelve, one_year, c.midpoints, power);
         EXPECT_EQ(shown(rate), shown(c.rate)) << c.what;
         EXPECT_EQ(amount.trials, c.trials) << c.what;
+    }
+}
+
+// The rate search written out from its rule, one Real40 operation at a
+// time: bisection on the annual rate as a fraction, L = 0 and H = 1, at most
+// 31 midpoints m = (L + H) / 2 (the exponent byte lowered by one). At each,
+// i = m / C, v = (1 + i)^-(C * D) by the power function, and
+// P = (1 - v) / i * E' (times 1 + i when paid in advance, plus v * F when F
+// is not zero). The search stops once P - A has an exponent byte of 74h or
+// less; otherwise P of the other sign than A, or |P| < |A|, moves H to m,
+// |P| > |A| moves L to m, and equal magnitudes stop. B is the last m * 100.
+struct WrittenOutSearch {
+    Real40 rate;
+    int midpoints = 0;
+    bool met_tolerance = false;
+};
+
+WrittenOutSearch written_out_rate_search(TvmKind kind, const Real40& a, const Real40& c, const Real40& d,
+                                         const Real40& e, const Real40& f) {
+    Real40 minus_n;
+    multiply(c, d, minus_n);
+    minus_n.bytes[1] = static_cast<std::uint8_t>(minus_n.bytes[1] | 0x80);
+    Real40 e1 = e;
+    if (kind == TvmKind::savings) negate(e1);
+    // Magnitudes by exponent byte, then word 0 without its sign, then word 1.
+    auto magnitude_order = [](const Real40& x, const Real40& y) {
+        const unsigned xw0 = x.word0() & 0x7FFFu, yw0 = y.word0() & 0x7FFFu;
+        if (x.exponent() != y.exponent()) return x.exponent() < y.exponent() ? -1 : 1;
+        if (xw0 != yw0) return xw0 < yw0 ? -1 : 1;
+        if (x.word1() != y.word1()) return x.word1() < y.word1() ? -1 : 1;
+        return 0;
+    };
+    WrittenOutSearch out;
+    Real40 low = k::zero, high = k::one, m;
+    for (int counter = 32; --counter != 0;) {
+        add(low, high, m);
+        m.set_exponent(static_cast<std::uint8_t>(m.exponent() - 1));
+        ++out.midpoints;
+        Real40 i, one_plus_i, base, exponent = minus_n, p;
+        divide(m, c, i);
+        add(k::one, i, one_plus_i);
+        base = one_plus_i;
+        power(base, exponent);
+        const Real40 v = base;
+        subtract(k::one, v, p);
+        divide(p, i, p);
+        multiply(p, e1, p);
+        if (kind != TvmKind::loan) multiply(p, one_plus_i, p);
+        if (!f.is_zero()) {
+            Real40 u;
+            multiply(v, f, u);
+            add(p, u, p);
+        }
+        Real40 difference;
+        subtract(p, a, difference);
+        if (difference.exponent() <= 0x74) {
+            out.met_tolerance = true;
+            break;
+        }
+        if (p.is_negative() != a.is_negative()) {
+            high = m;
+            continue;
+        }
+        const int order = magnitude_order(p, a);
+        if (order == 0) break;
+        (order < 0 ? high : low) = m;
+    }
+    multiply_by_100(m, out.rate);
+    return out;
+}
+
+// Amounts so large that no midpoint comes within 2^-12 of line A: the search
+// runs all 31 midpoints, and its last one is the rate to its five bytes. One
+// midpoint fewer or more moves them, and the minimum payment A * B / 100 / C
+// of the loan with them.
+TEST(TvmSolver, RateSearchRunsAllItsMidpointsAsWrittenOut) {
+    struct Case {
+        const char* what;
+        TvmKind kind;
+        Lines lines;  // B empty
+    } cases[] = {
+        {"loan of 1,000,000,000 at 10,000,000 a month", TvmKind::loan,
+         {"1000000000", nullptr, "12", "30", "10000000", "0"}},
+        {"savings of 10,000,000 with 10,000 a month to 50,000,000", TvmKind::savings,
+         {"10000000", nullptr, "12", "20", "10000", "50000000"}},
+        {"lease of 500,000,000 at 8,000,000 a month, 100,000,000 left", TvmKind::leasing,
+         {"500000000", nullptr, "12", "5", "8000000", "100000000"}},
+    };
+    for (const Case& c : cases) {
+        Sheet s(c.kind, c.lines);
+        const WrittenOutSearch w = written_out_rate_search(c.kind, s.v[amount], s.v[periods_per_year], s.v[years],
+                                                           s.v[payment], s.v[final_amount]);
+        ASSERT_EQ(w.midpoints, 31) << c.what;
+        ASSERT_FALSE(w.met_tolerance) << c.what;
+        EXPECT_EQ(s.solve(rate), w.rate) << c.what;
+        // The rate factors after the solve take the rate as found.
+        Real40 i;
+        divide_by_100(w.rate, i);
+        divide(i, s.v[periods_per_year], i);
+        Real40 minimum;
+        multiply(s.v[amount], i, minimum);
+        EXPECT_EQ(s.v[minimum_payment], minimum) << c.what;
     }
 }
 
