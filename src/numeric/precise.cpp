@@ -408,7 +408,7 @@ bool exact_power_of(const Real40& base, const Real40& exponent, Real40& out) {
         return true;
     }
     if (p < 0) return false;
-    if (std::bit_width(odd) * p > 250) return false;
+    if (static_cast<std::int64_t>(std::bit_width(odd)) * p > 250) return false;
     const Wide<4> exact = exact_power(from_integer<4>(odd), p);
     if (significant_bits(exact) > 250) return false;
     if (shift + exact.exponent > 300 || shift + exact.exponent < -300) {
@@ -553,7 +553,7 @@ Real40 precise_square_root(const Real40& x) {
     }
     // root is floor(sqrt n), 48 or 49 bits; n was exact iff rest is zero.
     const std::uint64_t r64 = static_cast<std::uint64_t>(root);
-    const int bits = std::bit_width(r64);
+    const int bits = static_cast<int>(std::bit_width(r64));
     const int drop = bits - 32;
     const std::uint32_t kept = static_cast<std::uint32_t>(r64 >> drop);
     const std::uint64_t dropped = r64 & ((std::uint64_t{1} << drop) - 1);

@@ -18,8 +18,11 @@ namespace fincalc::precise_detail {
 __extension__ typedef unsigned __int128 u128;
 
 template <int N>
+using Limbs = std::array<std::uint64_t, static_cast<std::size_t>(N)>;
+
+template <int N>
 struct Wide {
-    std::array<std::uint64_t, N> m{};
+    Limbs<N> m{};
     int exponent = 0;
     bool negative = false;
 
@@ -52,7 +55,7 @@ template <int N>
 constexpr Wide<N> from_integer(std::uint64_t n, bool negative = false) {
     Wide<N> w;
     if (n == 0) return w;
-    const int width = std::bit_width(n);
+    const int width = static_cast<int>(std::bit_width(n));
     w.m[N - 1] = n << (64 - width);
     w.exponent = width;
     w.negative = negative;
@@ -60,7 +63,7 @@ constexpr Wide<N> from_integer(std::uint64_t n, bool negative = false) {
 }
 
 template <int N>
-constexpr void shift_right(std::array<std::uint64_t, N>& m, int places) {
+constexpr void shift_right(Limbs<N>& m, int places) {
     if (places <= 0) return;
     if (places >= 64 * N) {
         m = {};
@@ -79,7 +82,7 @@ constexpr void shift_right(std::array<std::uint64_t, N>& m, int places) {
 }
 
 template <int N>
-constexpr void shift_left(std::array<std::uint64_t, N>& m, int places) {
+constexpr void shift_left(Limbs<N>& m, int places) {
     if (places <= 0) return;
     const int limbs = places / 64, bits = places % 64;
     for (int i = N - 1; i >= 0; --i) {
@@ -94,7 +97,7 @@ constexpr void shift_left(std::array<std::uint64_t, N>& m, int places) {
 }
 
 template <int N>
-constexpr int leading_zeros(const std::array<std::uint64_t, N>& m) {
+constexpr int leading_zeros(const Limbs<N>& m) {
     for (int i = N - 1; i >= 0; --i)
         if (m[static_cast<std::size_t>(i)] != 0)
             return (N - 1 - i) * 64 + std::countl_zero(m[static_cast<std::size_t>(i)]);
@@ -173,7 +176,7 @@ constexpr Wide<N> subtract(const Wide<N>& x, const Wide<N>& y) {
 template <int N>
 constexpr Wide<N> multiply(const Wide<N>& x, const Wide<N>& y) {
     if (x.is_zero() || y.is_zero()) return Wide<N>{};
-    std::array<std::uint64_t, 2 * N> p{};
+    Limbs<2 * N> p{};
     for (int i = 0; i < N; ++i) {
         std::uint64_t carry = 0;
         const u128 a = x.m[static_cast<std::size_t>(i)];
@@ -212,7 +215,7 @@ constexpr Wide<N> multiply_small(const Wide<N>& x, std::uint32_t n) {
         carry = static_cast<std::uint64_t>(t >> 64);
     }
     // carry holds the bits above the top limb (at most 32 of them).
-    const int width = std::bit_width(carry);
+    const int width = static_cast<int>(std::bit_width(carry));
     shift_right<N>(r.m, width);
     if (width != 0) r.m[N - 1] |= carry << (64 - width);
     r.exponent += width;
