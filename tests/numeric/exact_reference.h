@@ -6,6 +6,7 @@
 // pi by Machin's formula, the arctangent by halving its angle), and a
 // rounding to the nearest Real40 that says when it cannot decide. It is slow,
 // and shares no code, table or shortcut with src/numeric.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -166,7 +167,15 @@ inline Big divide(const Big& a, const Big& b, Big* remainder = nullptr) {
 
 inline Big isqrt(const Big& n) {  // floor of the square root of n >= 0, by Newton's steps from above
     if (n.is_zero()) return n;
-    Big x = shifted_left(Big(1), n.bits() / 2 + 1);
+    // The first estimate from the top 62 bits, just above the root.
+    const int s = std::max(0, (n.bits() - 61) / 2 * 2);
+    const Big top = shifted_right(n, s);
+    std::uint64_t t = 0;
+    for (std::size_t i = top.limbs.size(); i-- > 0;) t = t << 32 | top.limbs[i];
+    std::uint64_t r = 0;
+    for (std::uint64_t bit = std::uint64_t{1} << 31; bit != 0; bit >>= 1)
+        if ((r + bit) * (r + bit) <= t) r += bit;
+    Big x = shifted_left(Big(static_cast<std::int64_t>(r + 1)), s / 2);
     for (;;) {
         const Big y = shifted_right(x + divide(n, x), 1);
         if (compare_magnitudes(y, x) >= 0) return x;
@@ -256,14 +265,14 @@ inline Big pi_fixed() {  // 16 atan(1/5) - 4 atan(1/239)
     return atan_series(div_small(one(), 5)) * Big(16) - atan_series(div_small(one(), 239)) * Big(4);
 }
 
-// atan x for |x| <= 1: the angle halved four times, then the series.
+// atan x for |x| <= 1: the angle halved twice, then the series.
 inline Big atan_fixed(const Big& x) {
     Big y = x;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 2; ++i) {
         const Big root = isqrt(shifted_left(one() + mul(y, y), kPoint));  // sqrt(1 + y^2), fixed point
         y = div(y, one() + root);
     }
-    return shifted_left(atan_series(y), 4);
+    return shifted_left(atan_series(y), 2);
 }
 
 // sin (cosine false) or cos of t radians, by the series.
