@@ -107,10 +107,11 @@ Real40 round_exact(const Wide<N>& y) {
 }
 
 // The 128-bit attempt, then the 256-bit one, then the 256-bit value as it is.
+// wide_only: the 256-bit attempt alone (the tests' way to reach it).
 template <class Approximation>
-Real40 correctly_rounded(Approximation f) {
+Real40 correctly_rounded(Approximation f, bool wide_only) {
     Real40 out;
-    if (round_checked<2>(f.template operator()<2>(), out)) return out;
+    if (!wide_only && round_checked<2>(f.template operator()<2>(), out)) return out;
     const Wide<4> wide = f.template operator()<4>();
     if (round_checked<4>(wide, out)) return out;
     return round_exact<4>(wide);
@@ -420,7 +421,7 @@ bool exact_power_of(const Real40& base, const Real40& exponent, Real40& out) {
 }
 
 // base^exponent for a positive base and a non-zero exponent.
-Real40 positive_power(const Real40& base, const Real40& exponent) {
+Real40 positive_power(const Real40& base, const Real40& exponent, bool wide_only) {
     if (base == k::one) return k::one;
     Real40 out;
     if (exact_power_of(base, exponent, out)) return out;
@@ -430,7 +431,7 @@ Real40 positive_power(const Real40& base, const Real40& exponent) {
         const Wide<N> t = multiply(ln_core(from_real40<N>(base)), from_real40<N>(exponent));
         beyond_negative = t.negative;
         return exp_of(t, beyond);
-    });
+    }, wide_only);
     if (beyond) return beyond_negative ? k::zero : k::largest;
     return out;
 }
@@ -454,7 +455,7 @@ Wide<N> sine_or_cosine_core(const Wide<N>& degrees, bool cosine) {
 
 // sin (cosine false) or cos of x degrees: x reduced exactly to an angle of
 // at most 45 degrees and the function and sign that give the result there.
-Real40 sine_or_cosine(const Real40& x, bool cosine) {
+Real40 sine_or_cosine(const Real40& x, bool cosine, bool wide_only) {
     if (x.is_zero()) return cosine ? k::one : k::zero;
     bool negative = !cosine && x.is_negative();
     // The angle, in units of 2^-26 degree where it is 45 degrees or more.
@@ -491,7 +492,7 @@ Real40 sine_or_cosine(const Real40& x, bool cosine) {
     Real40 r = correctly_rounded([&]<int N>() {
         const Wide<N> angle = small ? from_real40<N>(ax) : scaled(from_integer<N>(units), -26);
         return sine_or_cosine_core(angle, use_cosine);
-    });
+    }, wide_only);
     if (negative) negate(r);
     return r;
 }
@@ -528,7 +529,116 @@ Wide<N> arctangent_core(const Wide<N>& y) {
     return multiply(radians, constant<N>(k180OverPi));
 }
 
+Real40 exponential_impl(const Real40& x, bool wide_only) {
+    if (x.is_zero()) return k::one;
+    if (x.exponent() >= 128 + 8) return x.is_negative() ? k::zero : k::largest;
+    return correctly_rounded([&]<int N>() { return exp_core(from_real40<N>(x)); }, wide_only);
+}
+
+Status natural_log_impl(const Real40& x, Real40& result, bool wide_only) {
+    if (x.is_zero() || x.is_negative()) return Status::underflow;
+    if (x == k::one) {
+        result = k::zero;
+        return Status::ok;
+    }
+    result = correctly_rounded([&]<int N>() { return ln_core(from_real40<N>(x)); }, wide_only);
+    return Status::ok;
+}
+
+Real40 arctangent_impl(const Real40& x, bool wide_only) {
+    if (x.is_zero()) return k::zero;
+    const bool above_one = compare(x.magnitude(), k::one) > 0;
+    Real40 r = correctly_rounded([&]<int N>() {
+        Wide<N> y = from_real40<N>(x.magnitude());
+        if (!above_one) return arctangent_core(y);
+        // atan y = 90 - atan(1 / y) degrees.
+        return subtract(from_integer<N>(90), arctangent_core(reciprocal(y)));
+    }, wide_only);
+    if (x.is_negative()) negate(r);
+    return r;
+}
+
+void power_impl(Real40& a, Real40& b, bool wide_only) {
+    if (b.is_zero()) {
+        a = k::one;
+    } else if (a.is_zero()) {
+        a = b.is_negative() ? k::largest : k::zero;
+    } else if (a.is_negative()) {
+        std::int64_t whole = 0;
+        Real40 integer_part, fraction_part;
+        split(b, integer_part, fraction_part);
+        if (fraction_part.is_zero()) {
+            // |a|^b, negative when b is odd (a whole b of 2^63 or more is even).
+            const bool odd = whole_number(b, whole) && (whole % 2 != 0);
+            a = positive_power(a.magnitude(), b, wide_only);
+            if (odd) negate(a);
+        } else {
+            a = k::zero;
+        }
+    } else {
+        a = positive_power(a, b, wide_only);
+    }
+    b = k::zero;
+}
+
+Status log1p_impl(const Real40& rate, Real40& result, bool wide_only) {
+    if (rate.is_negative() && compare(rate.magnitude(), k::one) >= 0) return Status::underflow;
+    if (rate.is_zero()) {
+        result = k::zero;
+        return Status::ok;
+    }
+    result = correctly_rounded([&]<int N>() { return log1p_core<N>(rate); }, wide_only);
+    return Status::ok;
+}
+
+Real40 compound_impl(const Real40& rate, const Real40& exponent, bool wide_only) {
+    if (exponent.is_zero() || rate.is_zero()) return k::one;
+    if (rate.is_negative() && compare(rate.magnitude(), k::one) >= 0) {
+        Real40 base;
+        add(k::one, rate, base);
+        Real40 e = exponent;
+        power_impl(base, e, wide_only);
+        return base;
+    }
+    // 1 + rate exactly (at most 160 bits) when the power is a whole power
+    // small enough to be worked exactly, or a power of two.
+    std::int64_t n = 0;
+    if (whole_number(exponent, n)) {
+        const Wide<4> base = add(from_integer<4>(1), from_real40<4>(rate));
+        const int bits = significant_bits(base);
+        if (rate.exponent() >= 128 - 120) {
+            if (bits == 1) return power_of_two(saturated_product(base.exponent - 1, n));
+            if (n > 0 && bits * n <= 250) return round_exact<4>(exact_power(base, n));
+        }
+    }
+    bool beyond = false;
+    bool beyond_negative = false;
+    const Real40 out = correctly_rounded([&]<int N>() {
+        const Wide<N> t = multiply(log1p_core<N>(rate), from_real40<N>(exponent));
+        beyond_negative = t.negative;
+        return exp_of(t, beyond);
+    }, wide_only);
+    if (beyond) return beyond_negative ? k::zero : k::largest;
+    return out;
+}
+
 }  // namespace
+
+Real40 exponential_wide(const Real40& x) { return exponential_impl(x, true); }
+Real40 natural_log_wide(const Real40& x) {
+    Real40 r = k::zero;
+    natural_log_impl(x, r, true);
+    return r;
+}
+Real40 sine_wide(const Real40& degrees) { return sine_or_cosine(degrees, false, true); }
+Real40 cosine_wide(const Real40& degrees) { return sine_or_cosine(degrees, true, true); }
+Real40 arctangent_wide(const Real40& x) { return arctangent_impl(x, true); }
+Real40 power_wide(Real40 a, Real40 b) {
+    power_impl(a, b, true);
+    return a;
+}
+Real40 compound_wide(const Real40& rate, const Real40& exponent) { return compound_impl(rate, exponent, true); }
+
 }  // namespace precise_detail
 
 using namespace precise_detail;
@@ -566,101 +676,20 @@ Real40 precise_square_root(const Real40& x) {
     return finish(false, bits + (ex - s) / 2, kept, up);
 }
 
-Real40 precise_exponential(const Real40& x) {
-    if (x.is_zero()) return k::one;
-    if (x.exponent() >= 128 + 8) return x.is_negative() ? k::zero : k::largest;
-    return correctly_rounded([&]<int N>() { return exp_core(from_real40<N>(x)); });
-}
+Real40 precise_exponential(const Real40& x) { return exponential_impl(x, false); }
 
-Status precise_natural_log(const Real40& x, Real40& result) {
-    if (x.is_zero() || x.is_negative()) return Status::underflow;
-    if (x == k::one) {
-        result = k::zero;
-        return Status::ok;
-    }
-    result = correctly_rounded([&]<int N>() { return ln_core(from_real40<N>(x)); });
-    return Status::ok;
-}
+Status precise_natural_log(const Real40& x, Real40& result) { return natural_log_impl(x, result, false); }
 
-Real40 precise_sine(const Real40& degrees) { return sine_or_cosine(degrees, false); }
+Real40 precise_sine(const Real40& degrees) { return sine_or_cosine(degrees, false, false); }
 
-Real40 precise_cosine(const Real40& degrees) { return sine_or_cosine(degrees, true); }
+Real40 precise_cosine(const Real40& degrees) { return sine_or_cosine(degrees, true, false); }
 
-Real40 precise_arctangent(const Real40& x) {
-    if (x.is_zero()) return k::zero;
-    const bool above_one = compare(x.magnitude(), k::one) > 0;
-    Real40 r = correctly_rounded([&]<int N>() {
-        Wide<N> y = from_real40<N>(x.magnitude());
-        if (!above_one) return arctangent_core(y);
-        // atan y = 90 - atan(1 / y) degrees.
-        return subtract(from_integer<N>(90), arctangent_core(reciprocal(y)));
-    });
-    if (x.is_negative()) negate(r);
-    return r;
-}
+Real40 precise_arctangent(const Real40& x) { return arctangent_impl(x, false); }
 
-void precise_power(Real40& a, Real40& b) {
-    if (b.is_zero()) {
-        a = k::one;
-    } else if (a.is_zero()) {
-        a = b.is_negative() ? k::largest : k::zero;
-    } else if (a.is_negative()) {
-        std::int64_t whole = 0;
-        Real40 integer_part, fraction_part;
-        split(b, integer_part, fraction_part);
-        if (fraction_part.is_zero()) {
-            // |a|^b, negative when b is odd (a whole b of 2^63 or more is even).
-            const bool odd = whole_number(b, whole) && (whole % 2 != 0);
-            a = positive_power(a.magnitude(), b);
-            if (odd) negate(a);
-        } else {
-            a = k::zero;
-        }
-    } else {
-        a = positive_power(a, b);
-    }
-    b = k::zero;
-}
+void precise_power(Real40& a, Real40& b) { power_impl(a, b, false); }
 
-Status precise_log1p(const Real40& rate, Real40& result) {
-    if (rate.is_negative() && compare(rate.magnitude(), k::one) >= 0) return Status::underflow;
-    if (rate.is_zero()) {
-        result = k::zero;
-        return Status::ok;
-    }
-    result = correctly_rounded([&]<int N>() { return log1p_core<N>(rate); });
-    return Status::ok;
-}
+Status precise_log1p(const Real40& rate, Real40& result) { return log1p_impl(rate, result, false); }
 
-Real40 precise_compound(const Real40& rate, const Real40& exponent) {
-    if (exponent.is_zero() || rate.is_zero()) return k::one;
-    if (rate.is_negative() && compare(rate.magnitude(), k::one) >= 0) {
-        Real40 base;
-        add(k::one, rate, base);
-        Real40 e = exponent;
-        precise_power(base, e);
-        return base;
-    }
-    // 1 + rate exactly (at most 160 bits) when the power is a whole power
-    // small enough to be worked exactly, or a power of two.
-    std::int64_t n = 0;
-    if (whole_number(exponent, n)) {
-        const Wide<4> base = add(from_integer<4>(1), from_real40<4>(rate));
-        const int bits = significant_bits(base);
-        if (rate.exponent() >= 128 - 120) {
-            if (bits == 1) return power_of_two(saturated_product(base.exponent - 1, n));
-            if (n > 0 && bits * n <= 250) return round_exact<4>(exact_power(base, n));
-        }
-    }
-    bool beyond = false;
-    bool beyond_negative = false;
-    const Real40 out = correctly_rounded([&]<int N>() {
-        const Wide<N> t = multiply(log1p_core<N>(rate), from_real40<N>(exponent));
-        beyond_negative = t.negative;
-        return exp_of(t, beyond);
-    });
-    if (beyond) return beyond_negative ? k::zero : k::largest;
-    return out;
-}
+Real40 precise_compound(const Real40& rate, const Real40& exponent) { return compound_impl(rate, exponent, false); }
 
 }  // namespace fincalc

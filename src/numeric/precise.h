@@ -34,4 +34,16 @@ Real40 precise_compound(const Real40& rate, const Real40& exponent);
 // underflow and leaves result alone, as the logarithm of zero or less does.
 Status precise_log1p(const Real40& rate, Real40& result);
 
+namespace precise_detail {
+// For the tests: the same functions worked at 256 bits alone, without the
+// 128-bit attempt that settles nearly every argument first.
+Real40 exponential_wide(const Real40& x);
+Real40 natural_log_wide(const Real40& x);  // x positive
+Real40 sine_wide(const Real40& degrees);
+Real40 cosine_wide(const Real40& degrees);
+Real40 arctangent_wide(const Real40& x);
+Real40 power_wide(Real40 a, Real40 b);
+Real40 compound_wide(const Real40& rate, const Real40& exponent);
+}  // namespace precise_detail
+
 }  // namespace fincalc

@@ -62,9 +62,11 @@ Real40 random_real(std::mt19937_64& rng, int low, int high, bool any_sign = true
 
 std::string bytes(const Real40& x) { return hex_bytes(x); }
 
-// Runs check on count arguments; the model may leave a few undecided.
-template <class Make, class Model, class Function>
-void against_model(int count, std::uint64_t seed, Make make_argument, Model model, Function function) {
+// Runs function on count arguments against the model, which may leave a
+// few undecided; and, on every tenth, the 256-bit form alone (wide), which
+// the 128-bit attempt leaves nearly unused.
+template <class Make, class Model, class Function, class Wide>
+void against_model(int count, std::uint64_t seed, Make make_argument, Model model, Function function, Wide wide) {
     std::mt19937_64 rng(seed);
     int undecided = 0;
     for (int i = 0; i < count; ++i) {
@@ -75,6 +77,7 @@ void against_model(int count, std::uint64_t seed, Make make_argument, Model mode
             continue;
         }
         ASSERT_EQ(bytes(function(x)), bytes(*want)) << "argument " << bytes(x) << " = " << test::value(x);
+        if (i % 10 == 0) ASSERT_EQ(bytes(wide(x)), bytes(*want)) << "256 bits: " << bytes(x) << " = " << test::value(x);
     }
     EXPECT_LE(undecided, count / 100);
 }
@@ -94,7 +97,7 @@ TEST(PreciseFunctions, ExponentialIsCorrectlyRoundedOverItsRange) {
             if (compare(x.magnitude(), test::nearest(88.0L)) > 0) x = random_real(rng, 128 - 40, 128 + 6);
             return x;
         },
-        model_exp, [](const Real40& x) { return precise_exponential(x); });
+        model_exp, [](const Real40& x) { return precise_exponential(x); }, precise_detail::exponential_wide);
 }
 
 TEST(PreciseFunctions, LogarithmIsCorrectlyRoundedOverEveryExponent) {
@@ -105,7 +108,8 @@ TEST(PreciseFunctions, LogarithmIsCorrectlyRoundedOverEveryExponent) {
             Real40 r = k::zero;
             EXPECT_EQ(precise_natural_log(x, r), Status::ok);
             return r;
-        });
+        },
+        precise_detail::natural_log_wide);
 }
 
 TEST(PreciseFunctions, LogarithmNearOneKeepsEveryDigit) {
@@ -122,7 +126,8 @@ TEST(PreciseFunctions, LogarithmNearOneKeepsEveryDigit) {
             Real40 r = k::zero;
             precise_natural_log(x, r);
             return r;
-        });
+        },
+        precise_detail::natural_log_wide);
     // The Real40 nearest 1.0001 is 1.0001 - 1.7e-10; its logarithm, 9.99948e-5
     // to every shown digit (the classic search gives 1.000001e-4).
     Real40 r;
@@ -138,7 +143,7 @@ TEST(PreciseFunctions, SquareRootIsCorrectlyRoundedOverEveryExponent) {
             const Big root = exact::isqrt(scaled);
             return exact::round_to_real40(root, compare_magnitudes(root * root, scaled) == 0);
         },
-        [](const Real40& x) { return precise_square_root(x); });
+        [](const Real40& x) { return precise_square_root(x); }, [](const Real40& x) { return precise_square_root(x); });
     EXPECT_EQ(bytes(precise_square_root(test::nearest(4.0L))), bytes(test::nearest(2.0L)));
     EXPECT_EQ(bytes(precise_square_root(test::nearest(1e6L))), bytes(test::nearest(1000.0L)));
 }
@@ -174,10 +179,10 @@ Real40 random_angle(std::mt19937_64& rng) {
 TEST(PreciseFunctions, SineAndCosineAreCorrectlyRoundedForEveryAngle) {
     against_model(
         700, 5, random_angle, [](const Real40& x) { return model_sin_cos(x, false); },
-        [](const Real40& x) { return precise_sine(x); });
+        [](const Real40& x) { return precise_sine(x); }, precise_detail::sine_wide);
     against_model(
         700, 6, random_angle, [](const Real40& x) { return model_sin_cos(x, true); },
-        [](const Real40& x) { return precise_cosine(x); });
+        [](const Real40& x) { return precise_cosine(x); }, precise_detail::cosine_wide);
 }
 
 TEST(PreciseFunctions, SineAndCosineAtWholeAngles) {
@@ -209,7 +214,7 @@ std::optional<Real40> model_atan(const Real40& x) {
 TEST(PreciseFunctions, ArctangentIsCorrectlyRoundedOverEveryExponent) {
     against_model(
         400, 7, [](std::mt19937_64& rng) { return random_real(rng, 128 - 100, 128 + 100); }, model_atan,
-        [](const Real40& x) { return precise_arctangent(x); });
+        [](const Real40& x) { return precise_arctangent(x); }, precise_detail::arctangent_wide);
     EXPECT_EQ(bytes(precise_arctangent(k::one)), bytes(test::nearest(45.0L)));
 }
 
@@ -244,6 +249,7 @@ TEST(PreciseFunctions, PowerIsCorrectlyRounded) {
         precise_power(x, y);
         ASSERT_EQ(bytes(x), bytes(*want)) << test::value(a) << " ^ " << test::value(b);
         EXPECT_TRUE(y.is_zero());
+        if (checked % 10 == 0) ASSERT_EQ(bytes(precise_detail::power_wide(a, b)), bytes(*want)) << "256 bits";
     }
     EXPECT_LE(undecided, 8);
 }
@@ -332,6 +338,7 @@ TEST(PreciseFunctions, RateFactorPowersAreFormedFromTheRate) {
             continue;
         }
         ASSERT_EQ(bytes(precise_compound(r, n)), bytes(*want)) << test::value(r) << " " << test::value(n);
+        if (i % 10 == 0) ASSERT_EQ(bytes(precise_detail::compound_wide(r, n)), bytes(*want)) << "256 bits";
         Real40 log = k::zero;
         precise_log1p(r, log);
         const std::optional<Real40> want_log =
