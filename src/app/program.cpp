@@ -88,6 +88,8 @@ SavedWork Program::saved_work() const {
     const bool restored_missing = restored_port_ != port::off && !printer_.port_installed(restored_port_);
     w.selected_port = restored_missing && printer_.selected_port() == port::off ? restored_port_ : printer_.selected_port();
     w.number_mode = calculator_.number_mode;
+    if (restored_ && worksheets_.saved == restored_worksheets_ && calculator_.lasting == restored_calculator_)
+        w.number_mode = restored_mode_;
     return w;
 }
 
@@ -95,6 +97,10 @@ void Program::restore_saved_work(const SavedWork& w) {
     worksheets_.saved = w.worksheets;
     calculator_.lasting = w.calculator;
     restored_port_ = w.selected_port;
+    restored_ = true;
+    restored_worksheets_ = w.worksheets;
+    restored_calculator_ = w.calculator;
+    restored_mode_ = w.number_mode;
 }
 
 void Program::run_calculator_screen() {

@@ -27,8 +27,9 @@ struct SavedWork {
     LastingState calculator;  // memories, SUM, programmed keys, number base
     std::uint8_t selected_port = port::off;  // Off again when the port is not installed in the new run
     // The functions the work was computed with: the mode of the run that
-    // saved it (work saved before there was a choice: classic). A run in the
-    // other mode takes the values back as they were saved.
+    // saved it, or, where that run changed none of the work it took back,
+    // the mode that work had (work saved before there was a choice: classic).
+    // A run in the other mode takes the values back as they were saved.
     NumberMode number_mode = NumberMode::classic;
 };
 

@@ -121,6 +121,13 @@ TEST(PrecisePlans, SavedWorkKeepsItsModeAndItsValues) {
     EXPECT_EQ(slot_text(recomputed.out, 4), "1,264.13");
     // The same mode says nothing.
     EXPECT_EQ(run_headless("J", {"--state", state, "--precise"}).err, "");
+    // A classic run that only looks leaves the work in its mode; one that
+    // recomputes it saves it as classic.
+    ASSERT_EQ(run_headless("J{ESC}{ESC}", {"--state", state}).status, 0);
+    EXPECT_NE(read_file(state).find("\nnumber_mode precise\n"), std::string::npos);
+    ASSERT_EQ(run_headless("J{DOWN}{DOWN}{DOWN}30{ENTER}E{ESC}{ESC}", {"--state", state}).status, 0);
+    EXPECT_NE(read_file(state).find("\nnumber_mode classic\n"), std::string::npos);
+    EXPECT_EQ(slot_text(run_headless("J", {"--state", state}).out, 4), "1,264.13");
 }
 
 }  // namespace

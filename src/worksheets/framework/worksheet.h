@@ -171,6 +171,7 @@ struct SavedStates {
     // 0, both periods per year at 12.
     SavedState<16, 5> buy_or_lease{{2, k::zero}, {8, k::zero}, {15, k::zero}, {5, k::twelve}, {13, k::twelve}};
 
+    friend bool operator==(const SavedStates&, const SavedStates&) = default;
 };
 
 // The state the worksheets work on during one run: the calculator, the
