@@ -77,7 +77,9 @@ void against_model(int count, std::uint64_t seed, Make make_argument, Model mode
             continue;
         }
         ASSERT_EQ(bytes(function(x)), bytes(*want)) << "argument " << bytes(x) << " = " << test::value(x);
-        if (i % 10 == 0) ASSERT_EQ(bytes(wide(x)), bytes(*want)) << "256 bits: " << bytes(x) << " = " << test::value(x);
+        if (i % 10 == 0) {
+            ASSERT_EQ(bytes(wide(x)), bytes(*want)) << "256 bits: " << bytes(x) << " = " << test::value(x);
+        }
     }
     EXPECT_LE(undecided, count / 100);
 }
@@ -249,7 +251,9 @@ TEST(PreciseFunctions, PowerIsCorrectlyRounded) {
         precise_power(x, y);
         ASSERT_EQ(bytes(x), bytes(*want)) << test::value(a) << " ^ " << test::value(b);
         EXPECT_TRUE(y.is_zero());
-        if (checked % 10 == 0) ASSERT_EQ(bytes(precise_detail::power_wide(a, b)), bytes(*want)) << "256 bits";
+        if (checked % 10 == 0) {
+            ASSERT_EQ(bytes(precise_detail::power_wide(a, b)), bytes(*want)) << "256 bits";
+        }
     }
     EXPECT_LE(undecided, 8);
 }
@@ -338,7 +342,9 @@ TEST(PreciseFunctions, RateFactorPowersAreFormedFromTheRate) {
             continue;
         }
         ASSERT_EQ(bytes(precise_compound(r, n)), bytes(*want)) << test::value(r) << " " << test::value(n);
-        if (i % 10 == 0) ASSERT_EQ(bytes(precise_detail::compound_wide(r, n)), bytes(*want)) << "256 bits";
+        if (i % 10 == 0) {
+            ASSERT_EQ(bytes(precise_detail::compound_wide(r, n)), bytes(*want)) << "256 bits";
+        }
         Real40 log = k::zero;
         precise_log1p(r, log);
         const std::optional<Real40> want_log =
