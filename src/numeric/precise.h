@@ -3,12 +3,15 @@
 // of its function at the exact Real40 argument (an exact half to the even
 // mantissa), worked out with the project's own integer arithmetic.
 //
-// Each is first worked to 128 bits with a bound on its error; when that
-// bound leaves the rounding in doubt (the exact value may lie on either
-// side of a half-way point between two Real40 values) it is worked again to
-// 256 bits. A result whose rounding is still in doubt at 256 bits (none is
-// known) is the nearer of the two neighbours of the 256-bit value: within
-// 1/2 + 2^-190 units of the last place of the exact value.
+// Each is first worked to 128 bits with a bound on its error (2^-104 of the
+// value); when that bound leaves the rounding in doubt (the exact value may
+// lie on either side of a half-way point between two Real40 values) it is
+// worked again to 256 bits (to 2^-232). A result whose rounding is still in
+// doubt at 256 bits (none is known) is the Real40 nearest the 256-bit value:
+// within 1/2 + 2^-198 units of the last place of the exact value. The
+// square root is exact integer arithmetic, always correctly rounded, and so
+// are the powers whose exact value has at most 250 bits (2^10, 625^3.5,
+// (1 + 2^-16)^2), whose exact halves go to the even neighbour.
 //
 // The arguments that the classic functions refuse keep their results there:
 // ln of zero or of a negative number reports underflow and leaves the result
