@@ -124,7 +124,7 @@ void BM_PrintLongestTableToAFile(benchmark::State& state) {
         state.PauseTiming();
         ::unlink(path.c_str());
         std::string why;
-        p.host.sink.install(path, why);
+        p.host.sink.install(path, why, host::PortForm::raw);
         state.ResumeTiming();
         kernel.start();
         p.print();
@@ -144,7 +144,7 @@ void BM_SinkTakesTheTableByteByByte(benchmark::State& state) {
         ::unlink(path.c_str());
         host::PortSink sink;
         std::string why;
-        sink.install(path, why);
+        sink.install(path, why, host::PortForm::raw);
         state.ResumeTiming();
         kernel.start();
         bool ok = true;

@@ -85,6 +85,7 @@ public:
     void attach(const VirtualPC& pc) { pc_ = &pc; }
     const std::string& failure() const { return failure_; }
     std::size_t keys_read() const { return keys_read_; }
+    std::uint64_t most_operations() const { return most_operations_; }
 
     std::uint16_t next_key() override {
         check_after_key();
@@ -115,6 +116,7 @@ public:
     void check_after_key() {
 #ifdef FINCALC_COUNT_OPERATIONS
         const std::uint64_t used = real40_operation_count - operations_at_key_;
+        if (used > most_operations_) most_operations_ = used;
         if (used > operations_per_key_limit) {
             fail("one key took " + std::to_string(used) + " Real40 operations");
         }
@@ -150,6 +152,7 @@ private:
     unsigned fail_after_ = 0, written_ = 0;
     const VirtualPC* pc_ = nullptr;
     std::string failure_;
+    std::uint64_t most_operations_ = 0;
 #ifdef FINCALC_COUNT_OPERATIONS
     std::uint64_t operations_at_key_ = real40_operation_count;
 #endif
@@ -208,6 +211,7 @@ Outcome play(std::span<const std::uint8_t> input) {
         outcome.failure = host.failure();
     }
     outcome.keys = host.keys_read();
+    outcome.most_operations = host.most_operations();
     return outcome;
 }
 

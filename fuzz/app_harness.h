@@ -22,12 +22,12 @@
 namespace fincalc::fuzz {
 
 // The number of Real40 operations one key may cause, where the build counts
-// them (the steps inside the exponential and the logarithm included): far
-// above the longest work one key starts. The longest known is the
-// depreciation worksheet's crossover search over a life of 65,535 years or
-// more, about 44 million operations (a tenth of a second); a loan table
-// printed to its 65,535-row cut takes about 0.7 million.
-inline constexpr std::uint64_t operations_per_key_limit = 200'000'000;
+// them (the steps inside the exponential and the logarithm included): about
+// what 10 ms of a release build does, the time a key may take before the
+// user sees the screen lag. A loan table printed to its 65,535-row cut takes
+// about 0.7 million; the depreciation worksheet's crossover search over a
+// life of 65,535 years stays below the bound.
+inline constexpr std::uint64_t operations_per_key_limit = 5'000'000;
 
 // ESC presses after the script that must bring the program to its end.
 inline constexpr int escapes_to_leave = 16;
@@ -36,6 +36,7 @@ struct Outcome {
     bool played = false;   // false: the script did not parse, nothing ran
     std::string failure;   // empty when every invariant held
     std::size_t keys = 0;  // keys the program read
+    std::uint64_t most_operations = 0;  // the most Real40 operations one key took (counting builds)
 };
 
 Outcome play(std::span<const std::uint8_t> input);

@@ -8,6 +8,7 @@ const char* usage_text() {
     return "usage: fincalc [--mono] [--state FILE | --no-state] [--precise]\n"
            "               [--record FILE] [--replay FILE]\n"
            "               [--lpt1 PATH] [--lpt2 PATH] [--com1 PATH] [--com2 PATH]\n"
+           "               [--port-text | --port-raw]\n"
            "       fincalc --headless (--keys SCRIPT | --keys-file FILE) [--attrs]\n"
            "               [--last-screen] [--mono] [--video-mode N] [--snow-free]\n"
            "               [--dos-version X.Y] [--already-active]\n"
@@ -31,6 +32,10 @@ const char* usage_text() {
            "  --lpt2 PATH       likewise LPT2\n"
            "  --com1 PATH       install serial port COM1; likewise\n"
            "  --com2 PATH       likewise COM2\n"
+           "  --port-text       every port gets UTF-8 text with LF line ends (the default\n"
+           "                    for a regular file)\n"
+           "  --port-raw        every port gets the printer's bytes: code page 437, CR LF\n"
+           "                    (the default for a device or FIFO)\n"
            "  --headless        run with keys from a script and print screen dumps\n"
            "  --keys SCRIPT     the key script: a key per character, or {ESC}, {F1}, ...\n"
            "  --keys-file FILE  the key script from a file (line breaks are skipped)\n"
@@ -125,6 +130,11 @@ ParsedOptions parse_command_line(const std::vector<std::string>& args) {
             if (!value(v) || v.empty()) return fail("option " + a + " needs a path");
             const int port = a == "--lpt1" ? 0 : a == "--lpt2" ? 1 : a == "--com1" ? 2 : 3;
             o.ports[static_cast<std::size_t>(port)] = v;
+        } else if (a == "--port-text" || a == "--port-raw") {
+            const PortForm form = a == "--port-text" ? PortForm::text : PortForm::raw;
+            if (o.port_form != PortForm::automatic && o.port_form != form)
+                return fail("--port-text and --port-raw go one without the other");
+            o.port_form = form;
         } else {
             return fail("unknown option '" + shown(a) + "'");
         }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/port_sink.h"
 #include "platform/virtual_pc.h"
 
 namespace fincalc::host {
@@ -15,6 +16,7 @@ struct Options {
     RunMode mode = RunMode::terminal;
     MachineConfig machine;
     std::array<std::optional<std::string>, 4> ports;  // indexed by PortId
+    PortForm port_form = PortForm::automatic;         // --port-text, --port-raw
     std::optional<std::string> state_file;  // the saved work, read at start and written on the way out
     bool no_state = false;                   // no saved work, not even the terminal's default file
     // Terminal only.

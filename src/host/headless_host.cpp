@@ -91,7 +91,10 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
         }
     }
     HeadlessHost host(std::move(steps), options.attrs, out);
-    if (!install_ports(host.sinks(), options.ports, err)) return 1;
+    // Headless time is virtual: a port that cannot take a byte at once has
+    // timed out at once, as every other wait of the run ends at once.
+    for (PortSink& sink : host.sinks()) sink.set_waits(false);
+    if (!install_ports(host.sinks(), options.ports, err, options.port_form)) return 1;
     // The machine and the program are large fixed-size objects: keep them off the stack.
     auto pc = std::make_unique<VirtualPC>(host, options.machine);
     auto program = std::make_unique<Program>(*pc, options.precise ? NumberMode::precise : NumberMode::classic);

@@ -110,7 +110,7 @@ int run_terminal(const fincalc::host::Options& options) {
     if (!terminal_state_path(options, state_path)) return 1;
     // A port file that cannot be used at all stops fincalc before the
     // screen is taken; a FIFO with no reader is a port that is not ready.
-    if (!fincalc::host::install_ports(host.sinks(), options.ports, std::cerr)) return 1;
+    if (!fincalc::host::install_ports(host.sinks(), options.ports, std::cerr, options.port_form)) return 1;
     fincalc::host::KeyTapHost keys(host, replay, recorder.is_open() ? &recorder : nullptr);
     auto pc = std::make_unique<fincalc::VirtualPC>(keys, options.machine);
     auto program = std::make_unique<fincalc::Program>(

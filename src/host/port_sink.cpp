@@ -8,12 +8,17 @@
 #include <unistd.h>
 
 #include "host/shown_text.h"
+#include "shell/cp437.h"
 
 namespace fincalc::host {
 
 namespace {
 
 constexpr std::size_t kCapacity = 65536;  // collected bytes at most
+// A printer byte adds at most this many bytes of text (a line end, then a
+// character of three UTF-8 bytes): the collection has room for them beyond
+// kCapacity.
+constexpr std::size_t kLongestText = 4;
 constexpr std::size_t kBlock = 16384;     // a line end writes once this much has gathered
 constexpr std::uint8_t kCarriageReturn = 0x0D, kLineFeed = 0x0A, kFormFeed = 0x0C;
 // A port that takes nothing for this long has timed out, as a printer does.
@@ -27,10 +32,11 @@ PortSink::~PortSink() {
     close_sink();
 }
 
-PortOpen PortSink::install(const std::string& path, std::string& why) {
+PortOpen PortSink::install(const std::string& path, std::string& why, PortForm form) {
     path_ = path;
     installed_ = true;
-    if (!collected_) collected_ = std::make_unique<std::uint8_t[]>(kCapacity);
+    form_ = form;
+    if (!collected_) collected_ = std::make_unique<std::uint8_t[]>(kCapacity + kLongestText);
     if (open_sink(&why)) return PortOpen::open;
     // Opening a FIFO for writing without blocking fails with ENXIO while
     // nobody reads it: the port is there, only not ready.
@@ -53,7 +59,40 @@ bool PortSink::open_sink(std::string* why) {
         device_ = st.st_dev;
         inode_ = st.st_ino;
     }
+    text_ = form_ == PortForm::text || (form_ == PortForm::automatic && S_ISREG(st.st_mode));
+    if (!text_) pending_cr_ = false;
     return true;
+}
+
+void PortSink::collect(std::uint8_t byte) {
+    if (text_) {
+        collect_text(byte);
+    } else {
+        collected_[count_++] = byte;
+    }
+}
+
+void PortSink::collect_text(std::uint8_t byte) {
+    if (byte == kCarriageReturn) {
+        pending_cr_ = true;  // CRs in a row are one line end
+        return;
+    }
+    if (byte == kLineFeed) {
+        pending_cr_ = false;
+        collected_[count_++] = '\n';
+        return;
+    }
+    if (pending_cr_) {
+        pending_cr_ = false;
+        collected_[count_++] = '\n';
+    }
+    if (byte == kFormFeed) {
+        collected_[count_++] = kFormFeed;
+        return;
+    }
+    char utf8[3];
+    const int n = utf8_encode(cp437_to_unicode(byte), utf8);
+    for (int i = 0; i < n; ++i) collected_[count_++] = static_cast<std::uint8_t>(utf8[i]);
 }
 
 void PortSink::close_sink() {
@@ -74,7 +113,7 @@ bool PortSink::write_out(void (*before_waiting)(void*), void* context) {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waits < kWaitRounds) {
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waits_ && waits < kWaitRounds) {
             if (!told && before_waiting != nullptr) before_waiting(context);
             told = true;
             // Give a slow reader a moment, as a printer's time-out would.
@@ -132,7 +171,7 @@ bool PortSink::write(std::uint8_t byte, void (*before_waiting)(void*), void* con
         return false;
     }
     if (fd_ < 0 && !open_sink(nullptr)) return false;
-    collected_[count_++] = byte;
+    collect(byte);
     // Most bytes are text; the line ends and the form feed are below 0Eh.
     if (byte > kCarriageReturn && count_ < kCapacity) return true;
     const bool line_end = byte == kCarriageReturn || byte == kLineFeed;
@@ -158,6 +197,11 @@ bool PortSink::flush() {
 }
 
 std::string PortSink::finish() {
+    if (pending_cr_ && text_ && installed_) {
+        // The last line of the run ends here.
+        collected_[count_++] = '\n';
+        pending_cr_ = false;
+    }
     flush();
     close_sink();
     if (unreported_ == 0) return {};
@@ -170,12 +214,12 @@ std::string PortSink::finish() {
 }
 
 bool install_ports(std::array<PortSink, 4>& sinks, const std::array<std::optional<std::string>, 4>& paths,
-                   std::ostream& err) {
+                   std::ostream& err, PortForm form) {
     bool usable = true;
     for (std::size_t p = 0; p < 4; ++p) {
         if (!paths[p]) continue;
         std::string why;
-        switch (sinks[p].install(*paths[p], why)) {
+        switch (sinks[p].install(*paths[p], why, form)) {
         case PortOpen::open:
             break;
         case PortOpen::not_ready:

@@ -2,6 +2,16 @@
 // Where an installed printer or serial port's bytes go: a file or device,
 // opened for appending (created with mode 0600). Bytes are collected and
 // written in blocks.
+//
+// A character device or a FIFO gets the printer's bytes as they are sent
+// (code page 437, CR LF line ends, form feeds): a printer or a spooler reads
+// them. A regular file gets text a person reads: each character as UTF-8,
+// each line end as one LF, and the form feed between pages kept. A line end
+// is CR LF, or a CR or LF alone; CRs in a row count as one, so the tape's
+// "text CR" followed by the next line's "CR LF" is one line end, and a CR
+// left last (the tape's newest line) ends its line when the run ends. A NUL
+// is a blank, as on the screen; every other byte is the character the
+// screen shows for it.
 #include <array>
 #include <cstdint>
 #include <ostream>
@@ -11,6 +21,14 @@
 #include <memory>
 
 namespace fincalc::host {
+
+// Which form a port's bytes take: chosen by what the path is, or for every
+// port by an option.
+enum class PortForm : std::uint8_t {
+    automatic,  // text for a regular file, the printer's bytes for anything else
+    text,
+    raw,
+};
 
 // What opening a port's path at start-up gave.
 enum class PortOpen : std::uint8_t {
@@ -40,8 +58,14 @@ public:
     // Installs the port on path and tries to open it; why tells what went
     // wrong ("PATH: reason") when it is not open. The port stays installed
     // (not ready) whatever the result.
-    PortOpen install(const std::string& path, std::string& why);
+    PortOpen install(const std::string& path, std::string& why, PortForm form = PortForm::automatic);
     bool installed() const { return installed_; }
+    // Whether the port file takes text (a regular file, or --port-text).
+    bool text() const { return text_; }
+    // Whether a write that cannot go on at once waits for the port's
+    // time-out (about a second) before it fails. The headless host's
+    // time does not pass: there it fails at once.
+    void set_waits(bool waits) { waits_ = waits; }
     // Ready when the sink can take bytes now: the collected bytes are
     // written first (a FIFO with no reader cannot take them). A port file
     // removed or renamed since it was opened is opened again by its path, a
@@ -64,6 +88,9 @@ private:
     bool open_sink(std::string* why);
     void close_sink();
     bool write_out(void (*before_waiting)(void*), void* context);
+    // Adds a byte to the collection, as text when the port takes text.
+    void collect(std::uint8_t byte);
+    void collect_text(std::uint8_t byte);
 
     std::string path_;
     bool installed_ = false;
@@ -75,13 +102,17 @@ private:
     bool lost_ = false;       // collected bytes were lost; the next write() says so
     int last_error_ = 0;      // errno of the last loss (0: the port's time-out)
     std::uint64_t unreported_ = 0;  // bytes lost that no write() or ready() has told of
+    PortForm form_ = PortForm::automatic;
+    bool text_ = false;        // the open port takes text
+    bool pending_cr_ = false;  // text: a CR whose line end is not written yet
+    bool waits_ = true;
 };
 
 // Installs the ports the command line names (LPT1, LPT2, COM1, COM2 in that
 // order). Tells on err which are not ready yet (a FIFO with no reader) and
 // which cannot be used at all, and why; false when any cannot be used.
 bool install_ports(std::array<PortSink, 4>& sinks, const std::array<std::optional<std::string>, 4>& paths,
-                   std::ostream& err);
+                   std::ostream& err, PortForm form = PortForm::automatic);
 // Writes every port's collected bytes (before the host waits for a key).
 void flush_ports(std::array<PortSink, 4>& sinks);
 // The end of the run: every port's last bytes written, and on err what

@@ -14,6 +14,7 @@
 #include <langinfo.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -409,15 +410,24 @@ std::uint16_t TerminalHost::next_key() {
 }
 
 bool TerminalHost::key_waiting() {
-    if (queue_.empty()) read_input(0);
+    if (queue_.empty() && poll_rate_.due()) read_input(0);
     return !queue_.empty();
 }
 
 void TerminalHost::idle() {
-    // The program waits for a key: what the ports have collected goes out.
+    // The program waits for a key and nothing is timed (a timed wait reads
+    // the clock, which keeps the program from idling): what the ports have
+    // collected goes out, and fincalc sleeps until a key, a signal or a
+    // change of the terminal's size.
     flush_ports(sinks_);
     draw();
-    if (queue_.empty()) read_input(50);
+    if (queue_.empty()) read_input(0);
+    if (!queue_.empty() || ended_) return;
+    // poll() ends on input and on every signal that has a handler (a resize,
+    // SIGCONT, SIGTERM, ...), restarting or not; what came is read after it.
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    ::poll(&p, 1, -1);
+    read_input(0);
 }
 
 std::uint32_t TerminalHost::tick_count() {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <string>
 
+#include "host/key_poll.h"
 #include "host/port_sink.h"
 #include "host/terminal_keys.h"
 #include "platform/host.h"
@@ -74,6 +75,7 @@ private:
 
     std::array<PortSink, 4> sinks_;
     std::deque<std::uint16_t> queue_;
+    KeyPollRate poll_rate_;  // key_waiting() looks at the terminal at most this often
     TerminalKeys keys_;
     const VirtualPC* pc_ = nullptr;
     ::screen* screen_ = nullptr;

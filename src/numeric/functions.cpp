@@ -393,13 +393,58 @@ bool whole_is_odd(const Real40& x) {
     return ((x.mantissa() >> places) & 1u) != 0;
 }
 
-// e^(b × ln a) for a positive a.
-Real40 exponential_path(const Real40& a, const Real40& b) {
+// ln a for a positive a, as the power function takes it.
+Real40 log_of_base(const Real40& a) {
     Real40 log = a;
     natural_log(a, log);
+    return log;
+}
+
+// e^(b × log), log being ln a for a positive a.
+Real40 exponential_path(const Real40& log, const Real40& b) {
     Real40 product;
     multiply(b, log, product);
     return exponential(product);
+}
+
+// a^b by the rules of power(), with ln |a| from log_of(|a|) where needed.
+template <typename LogOf>
+Real40 power_of(const Real40& a, const Real40& b, LogOf&& log_of) {
+    if (b.is_zero()) {
+        return k::one;
+    }
+    Real40 whole;
+    Real40 fraction;
+    split(b, whole, fraction);
+    const bool is_whole = fraction.is_zero();
+    if (is_whole && b.exponent() < kExponentSixtyFour) {
+        const bool negative_exponent = b.is_negative();
+        Real40 count = b.magnitude();
+        Real40 result = a;
+        while (count.exponent() != kExponentOne) {
+            multiply(result, a, result);
+            subtract(count, k::one, count);
+        }
+        return negative_exponent ? reciprocal(result) : result;
+    }
+    if (a.is_zero()) {
+        // 0^b is 0 for b > 0 and the largest magnitude for b < 0 (there is no
+        // logarithm of zero to take).
+        return b.is_negative() ? k::largest : k::zero;
+    }
+    if (a.is_negative()) {
+        // A negative base has a real power only for a whole exponent:
+        // |a|^b, negative when b is odd. A fractional exponent gives 0.
+        if (!is_whole) {
+            return k::zero;
+        }
+        Real40 result = exponential_path(log_of(a.magnitude()), b);
+        if (whole_is_odd(b)) {
+            negate(result);
+        }
+        return result;
+    }
+    return exponential_path(log_of(a), b);
 }
 
 }  // namespace
@@ -564,46 +609,20 @@ Real40 arctangent(const Real40& x) {
 // exactly 1024); any other exponent as e^(b × ln a), with the accuracy of the
 // exponential and the logarithm (1.01^360 comes out 35.9496377...).
 void power(Real40& a, Real40& b) {
-    if (b.is_zero()) {
-        a = k::one;
-        b = k::zero;
-        return;
-    }
-    Real40 whole;
-    Real40 fraction;
-    split(b, whole, fraction);
-    const bool is_whole = fraction.is_zero();
-    if (is_whole && b.exponent() < kExponentSixtyFour) {
-        const bool negative_exponent = b.is_negative();
-        Real40 count = b.magnitude();
-        const Real40 base = a;
-        while (count.exponent() != kExponentOne) {
-            multiply(a, base, a);
-            subtract(count, k::one, count);
-        }
-        if (negative_exponent) {
-            a = reciprocal(a);
-        }
-    } else if (a.is_zero()) {
-        // 0^b is 0 for b > 0 and the largest magnitude for b < 0 (there is no
-        // logarithm of zero to take).
-        a = b.is_negative() ? k::largest : k::zero;
-    } else if (a.is_negative()) {
-        // A negative base has a real power only for a whole exponent:
-        // |a|^b, negative when b is odd. A fractional exponent gives 0.
-        if (is_whole) {
-            const bool odd = whole_is_odd(b);
-            a = exponential_path(a.magnitude(), b);
-            if (odd) {
-                negate(a);
-            }
-        } else {
-            a = k::zero;
-        }
-    } else {
-        a = exponential_path(a, b);
-    }
+    a = power_of(a, b, log_of_base);
     b = k::zero;
+}
+
+Real40 PowersOf::raise(const Real40& exponent) {
+    return power_of(base_, exponent, [this](const Real40&) { return logarithm(); });
+}
+
+const Real40& PowersOf::logarithm() {
+    if (!have_log_) {
+        log_ = log_of_base(base_.magnitude());
+        have_log_ = true;
+    }
+    return log_;
 }
 
 Real40 reciprocal(const Real40& x) {

@@ -34,6 +34,24 @@ Real40 cosine(const Real40& degrees);
 Real40 arctangent(const Real40& x);    // result in degrees
 // a := a^b, then b := 0. The caller marks b not valid.
 void power(Real40& a, Real40& b);
+
+// Powers of one base to many exponents: raise(b) gives what power(a, b)
+// leaves in a, bit for bit. The logarithm that exponents other than small
+// whole numbers go through is the same for every exponent; it is taken at
+// the first such exponent and kept.
+class PowersOf {
+public:
+    explicit PowersOf(const Real40& base) : base_(base) {}
+    Real40 raise(const Real40& exponent);
+    // ln |base| as raise() takes it (base not zero): an exponent b that is
+    // not a whole number below 64 gives e^(b × logarithm()).
+    const Real40& logarithm();
+
+private:
+    Real40 base_;
+    Real40 log_{};  // ln |base|, once have_log_
+    bool have_log_ = false;
+};
 Real40 reciprocal(const Real40& x);    // 1 / x by the Real40 division
 // Integer and fraction parts, both with the sign of x. The zero integer part
 // of |x| < 1 and the zero fraction part of |x| >= 2^31 are plain zeros; the

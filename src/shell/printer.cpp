@@ -118,6 +118,11 @@ bool Printer::port_ready() {
 
 bool Printer::print_line() {
     PrintLine& line = screen_.print_line();
+    if (job_active_ && job_failed_) {
+        // The job could not start its page: nothing more goes to the port.
+        line.reset();
+        return false;
+    }
     int last = 79;
     while (last >= 0 && is_blank(static_cast<std::uint8_t>(line.buffer[static_cast<std::size_t>(last)]))) --last;
 
@@ -156,6 +161,11 @@ bool Printer::begin_printing(PrintJob job) {
     job_failed_ = false;
     screen_.print_line().reset();
     screen_.print_line().active = true;
+    if (selected_port_ < port::off && line_cut_[selected_port_]) {
+        // The last job stopped in the middle of a line: end it and its page.
+        if (send_byte(carriage_return) && send_byte(line_feed) && send_byte(form_feed))
+            line_cut_[selected_port_] = false;
+    }
     return true;
 }
 
@@ -167,6 +177,7 @@ void Printer::end_printing() {
     screen_.print_line().active = false;
     screen_.print_line().reset();
     if (job_failed_) {
+        if (selected_port_ < port::off) line_cut_[selected_port_] = true;
         // A byte timed out midway: say so as a job that could not start does.
         if (job_ == PrintJob::schedule_table) screen_.clear_window(at(23, 0), at(23, 79), attr::cleared);
         screen_.write_text(at(23, job_ == PrintJob::schedule_table ? 32 : 20), busy_message, attr::value);

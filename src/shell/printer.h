@@ -65,7 +65,10 @@ public:
 
     // Starts a print job on the selected port (or on the first installed one
     // when Off). true when the job runs: the line counter is 0 and print-line
-    // mode is on. false when nothing is to be printed: no port, or the port
+    // mode is on. A job on a port whose last job was cut by a failed byte
+    // starts with CR LF and a form feed, as a cancelled job ends, so that it
+    // is not glued onto the cut line; when those fail too, the job's lines
+    // send nothing and it ends as failed. false when nothing is to be printed: no port, or the port
     // was not ready (after the busy message and a key); the selected port is
     // then already restored and end_printing must not be called.
     bool begin_printing(PrintJob job);
@@ -114,6 +117,9 @@ private:
     bool job_failed_ = false;
     PrintJob job_ = PrintJob::schedule_table;
     std::uint8_t remembered_port_ = port::off;
+    // Ports (0-3) whose last print job was cut by a failed byte midway: the
+    // paper stands in the cut line.
+    bool line_cut_[4] = {false, false, false, false};
 };
 
 }  // namespace fincalc

@@ -31,6 +31,10 @@ TEST(CommandLine, HeadlessOptionsSetTheMachine) {
     ASSERT_EQ(none.error, "");
     EXPECT_TRUE(none.options.no_state);
     EXPECT_FALSE(none.options.state_file);
+    EXPECT_EQ(parse_command_line({}).options.port_form, PortForm::automatic);
+    EXPECT_EQ(parse_command_line({"--port-text", "--lpt1", "p"}).options.port_form, PortForm::text);
+    EXPECT_EQ(parse_command_line({"--headless", "--keys", "", "--port-raw", "--port-raw"}).options.port_form,
+              PortForm::raw);
 }
 
 TEST(CommandLine, BadInputIsNamed) {
@@ -46,6 +50,7 @@ TEST(CommandLine, BadInputIsNamed) {
         {{"--headless", "--keys", "", "--video-mode", "8"}, "--video-mode takes a mode from 0 to 7, not '8'"},
         {{"--headless", "--keys", "", "--dos-version", "2"}, "--dos-version takes X.Y (for example 3.30), not '2'"},
         {{"--lpt1"}, "option --lpt1 needs a path"},
+        {{"--port-text", "--port-raw"}, "--port-text and --port-raw go one without the other"},
         {{"--state"}, "option --state needs a file"},
         {{"--state", "s", "--no-state"}, "--state and --no-state cannot go together"},
         {{"--headless", "--keys", "", "--no-state", "--state", "s"}, "--state and --no-state cannot go together"},

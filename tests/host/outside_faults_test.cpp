@@ -124,8 +124,8 @@ TEST(OutsideDescriptors, ClosedStandardDescriptorsNeverCarryDumpsOrMessagesIntoA
         const std::string state = test::temp_path("closed-" + std::to_string(n) + ".state");
         write(state, "not a state file\n");  // a message on standard error: it is set aside
         // The tape of 1+2= on LPT1, a dump, and the end through the menu.
-        EXPECT_EQ(run_with_closed(closed, {"--headless", "--keys", "AP1+2={DUMP}{ESC}{ESC}", "--lpt1", tape, "--state",
-                                           state}),
+        EXPECT_EQ(run_with_closed(closed, {"--headless", "--keys", "AP1+2={DUMP}{ESC}{ESC}", "--lpt1", tape,
+                                           "--port-raw", "--state", state}),
                   0);
         const std::string printed = test::read_file(tape);
         EXPECT_EQ(printed.substr(0, 2), "\r\n") << printed;

@@ -63,7 +63,8 @@ BinaryRun run_binary(const std::vector<std::string>& args, rlim_t file_size_limi
 }
 
 BinaryRun print_table_to(const std::string& path, rlim_t file_size_limit = 0) {
-    return run_binary({"--headless", "--keys", kPrintLoanTable, "--lpt1", path}, file_size_limit);
+    // The printer's bytes, so that a file and a FIFO receive the same.
+    return run_binary({"--headless", "--keys", kPrintLoanTable, "--lpt1", path, "--port-raw"}, file_size_limit);
 }
 
 // What the printer receives when nothing goes wrong.
@@ -88,6 +89,24 @@ TEST(PortFaults, AFileThatCannotGrowKeepsTheStartOfTheJob) {
     const BinaryRun run = print_table_to(path, 3000);
     EXPECT_EQ(run.status, 0) << "fincalc did not survive the file size limit";
     EXPECT_NE(run.out.find(kBusy), std::string::npos) << run.out;
+    const std::string kept = read_file(path);
+    EXPECT_LE(kept.size(), 3000u);
+    EXPECT_EQ(kept, whole.substr(0, kept.size()));
+}
+
+// The disk fills in the middle of the first job; the second job, which
+// would start by ending the cut line and its page, cannot write that either:
+// both end as busy, and the file holds the start of the first job only.
+TEST(PortFaults, AJobAfterOneCutByAFullDiskAddsNothingThatCannotBeWritten) {
+    const std::string whole = whole_table();
+    const std::string path = temp_path("filled.prn");
+    const BinaryRun run = run_binary({"--headless", "--keys", std::string(kPrintLoanTable) + "{DUMP}x{LEFT}{DUMP}x",
+                                      "--lpt1", path, "--port-raw"},
+                                     3000);
+    EXPECT_EQ(run.status, 0);
+    const std::size_t first = run.out.find(kBusy);
+    ASSERT_NE(first, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(kBusy, first + 1), std::string::npos) << run.out;
     const std::string kept = read_file(path);
     EXPECT_LE(kept.size(), 3000u);
     EXPECT_EQ(kept, whole.substr(0, kept.size()));

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,9 +25,11 @@ bool write_text(PortSink& sink, const std::string& text) {
     return ok;
 }
 
-PortSink& installed(PortSink& sink, const std::string& path) {
+// The block and time-out contract is about the printer's bytes: these
+// port files get them as they are.
+PortSink& installed(PortSink& sink, const std::string& path, PortForm form = PortForm::raw) {
     std::string why;
-    EXPECT_EQ(sink.install(path, why), PortOpen::open) << why;
+    EXPECT_EQ(sink.install(path, why, form), PortOpen::open) << why;
     return sink;
 }
 
@@ -154,6 +157,100 @@ TEST(PortSink, AFileRemovedOrRenamedIsOpenedAgainByItsPath) {
     EXPECT_TRUE(write_text(sink, "fourth\f"));
     EXPECT_EQ(read_file(renamed), "second\f");
     EXPECT_EQ(read_file(path), "third\rfourth\f");
+}
+
+// A regular file gets text: UTF-8 characters, one LF per line end, the
+// form feed kept.
+TEST(PortSink, ARegularFileGetsTextAPersonReads) {
+    struct Case {
+        const char* why;
+        std::string printer;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a printed line: CR LF is one LF, blanks kept", "  Year    this year  \r\n", "  Year    this year  \n"},
+        {"the tape: text CR, then the next line's CR LF", "\r\n 5.\r\r\n+3.\r", "\n 5.\n+3.\n"},
+        {"a page ends with its form feed", "row\r\n\f", "row\n\f"},
+        {"a lone CR ends its line, also before a form feed", "A\rB\r\f", "A\nB\n\f"},
+        {"a lone LF is a line end", "A\nB\n", "A\nB\n"},
+        {"code page 437 as UTF-8", "\xE3 \xF6 \xFB \xF1 \xC4\xDA\x9C", "\u03C0 \u00F7 \u221A \u00B1 \u2500\u250C\u00A3"},
+        {"a NUL is a blank", std::string("A\0B", 3), "A B"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = temp_path("text.prn");
+        PortSink sink;
+        installed(sink, path, PortForm::automatic);
+        EXPECT_TRUE(sink.text());
+        EXPECT_TRUE(write_text(sink, c.printer)) << c.why;
+        EXPECT_EQ(sink.finish(), "") << c.why;
+        EXPECT_EQ(read_file(path), c.text) << c.why;
+    }
+}
+
+// The pending CR of a tape line is kept across the writes before each key
+// wait, and a forced form holds for any kind of path.
+TEST(PortSink, TheFormFollowsThePathOrTheOption) {
+    const std::string path = temp_path("tape.prn");
+    PortSink sink;
+    installed(sink, path, PortForm::automatic);
+    EXPECT_TRUE(write_text(sink, "\r\n 5.\r"));
+    EXPECT_TRUE(sink.flush());
+    EXPECT_EQ(read_file(path), "\n 5.");
+    EXPECT_TRUE(write_text(sink, "\r\n"));
+    EXPECT_TRUE(sink.flush());
+    EXPECT_EQ(read_file(path), "\n 5.\n");
+    EXPECT_EQ(sink.finish(), "");
+
+    const std::string raw = temp_path("raw.prn");
+    PortSink raw_sink;
+    installed(raw_sink, raw, PortForm::raw);
+    EXPECT_FALSE(raw_sink.text());
+    EXPECT_TRUE(write_text(raw_sink, "\xE3\r\n"));
+    EXPECT_EQ(raw_sink.finish(), "");
+    EXPECT_EQ(read_file(raw), "\xE3\r\n");
+
+    // A FIFO gets the printer's bytes, unless text is asked for.
+    const std::string fifo = temp_path("form.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    for (const PortForm form : {PortForm::automatic, PortForm::text}) {
+        PortSink fifo_sink;
+        installed(fifo_sink, fifo, form);
+        EXPECT_EQ(fifo_sink.text(), form == PortForm::text);
+        EXPECT_TRUE(write_text(fifo_sink, "\xE3\r\n\f"));
+        EXPECT_EQ(fifo_sink.finish(), "");
+        char buf[16];
+        const ssize_t n = ::read(reader, buf, sizeof buf);
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(std::string(buf, static_cast<std::size_t>(n)), form == PortForm::text ? "\u03C0\n\f" : "\xE3\r\n\f");
+    }
+    ::close(reader);
+}
+
+// A FIFO whose reader has stopped: the port waits for its time-out before
+// the byte fails, except where time does not pass (the headless host),
+// where the byte fails without a wait.
+TEST(PortSink, AStalledFifoFailsAtOnceWhenWaitsEndAtOnce) {
+    const std::string fifo = temp_path("stalled.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    if (::fcntl(reader, F_SETPIPE_SZ, 4096) < 0) {
+        ::close(reader);
+        GTEST_SKIP() << "the FIFO's size cannot be set";
+    }
+    PortSink sink;
+    installed(sink, fifo);
+    sink.set_waits(false);
+    int waits = 0;
+    const auto count_wait = [](void* n) { ++*static_cast<int*>(n); };
+    bool ok = true;
+    for (int i = 0; ok && i < 100000; ++i) ok = sink.write(i % 80 == 79 ? '\f' : 'x', count_wait, &waits);
+    EXPECT_FALSE(ok) << "the stalled FIFO took every byte";
+    EXPECT_EQ(waits, 0);
+    sink.finish();
+    ::close(reader);
 }
 
 }  // namespace

@@ -476,6 +476,23 @@ TEST(Exponential, SumOverflowGivesTheLargestMagnitude) {
     }
 }
 
+// From |x| = 90 on (e^90 is seven times the largest magnitude) every
+// argument gives the largest magnitude, or 1 divided by it: the depreciation
+// worksheet's search relies on it to pass over the rounds whose power is
+// that far out.
+TEST(Exponential, BeyondNinetyItIsTheLargestMagnitudeOrItsReciprocal) {
+    std::mt19937_64 rng(90);
+    const std::string largest = hex(of_bytes({0xFF, 0x7F, 0xFF, 0xFF, 0xFF}));
+    const std::string reciprocal = hex(of_bytes({0xFF, 0x7F, 0xFF, 0xFF, 0x01}));
+    for (int i = 0; i < 3000; ++i) {
+        const Real40 x = nearest(90.0L * std::pow(10.0L, std::uniform_real_distribution<long double>(0, 6)(rng)));
+        Real40 minus = x;
+        negate(minus);
+        ASSERT_EQ(hex(exponential(x)), largest) << value(x);
+        ASSERT_EQ(hex(exponential(minus)), reciprocal) << value(minus);
+    }
+}
+
 TEST(Exponential, AgreesWithLongDouble) {
     std::mt19937_64 rng(22);
     for (int i = 0; i < 5000; ++i) {
@@ -974,6 +991,27 @@ TEST(Power, OtherExponentsGoThroughTheLogarithm) {
             // The logarithm's error, below 1e-6, is multiplied by |b|.
             const long double allowed = 1e-6L * (1 + std::fabs(value(b)));
             ASSERT_NEAR(value(a) / exact, 1.0L, allowed) << value(base) << " ^ " << value(b);
+        }
+    }
+}
+
+// Powers of one base: what power() gives, bit for bit, for every kind of
+// exponent and base.
+TEST(Power, PowersOfOneBaseAreThePowersOfIt) {
+    std::mt19937_64 rng(63);
+    for (int i = 0; i < 200; ++i) {
+        const long double magnitude = std::pow(10.0L, std::uniform_real_distribution<long double>(-3, 3)(rng));
+        Real40 base = nearest(magnitude);
+        if (i % 3 == 0) negate(base);
+        if (i % 50 == 0) base = k::zero;
+        PowersOf powers(base);
+        for (int j = 0; j < 20; ++j) {
+            Real40 b = j < 10 ? nearest(static_cast<long double>(rng() % 1000))
+                              : random_between(rng, -300.0L, 300.0L);
+            if (j % 4 == 1) negate(b);
+            Real40 a = base, exponent = b;
+            power(a, exponent);
+            ASSERT_EQ(hex(powers.raise(b)), hex(a)) << value(base) << " ^ " << value(b);
         }
     }
 }

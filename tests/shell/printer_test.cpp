@@ -246,6 +246,33 @@ TEST(PrintJob, AByteFailingMidwayShowsTheBusyMessageBeforeTheJobEnds) {
     EXPECT_FALSE(m.screen.print_line().active);
 }
 
+// A job cut by a failed byte leaves the paper in the cut line: the next job
+// on that port ends that line and its page first, as a cancelled job does;
+// when even that cannot be sent the job sends nothing more and fails.
+TEST(PrintJob, TheJobAfterACutOneStartsOnAFreshPage) {
+    Machine m(lpt1_only);
+    m.printer.set_selected_port(port::lpt1);
+    const auto job = [&m](int writes_before_failure) {
+        m.host.writes_before_failure = writes_before_failure;
+        EXPECT_TRUE(m.printer.begin_printing(PrintJob::schedule_table));
+        m.screen.write_text({0, 0}, "ROW", attr::value);
+        const bool printed = m.printer.print_line();
+        m.host.keys = {0x1E61};  // for the busy message of a failed job
+        m.printer.end_printing();
+        return printed;
+    };
+    EXPECT_FALSE(job(2));  // cut after "RO"
+    EXPECT_EQ(m.host.bytes[0], "RO");
+    EXPECT_FALSE(job(1));  // the line end goes, its line feed fails: nothing more
+    EXPECT_EQ(m.host.bytes[0], "RO\r");
+    EXPECT_EQ(m.row_text(23, 32, 74), "Printer is busy. Press any key to continue.");
+    EXPECT_TRUE(job(-1));
+    EXPECT_EQ(m.host.bytes[0], "RO\r\r\n\fROW\r\n\f");
+    EXPECT_TRUE(job(-1));  // after a job printed whole, nothing is added
+    EXPECT_EQ(m.host.bytes[0], "RO\r\r\n\fROW\r\n\fROW\r\n\f");
+    EXPECT_EQ(m.printer.line_counter(), 0);
+}
+
 TEST(TapeWindow, IsDrawnFromTheTopRowToRow22) {
     Machine m(lpt1_only);
     m.printer.draw_tape({7, 41, {3, 62}});

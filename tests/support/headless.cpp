@@ -1,5 +1,6 @@
 #include "support/headless.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,12 @@ namespace fincalc::test {
 HeadlessRun run_headless(const std::string& keys, const std::vector<std::string>& args) {
     std::vector<std::string> words = {"--headless", "--keys", keys};
     words.insert(words.end(), args.begin(), args.end());
+    // The screen tests compare what the printer receives: a port file gets
+    // the printer's bytes unless the test asks for text.
+    const bool form_given = std::find_if(args.begin(), args.end(), [](const std::string& a) {
+                                return a == "--port-text" || a == "--port-raw";
+                            }) != args.end();
+    if (!form_given) words.push_back("--port-raw");
     HeadlessRun run;
     const auto parsed = host::parse_command_line(words);
     if (!parsed.error.empty()) {

@@ -13,7 +13,9 @@ struct HeadlessRun {
 };
 
 // args are the command-line words after "--headless" (for example
-// {"--attrs", "--lpt1", path}); keys is the key script.
+// {"--attrs", "--lpt1", path}); keys is the key script. Port files get the
+// printer's bytes (--port-raw is added) unless args hold --port-text or
+// --port-raw.
 HeadlessRun run_headless(const std::string& keys, const std::vector<std::string>& args = {});
 
 // Compares text with tests/golden/<name>. With FINCALC_UPDATE_GOLDEN=1 in the

@@ -2,8 +2,12 @@
 // shows the print job while the port makes it wait.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
+#include <thread>
 #include <sys/stat.h>
 #include <string>
 #include <unistd.h>
@@ -58,6 +62,81 @@ TEST_F(PrinterTerminal, APortThatMakesTheJobWaitShowsTheCancelLine) {
     t.send_keys("Escape");
     EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture();
     ::close(reader);
+}
+
+// The keyboard is looked at a bounded number of times a second while a job
+// prints, and ESC still stops it: a table of 4.6 MB printed to a FIFO that is
+// read slowly is cut short, and what the FIFO got ends as a cancelled job
+// ends, with its line and its page.
+TEST_F(PrinterTerminal, EscStopsALongJobOnASlowPort) {
+    const std::string fifo = temp_path("slow.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::atomic<bool> stop{false};
+    std::string received;
+    std::thread read_slowly([&] {
+        char buf[4096];
+        while (!stop) {
+            const ssize_t n = ::read(reader, buf, sizeof buf);
+            if (n > 0) received.append(buf, static_cast<std::size_t>(n));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        for (ssize_t n; (n = ::read(reader, buf, sizeof buf)) > 0;) received.append(buf, static_cast<std::size_t>(n));
+    });
+    TmuxSession t;
+    t.type(TmuxSession::binary() + " --lpt1 " + fifo + "; echo EXIT=$?");
+    t.send_keys("Enter");
+    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+    // A loan that runs for 10^15 years: its table is cut at 65,535 rows.
+    t.type("J1000");
+    for (const char* line : {"12", "12", "1000000000000000", "10"}) {
+        t.send_keys("Enter");
+        t.type(line);
+    }
+    t.send_keys("Enter");
+    ASSERT_TRUE(t.wait_for("Enter the line to recompute")) << t.capture();
+    t.type("F");
+    t.send_keys("Left");
+    ASSERT_TRUE(t.wait_for("Press ESC to cancel printing...")) << t.capture();
+    t.send_keys("Escape");
+    ASSERT_TRUE(t.wait_for("Calculate the number, then press ENTER.")) << t.capture();
+    EXPECT_EQ(t.capture().find("Printer is busy"), std::string::npos) << t.capture();
+    t.send_keys("Escape");
+    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+    t.send_keys("Escape");
+    EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+    stop = true;
+    read_slowly.join();
+    ::close(reader);
+    EXPECT_LT(received.size(), 1000000u);
+    ASSERT_GE(received.size(), 3u);
+    EXPECT_EQ(received.substr(received.size() - 3), "\r\n\f");
+}
+
+// A regular file as a port gets text to read: UTF-8 and one LF per line end,
+// the same text a headless run writes; --port-raw gives the printer's bytes.
+TEST_F(PrinterTerminal, APortFileGetsTextAndPortRawThePrintersBytes) {
+    for (const bool raw : {false, true}) {
+        const std::string paper = temp_path(raw ? "raw.prn" : "text.txt");
+        TmuxSession t;
+        t.type(TmuxSession::binary() + " --lpt1 " + paper + (raw ? " --port-raw" : "") + "; echo EXIT=$?");
+        t.send_keys("Enter");
+        ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+        t.type("AP5+3=");
+        ASSERT_TRUE(t.wait_for("Printer is LPT1")) << t.capture();
+        t.send_keys("Escape");
+        ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+        t.send_keys("Escape");
+        ASSERT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+        const HeadlessRun headless =
+            run_headless("AP5+3={ESC}{ESC}", {"--lpt1", paper + ".headless", raw ? "--port-raw" : "--port-text"});
+        ASSERT_EQ(headless.status, 0) << headless.err;
+        const std::string printed = read_file(paper);
+        EXPECT_EQ(printed, read_file(paper + ".headless"));
+        EXPECT_NE(printed.find("8."), std::string::npos) << printed;
+        EXPECT_EQ(printed.find('\r') == std::string::npos, !raw) << printed;
+    }
 }
 
 TEST_F(PrinterTerminal, APortPathInAMissingDirectoryStopsBeforeTheScreen) {

@@ -124,7 +124,7 @@ TEST_F(RecordReplay, AKeyPressedAfterAPrintJobIsReplayedAfterItToo) {
     const std::string shown = t.capture();
     const std::string keys = read_file(recording);
     EXPECT_NE(keys.find("{LEFT}{WAIT}{ESC}"), std::string::npos) << keys;
-    const HeadlessRun replayed = run_headless(keys, {"--lpt1", replayed_paper});
+    const HeadlessRun replayed = run_headless(keys, {"--lpt1", replayed_paper, "--port-text"});
     ASSERT_EQ(replayed.status, 0) << replayed.err;
     EXPECT_EQ(rows(last_dump(replayed.out)), rows(shown)) << replayed.out << "\n---\n" << shown;
     EXPECT_EQ(read_file(replayed_paper), read_file(paper));

@@ -74,8 +74,8 @@ TEST_F(StateTerminal, AWorkThatCannotBeSavedIsSaidWithTheTerminalBack) {
     { std::ofstream{dir}; }
     t.send_keys("Escape");
     ASSERT_TRUE(t.wait_for("EXIT=1")) << t.capture();
-    std::string pane = t.capture();
-    for (auto at = pane.find('\n'); at != std::string::npos; at = pane.find('\n')) pane.erase(at, 1);  // long lines wrap
+    // Long lines wrap; joined, they keep a blank that stood at the wrap.
+    const std::string pane = t.capture_joined();
     EXPECT_NE(pane.find("fincalc: cannot save the work in " + state + ": " + state + ": Not a directory"),
               std::string::npos)
         << t.capture();

@@ -165,5 +165,76 @@ TEST(DepreciationCrossover, LastYearBeforeStraightLineDepreciatesMore) {
     }
 }
 
+// The search as its rounds read in full: year k + 1 by the declining balance,
+// the power through the calculator's registers, at every k.
+bool crossover_in_full_rounds(Asset& a, Real40& k) {
+    Real40 t;
+    subtract(a.v[book_value], a.v[salvage], t);
+    divide(t, a.v[life], a.v[straight_line]);
+    k = k::one;
+    for (int n = 0; n < depreciation_year_limit; ++n) {
+        if (k.exponent() > a.v[life].exponent()) return false;
+        add(k, k::one, a.v[year]);
+        a.schedule().declining_balance_year();
+        if (compare(a.v[this_year], a.v[straight_line]) <= 0) return true;
+        add(k, k::one, k);
+    }
+    return false;
+}
+
+// The search finds what full rounds find, and leaves every slot and the
+// power's registers as they leave them: signs of every kind, rates that
+// overflow, lives on both sides of the 64 where the power changes its way.
+TEST(DepreciationCrossover, FindsWhatFullRoundsFindAndLeavesTheSame) {
+    const char* lives[] = {"1", "2.5", "5", "63", "64", "100", "1000", "3000", "-300", "0"};
+    const char* rates[] = {"200", "1000000000", "82251053589483", "8800", "150", "-50", "0", "100", "39999", "150000", "199900"};
+    const std::pair<const char*, const char*> assets[] = {{"1000", "100"}, {"0", "1"}, {"1000", "1000"}, {"1", "1000"},
+                                                          {"-1000", "5"}};
+    int found_count = 0;
+    for (const char* life : lives) {
+        for (const char* rate : rates) {
+            for (const auto& [b0, salvage] : assets) {
+                Asset fast(b0, life, salvage, rate), full(b0, life, salvage, rate);
+                Real40 k_fast, k_full;
+                const bool found = fast.schedule().crossover_point(k_fast);
+                const std::string what = std::string(b0) + " " + life + " " + salvage + " " + rate;
+                ASSERT_EQ(found, crossover_in_full_rounds(full, k_full)) << what;
+                found_count += found;
+                EXPECT_EQ(k_fast, k_full) << what;
+                EXPECT_EQ(fast.v.values, full.v.values) << what;
+                EXPECT_EQ(fast.v.known, full.v.known) << what;
+                EXPECT_EQ(fast.base, full.base) << what;
+                EXPECT_EQ(fast.exponent, full.exponent) << what;
+            }
+        }
+    }
+    EXPECT_GT(found_count, 20);
+}
+
+// The same over lives, rates and assets drawn at random (a fixed seed):
+// crossovers deep in the lives, where the search passes over blocks of
+// rounds and then makes those near the crossover one by one.
+TEST(DepreciationCrossover, FindsWhatFullRoundsFindOverRandomAssets) {
+    std::uint32_t x = 12345;
+    const auto next = [&x](std::uint32_t n) {
+        x = x * 1664525u + 1013904223u;
+        return (x >> 8) % n;
+    };
+    const char* amounts[] = {"0", "1", "999.99", "1000", "1000000", "-1000", "1E-30"};
+    for (int i = 0; i < 200; ++i) {
+        const std::string life = std::to_string(64 + next(2000));
+        const std::string rate = std::to_string(1 + next(100000)) + (next(2) != 0 ? "00" : "");
+        const char* b0 = amounts[next(7)];
+        const char* salvage = next(3) == 0 ? b0 : amounts[next(7)];
+        Asset fast(b0, life.c_str(), salvage, rate.c_str()), full(b0, life.c_str(), salvage, rate.c_str());
+        Real40 k_fast, k_full;
+        const std::string what = std::string(b0) + " " + life + " " + salvage + " " + rate;
+        ASSERT_EQ(fast.schedule().crossover_point(k_fast), crossover_in_full_rounds(full, k_full)) << what;
+        EXPECT_EQ(k_fast, k_full) << what;
+        EXPECT_EQ(fast.v.values, full.v.values) << what;
+        EXPECT_EQ(fast.base, full.base) << what;
+    }
+}
+
 }  // namespace
 }  // namespace fincalc

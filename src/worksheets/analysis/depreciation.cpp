@@ -1,5 +1,9 @@
 #include "worksheets/analysis/depreciation.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include "numeric/convert.h"
 #include "numeric/functions.h"
 #include "numeric/half.h"
@@ -73,6 +77,19 @@ constexpr std::uint8_t kRateRow[] = {4};
 constexpr std::uint8_t kEscape = 0x1B, kFormFeed = 0x0C;
 constexpr int kPageRows = 20, kAcrsPageRows = 5;
 constexpr int kYearEnd = 6;  // the year column's right end, the next column's left limit
+
+// A whole number below 2^24 as a Real40: the bytes adding ones from 1 gives.
+Real40 whole_years_value(int n) {
+    const std::uint32_t u = static_cast<std::uint32_t>(n);
+    int width = 0;
+    while (width < 32 && (u >> width) != 0) ++width;
+    const std::uint32_t mantissa = u << (32 - width);
+    Real40 r;
+    r.set_word0(static_cast<std::uint16_t>((mantissa >> 16) & 0x7FFF));
+    r.set_word1(static_cast<std::uint16_t>(mantissa));
+    r.set_exponent(static_cast<std::uint8_t>(128 + width));
+    return r;
+}
 
 constexpr WorksheetForm kDepreciationForm{
     .function_number = function::depreciation,
@@ -173,19 +190,170 @@ void DepreciationSchedule::compute_year(DepreciationMethod method, int year_inde
     }
 }
 
+// Where the signs alone say that no declining-balance year falls to the
+// straight line: SL is negative, and every round's D = (r × u) × B0 has its
+// sign bit clear, because r or B0 is zero (D is then a positive zero), or
+// u = (1 - r)^k is never negative (1 - r not negative) and r and B0 have
+// the same sign. A negative value is below every value whose sign bit is
+// clear, a positive zero included.
+bool DepreciationSchedule::never_at_or_below_straight_line(const Real40& r_rate, const Real40& keep) const {
+    if (!v_[straight_line].is_negative()) return false;
+    if (r_rate.is_zero() || v_[book_value].is_zero()) return true;
+    return !keep.is_negative() && r_rate.is_negative() == v_[book_value].is_negative();
+}
+
+// The k of the search's last round: the largest whole k whose exponent
+// byte does not exceed L's, and at most the year limit; 0 when even k = 1
+// exceeds it.
+int DepreciationSchedule::last_crossover_round() const {
+    const int places = v_[life].exponent() - 128;  // k < 2^places
+    if (places < 1) return 0;
+    return places >= 16 ? depreciation_year_limit : (1 << places) - 1;
+}
+
+namespace {
+
+constexpr double kLargest = 1.7014118346046923e38;  // the largest magnitude
+constexpr double kSmallestSafe = 0x1p-127;           // twice the smallest magnitude, 2^-128
+
+double as_double(const Real40& x) {
+    if (x.is_zero()) return 0;
+    const double m = std::ldexp(static_cast<double>(x.mantissa()), x.exponent() - 160);
+    return x.is_negative() ? -m : m;
+}
+
+// Bounds on |1 - r|^k as the power computes it for k >= 64 (1 - r not zero),
+// e^p with p = k × ln |1 - r| as a Real40 product: the exponential's series
+// comes within 2^-13 of e^p below and 2^-22 above (or stops at the largest
+// magnitude), and a negative p divides 1 by the series. Loose by a factor of
+// two either way, far beyond what the rounding of the steps can reach.
+double power_at_least(double p) {
+    if (p >= 0) return std::min(kLargest, std::exp(p)) / 2;
+    const double u = std::exp(p) / 2;
+    return u >= kSmallestSafe ? u : 0;  // may underflow to zero
+}
+double power_at_most(double p) {
+    if (p >= 0) return std::min(kLargest, 2 * std::exp(p));
+    return 2 * std::max(std::exp(p), 1 / kLargest);
+}
+
+// A product of Real40 magnitudes, within one part in 2^30 of the exact one
+// or at the largest magnitude, given bounds of the operands.
+double product_at_least(double a, double b) {
+    const double p = std::min(kLargest, a * b) * (1 - 0x1p-30);
+    return p >= kSmallestSafe ? p : 0;
+}
+double product_at_most(double a, double b) { return std::min(kLargest, a * b * (1 + 0x1p-30)); }
+
+}  // namespace
+
 bool DepreciationSchedule::crossover_point(Real40& k) {
     Real40 t;
     subtract(v_[book_value], v_[salvage], t);
     divide(t, v_[life], v_[straight_line]);
     k = k::one;
-    for (int n = 0; n < depreciation_year_limit; ++n) {
-        if (k.exponent() > v_[life].exponent()) return false;
-        add(k, k::one, v_[year]);
+    const int last = last_crossover_round();
+    if (last == 0) return false;
+    // The search ends at round `at`, found or not: the round is made whole,
+    // so that the slots and the power's registers are left as the full rounds
+    // leave them.
+    const auto end_at = [this, &k](int at, bool found) {
+        v_[year] = whole_years_value(at + 1);
         declining_balance_year();
-        if (compare(v_[this_year], v_[straight_line]) <= 0) return true;
-        add(k, k::one, k);
+        k = whole_years_value(found ? at : at + 1);
+        return found;
+    };
+    // Each round is the declining-balance year k + 1 as declining_balance_year()
+    // computes it, reduced to what the comparison reads: r and 1 - r are the
+    // same in every round, and so is the logarithm of the power (PowersOf).
+    Real40 r_rate, keep;
+    divide_by_100(v_[rate], r_rate);
+    divide(r_rate, v_[life], r_rate);
+    subtract(k::one, r_rate, keep);
+    if (never_at_or_below_straight_line(r_rate, keep)) return end_at(last, false);
+    PowersOf powers(keep);
+    const auto at_or_below = [&](int round) {
+        Real40 exponent, product, depreciation;
+        subtract(whole_years_value(round + 1), k::one, exponent);
+        multiply(r_rate, powers.raise(exponent), product);
+        multiply(product, v_[book_value], depreciation);
+        return compare(depreciation, v_[straight_line]) <= 0;
+    };
+    int round = 1;
+    for (; round <= last && round < 64; ++round)
+        if (at_or_below(round)) return end_at(round, true);
+    // From k = 64 on, with 1 - r not zero, the power is ±e^(k × ln |1 - r|),
+    // whose bounds tell of a whole block of rounds that none can end the
+    // search: those blocks are passed over, and the rounds of the others
+    // made one by one, in order.
+    const bool bounded = !keep.is_zero() && !r_rate.is_zero() && !v_[book_value].is_zero();
+    constexpr int kSmallBlock = 16;
+    int block = last - round + 1;
+    while (round <= last) {
+        const int end = std::min(last, round + block - 1);
+        if (bounded && end - round >= 2 && power_saturated(powers, round, end)) {
+            // The power's magnitude is the same in every round of the block:
+            // so is D, or D of each parity when 1 - r is negative.
+            for (const int at : {round, round + 1})
+                if ((at == round || keep.is_negative()) && at_or_below(at)) return end_at(at, true);
+            round = end + 1;
+            block *= 2;
+            continue;
+        }
+        if (bounded && none_at_or_below(powers, r_rate, keep, round, end)) {
+            round = end + 1;
+            block *= 2;
+            continue;
+        }
+        if (bounded && block > kSmallBlock) {
+            block /= 2;
+            continue;
+        }
+        for (; round <= end; ++round)
+            if (at_or_below(round)) return end_at(round, true);
     }
-    return false;
+    return end_at(last, false);
+}
+
+// Whether the power has one magnitude in every round from `first` to `last`
+// (k >= 64): beyond |p| = 90 the exponential's series reaches the largest
+// magnitude, e^90 being seven times that, and stops there, so that e^p is
+// the largest magnitude for p >= 90 and 1 divided by it for p <= -90.
+bool DepreciationSchedule::power_saturated(PowersOf& powers, int first, int last) {
+    Real40 p_first, p_last;
+    multiply(whole_years_value(first), powers.logarithm(), p_first);
+    multiply(whole_years_value(last), powers.logarithm(), p_last);
+    const double a = as_double(p_first), b = as_double(p_last);
+    return std::min(a, b) >= 90 || std::max(a, b) <= -90;
+}
+
+// Whether no round from `first` to `last` (k >= 64, 1 - r not zero, r and
+// B0 not zero) can have D = (r × u) × B0 at or below SL. The power is
+// e^(k × ln |1 - r|), negative for an odd k when 1 - r is negative; its
+// exponent p = k × ln |1 - r| moves one way with k, so its bounds over the
+// block are those at its ends. D has the sign of r × u × B0, or is a zero.
+bool DepreciationSchedule::none_at_or_below(PowersOf& powers, const Real40& r_rate, const Real40& keep, int first,
+                                            int last) {
+    Real40 p_first, p_last;
+    multiply(whole_years_value(first), powers.logarithm(), p_first);
+    multiply(whole_years_value(last), powers.logarithm(), p_last);
+    const double a = as_double(p_first), b = as_double(p_last);
+    const double r = std::fabs(as_double(r_rate)), b0 = std::fabs(as_double(v_[book_value]));
+    const double least = product_at_least(product_at_least(r, power_at_least(std::min(a, b))), b0);
+    const double most = product_at_most(product_at_most(r, power_at_most(std::max(a, b))), b0);
+    const double sl = as_double(v_[straight_line]);
+    const bool sl_negative = v_[straight_line].is_negative();
+    const auto none_with_sign = [&](bool positive) {
+        // A positive D (or a positive zero) is above SL when SL is negative,
+        // or when D's least exceeds SL and D cannot be zero; a negative D (or
+        // a zero) only for a negative SL below -most.
+        if (positive) return sl_negative || (least > 0 && least > sl * (1 + 0x1p-20));
+        return sl_negative && most < -sl * (1 - 0x1p-20);
+    };
+    const bool positive_power_sign = r_rate.is_negative() == v_[book_value].is_negative();
+    if (!keep.is_negative()) return none_with_sign(positive_power_sign);
+    const bool has_even = first % 2 == 0 || last > first, has_odd = first % 2 == 1 || last > first;
+    return (!has_even || none_with_sign(positive_power_sign)) && (!has_odd || none_with_sign(!positive_power_sign));
 }
 
 // ---------------------------------------------------------------------------
@@ -382,10 +550,51 @@ private:
         draw_key_boxes(ws, form().key_boxes_column, ws.calculator.printer().ports_present());
         if (!ws.variables.is_known(rate)) return;
         Real40 k;
-        if (!DepreciationSchedule(ws.variables, ws.power_registers()).crossover_point(k)) return;
+        if (!crossover(ws, k)) return;
         ws.screen.write_text({kCrossoverRow, 0}, kCrossoverLabel, attr::label);
         show_value(ws, k, kCrossoverRow, 38, 20, 2);
     }
+
+    // The crossover point, searched once per change of lines A to D: on
+    // every other draw the search's result is taken from the last one, with
+    // the slots and the power's registers it leaves.
+    bool crossover(Worksheets& ws, Real40& k) {
+        WorksheetVariables& v = ws.variables;
+        PowerRegisters registers = ws.power_registers();
+        const std::array<Real40, 4> lines{v[book_value], v[life], v[salvage], v[rate]};
+        Crossover& c = crossover_;
+        if (!c.valid || c.lines != lines) {
+            c.found = DepreciationSchedule(v, registers).crossover_point(c.point);
+            c.lines = lines;
+            for (std::size_t i = 0; i < kSearchSlots.size(); ++i) c.slots[i] = v[kSearchSlots[i]];
+            c.base = registers.base;
+            c.exponent = registers.exponent;
+            c.valid = true;
+        } else {
+            // The search writes SL, and the others only when it makes a round.
+            v[straight_line] = c.slots[0];
+            if (v[life].exponent() > 0x80) {
+                for (std::size_t i = 1; i < kSearchSlots.size(); ++i) v[kSearchSlots[i]] = c.slots[i];
+                registers.base = c.base;
+                registers.exponent = c.exponent;
+            }
+        }
+        k = c.point;
+        return c.found;
+    }
+
+    // The slots the search writes, SL first.
+    static constexpr std::array<int, 7> kSearchSlots{straight_line, year, declining, this_year,
+                                                      to_date, remaining_depreciable, remaining_book};
+    struct Crossover {
+        bool valid = false;
+        std::array<Real40, 4> lines{};  // A to D as the search saw them
+        bool found = false;
+        Real40 point{};
+        std::array<Real40, kSearchSlots.size()> slots{};
+        Real40 base{}, exponent{};
+    };
+    Crossover crossover_;
 };
 
 }  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+// How often the terminal is looked at for keys while the program only asks
+// whether one is waiting, as a print job does after every byte it sends: at
+// most once a millisecond. ESC still stops a job within the line it is
+// typed in, and the job no longer pays a system call for each byte. The
+// clock itself is read only at every eighth ask, as reading it costs about
+// as much as sending a byte; the program asks many times a millisecond
+// wherever this matters.
+#include <chrono>
+
+namespace fincalc::host {
+
+class KeyPollRate {
+public:
+    static constexpr std::chrono::microseconds interval{1000};
+    static constexpr int asks_per_clock_read = 8;
+
+    // Whether the terminal is due to be looked at now; when it is, the next
+    // look is due an interval later.
+    bool due() {
+        if (++asks_ < asks_per_clock_read) return false;
+        asks_ = 0;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_ < interval) return false;
+        last_ = now;
+        return true;
+    }
+
+private:
+    std::chrono::steady_clock::time_point last_{};
+    int asks_ = 0;
+};
+
+}  // namespace fincalc::host
