@@ -14,6 +14,7 @@
 
 #include "numeric/convert.h"
 #include "numeric/functions.h"
+#include "numeric/precise.h"
 #include "numeric/real40.h"
 
 namespace {
@@ -351,6 +352,69 @@ void Real40Power360(benchmark::State& state) {
     real40_power(state, fincalc::text_to_number("1.01", 10), fincalc::text_to_number("360", 10));
 }
 void DoublePower360(benchmark::State& state) { double_power(state, 1.01, 360); }
+
+// The precise functions over the same arguments, beside the classic ones
+// above and double, in the same run.
+void PreciseExponential(benchmark::State& state) {
+    real40_over(state, rates(), [](const Real40& x) { return fincalc::precise_exponential(x); });
+}
+void PreciseLog(benchmark::State& state) {
+    real40_over(state, rates(), [](const Real40& x) {
+        Real40 r;
+        fincalc::precise_natural_log(x, r);
+        return r;
+    });
+}
+void PreciseSquareRoot(benchmark::State& state) {
+    real40_over(state, money(), [](const Real40& x) { return fincalc::precise_square_root(x.magnitude()); });
+}
+void PreciseSine(benchmark::State& state) {
+    real40_over(state, angles(), [](const Real40& x) { return fincalc::precise_sine(x); });
+}
+void PreciseArctangent(benchmark::State& state) {
+    real40_over(state, rates(), [](const Real40& x) { return fincalc::precise_arctangent(x); });
+}
+BENCHMARK(PreciseExponential);
+BENCHMARK(PreciseLog);
+BENCHMARK(PreciseSquareRoot);
+BENCHMARK(PreciseSine);
+BENCHMARK(PreciseArctangent)->Unit(benchmark::kMicrosecond);
+
+void precise_power(benchmark::State& state, const Real40& base, const Real40& exponent) {
+    for (auto _ : state) {
+        Real40 a = base;
+        Real40 b = exponent;
+        benchmark::DoNotOptimize(a);
+        benchmark::DoNotOptimize(b);
+        fincalc::precise_power(a, b);
+        benchmark::DoNotOptimize(a);
+    }
+}
+void PrecisePowerFraction(benchmark::State& state) {
+    Real40 twelfth;
+    fincalc::divide(fincalc::k::one, fincalc::text_to_number("12", 10), twelfth);
+    precise_power(state, fincalc::text_to_number("1.08", 10), twelfth);
+}
+void PrecisePower360(benchmark::State& state) {
+    precise_power(state, fincalc::text_to_number("1.01", 10), fincalc::text_to_number("360", 10));
+}
+// The worksheets' form of the same power in the precise mode: (1 + 0.01)^-360
+// formed from the rate 0.01 itself.
+void PreciseCompound360(benchmark::State& state) {
+    const Real40 rate = fincalc::text_to_number("0.01", 10);
+    Real40 periods = fincalc::text_to_number("360", 10);
+    fincalc::negate(periods);
+    for (auto _ : state) {
+        Real40 r = rate, n = periods;
+        benchmark::DoNotOptimize(r);
+        benchmark::DoNotOptimize(n);
+        Real40 v = fincalc::precise_compound(r, n);
+        benchmark::DoNotOptimize(v);
+    }
+}
+BENCHMARK(PrecisePowerFraction)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PrecisePower360)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PreciseCompound360)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(Real40PowerFraction)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DoublePowerFraction)->Unit(benchmark::kMicrosecond);

@@ -24,13 +24,13 @@ WorksheetVariables thirty_year_loan() {
 
 // What the dispatch does for one recompute: the rate factors, the solution
 // of the empty line, the rate factors again.
-void recompute(benchmark::State& state, int slot) {
+void recompute(benchmark::State& state, int slot, NumberMode mode = NumberMode::classic) {
     const WorksheetVariables loan = thirty_year_loan();
     Real40 base, exponent;
     for (auto _ : state) {
         WorksheetVariables v = loan;
         v.set_known(slot, false);
-        TvmSolver solver(v, TvmKind::loan, PowerRegisters{base, exponent});
+        TvmSolver solver(v, TvmKind::loan, PowerRegisters{base, exponent, mode});
         solver.compute_rate_factors();
         solver.solve(slot);
         solver.compute_rate_factors();
@@ -41,6 +41,13 @@ void recompute(benchmark::State& state, int slot) {
 void BM_LoanRecomputeRate30YearsMonthly(benchmark::State& state) { recompute(state, tvm_slot::rate); }
 void BM_LoanRecomputeYears30YearsMonthly(benchmark::State& state) { recompute(state, tvm_slot::years); }
 void BM_LoanRecomputePayment30YearsMonthly(benchmark::State& state) { recompute(state, tvm_slot::payment); }
+// The same with --precise: every power formed from the rate, correctly rounded.
+void BM_PreciseLoanRecomputeRate30YearsMonthly(benchmark::State& state) {
+    recompute(state, tvm_slot::rate, NumberMode::precise);
+}
+void BM_PreciseLoanRecomputeYears30YearsMonthly(benchmark::State& state) {
+    recompute(state, tvm_slot::years, NumberMode::precise);
+}
 
 // The same rate search in double precision: up to 31 midpoints between 0 and
 // 100 % a year, each the amount of 360 payments of 877.57 at that rate,
@@ -77,6 +84,8 @@ BENCHMARK(BM_LoanRecomputeRate30YearsMonthly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoanRecomputeRate30YearsMonthlyDouble)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoanRecomputeYears30YearsMonthly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoanRecomputePayment30YearsMonthly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PreciseLoanRecomputeRate30YearsMonthly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PreciseLoanRecomputeYears30YearsMonthly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace fincalc

@@ -198,7 +198,7 @@ Outcome play(std::span<const std::uint8_t> input) {
     auto pc = std::make_unique<VirtualPC>(host, machine);
     leave_user_screen(*pc, input);
     const UserScreen before = UserScreen::of(*pc);
-    auto program = std::make_unique<Program>(*pc);
+    auto program = std::make_unique<Program>(*pc, (input[0] & 0x20) != 0 ? NumberMode::precise : NumberMode::classic);
     outcome.played = true;
     // The screen is checked only while the program's own screen is up: from
     // the first key it reads.

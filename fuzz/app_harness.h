@@ -7,7 +7,8 @@
 // syntax ("J100000{ENTER}{RIGHT}{PGDN}...").
 //   byte 0: bits 0-2 the starting video mode; bit 3 a monochrome adapter
 //           instead (mode 7, or mode 5 for Hercules graphics when bit 0 is
-//           set); bit 4 a snow-free display;
+//           set); bit 4 a snow-free display; bit 5 the precise functions
+//           (--precise);
 //   byte 1: bits 0-3 the ports present (LPT1, LPT2, COM1, COM2), bits 4-7
 //           the same ports not ready;
 //   byte 2: 0, or the number of 16-byte blocks after which every present

@@ -16,7 +16,7 @@ NAMED = re.compile(r'\{(ESC|ENTER|BS|TAB|DEL|UP|DOWN|LEFT|RIGHT|HOME|END|PGUP|PG
 # The names the key script reader knows (src/host/key_script.cpp, src/host/keys.cpp).
 KEY_NAME = re.compile(r'ESC|ENTER|BS|DELCHAR|TAB|DEL|UP|DOWN|LEFT|RIGHT|HOME|END|PGUP|PGDN|DUMP|WAIT|LBRACE'
                       r'|S-F(?:[1-9]|10|0[1-9])|F(?:[1-9]|10|0[1-9])|C-[A-Z]|KEY:[0-9A-F]{4}', re.I)
-OPTIONS = [bytes([3, 0, 0]), bytes([3, 1, 0]), bytes([0x08, 0x05, 4])]
+OPTIONS = [bytes([3, 0, 0]), bytes([3, 1, 0]), bytes([0x08, 0x05, 4]), bytes([0x23, 0x01, 0])]  # the last: --precise
 
 
 def scripts(text):

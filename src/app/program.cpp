@@ -51,9 +51,10 @@ constexpr std::uint16_t kActiveFlag = 0x8000;
 
 }  // namespace
 
-Program::Program(VirtualPC& pc)
+Program::Program(VirtualPC& pc, NumberMode mode)
     : pc_(pc), screen_(pc), keys_(pc), printer_(screen_, keys_), calculator_(screen_, keys_, printer_),
       worksheets_(calculator_) {
+    calculator_.number_mode = mode;
     worksheets_.schedule_tables = {show_schedule_table, print_schedule_table};
 }
 
@@ -86,6 +87,9 @@ SavedWork Program::saved_work() const {
     // next run that has the port, rather than turning it Off.
     const bool restored_missing = restored_port_ != port::off && !printer_.port_installed(restored_port_);
     w.selected_port = restored_missing && printer_.selected_port() == port::off ? restored_port_ : printer_.selected_port();
+    w.number_mode = calculator_.number_mode;
+    if (restored_ && worksheets_.saved == restored_worksheets_ && calculator_.lasting == restored_calculator_)
+        w.number_mode = restored_mode_;
     return w;
 }
 
@@ -93,6 +97,10 @@ void Program::restore_saved_work(const SavedWork& w) {
     worksheets_.saved = w.worksheets;
     calculator_.lasting = w.calculator;
     restored_port_ = w.selected_port;
+    restored_ = true;
+    restored_worksheets_ = w.worksheets;
+    restored_calculator_ = w.calculator;
+    restored_mode_ = w.number_mode;
 }
 
 void Program::run_calculator_screen() {

@@ -25,7 +25,9 @@ protected:
 
 class Program {
 public:
-    explicit Program(VirtualPC& pc);
+    // mode: the run's functions, classic or precise, for the whole run.
+    explicit Program(VirtualPC& pc, NumberMode mode = NumberMode::classic);
+    NumberMode number_mode() const { return calculator_.number_mode; }
     // Start-up, the calculator screen, and the end through DOS.
     void run();
 
@@ -57,6 +59,12 @@ private:
     Calculator calculator_;
     Worksheets worksheets_;  // the worksheet variables and every saved state
     std::uint8_t restored_port_ = port::off;
+    // The work as it was taken back, and the mode it had been computed in:
+    // work this run leaves as it was keeps that mode when it is saved.
+    bool restored_ = false;
+    SavedStates restored_worksheets_{};
+    LastingState restored_calculator_{};
+    NumberMode restored_mode_ = NumberMode::classic;
     LastScreenWatcher* last_screen_watcher_ = nullptr;
 };
 

@@ -246,6 +246,15 @@ constexpr ItemRow kItems[] = {
          w.calculator.number_base = v == "16" ? 16 : 10;
          return nullptr;
      }},
+    {"number_mode",
+     [](const SavedWork& w, ValueText& out) { out.word(w.number_mode == NumberMode::precise ? "precise" : "classic"); },
+     [](SavedWork& w, ValueReader& in) -> const char* {
+         std::string_view v;
+         if (!in.next(v) || (v != "classic" && v != "precise")) return "the number mode is not classic or precise";
+         w.number_mode = v == "precise" ? NumberMode::precise : NumberMode::classic;
+         return nullptr;
+     },
+     2},
     {"selected_port",
      [](const SavedWork& w, ValueText& out) { out.word(kPortNames[w.selected_port <= port::off ? w.selected_port : port::off]); },
      [](SavedWork& w, ValueReader& in) -> const char* {
@@ -272,6 +281,7 @@ void write_saved_items(const SavedWork& work, SavedItemSink& sink) {
 
 SavedItemsCheck read_saved_items(std::span<const SavedItem> items, SavedWork& work) {
     SavedWork staged = work;
+    staged.number_mode = NumberMode::classic;  // work that does not say was computed before there was a choice
     std::array<bool, std::size(kItems)> seen{};
     for (std::size_t i = 0; i < items.size(); ++i) {
         std::size_t row = 0;

@@ -20,12 +20,17 @@ namespace fincalc {
 // the item names as the one it came with: a list of an earlier version is
 // read without it (it stays as a new run has it), while a list of its own
 // version or later must hold it. Any other change also takes a new version.
-inline constexpr int saved_work_version = 1;
+inline constexpr int saved_work_version = 2;
 
 struct SavedWork {
     SavedStates worksheets;
     LastingState calculator;  // memories, SUM, programmed keys, number base
     std::uint8_t selected_port = port::off;  // Off again when the port is not installed in the new run
+    // The functions the work was computed with: the mode of the run that
+    // saved it, or, where that run changed none of the work it took back,
+    // the mode that work had (work saved before there was a choice: classic).
+    // A run in the other mode takes the values back as they were saved.
+    NumberMode number_mode = NumberMode::classic;
 };
 
 struct SavedItem {

@@ -162,7 +162,7 @@ void Calculator::complete_operation() {
             break;
         case op::power:
             if (scientific()) {
-                power(result_register, operand);
+                power(result_register, operand, number_mode);
                 operand_valid = false;
             }
             return;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "numeric/number_mode.h"
 #include "numeric/real40.h"
 #include "shell/keyboard.h"
 #include "shell/printer.h"
@@ -107,6 +108,7 @@ public:
     std::uint8_t pending_operator = 0;   // 0 or one of op::*
     std::uint8_t last_operation_key = 0; // an operator, '=', 0Dh (ENTER) or 03h (Ctrl+C)
     bool on_tape = false;                // the value on the display is already on the tape
+    NumberMode number_mode = NumberMode::classic;  // the run's functions, chosen at start
     std::uint8_t function_number = function::four_function;
     Position keypad_origin{2, 41};
     Position display_offset{1, 21};

@@ -85,17 +85,17 @@ bool Calculator::scientific_key(std::uint16_t key_word) {
         if (t == nullptr) return true;
         Real40 value{};
         switch (f) {
-            case Function::exp: value = exponential(*t); break;
+            case Function::exp: value = exponential(*t, number_mode); break;
             case Function::ln:
                 // No logarithm of zero or of a negative number: nothing changes.
-                if (natural_log(*t, value) != Status::ok) return true;
+                if (natural_log(*t, value, number_mode) != Status::ok) return true;
                 break;
-            case Function::sin: value = sine(*t); break;
-            case Function::cos: value = cosine(*t); break;
-            case Function::atan: value = arctangent(*t); break;
+            case Function::sin: value = sine(*t, number_mode); break;
+            case Function::cos: value = cosine(*t, number_mode); break;
+            case Function::atan: value = arctangent(*t, number_mode); break;
             case Function::sqrt:
                 if (t->is_negative() && !t->is_zero()) return true;
-                value = square_root(*t);
+                value = square_root(*t, number_mode);
                 break;
             case Function::reciprocal: value = reciprocal(*t); break;
             case Function::percent: divide_by_100(*t, value); break;

@@ -5,14 +5,15 @@
 namespace fincalc::host {
 
 const char* usage_text() {
-    return "usage: fincalc [--mono] [--state FILE | --no-state] [--csv FILE]\n"
+    return "usage: fincalc [--mono] [--state FILE | --no-state] [--precise] [--csv FILE]\n"
            "               [--record FILE] [--replay FILE]\n"
            "               [--lpt1 PATH] [--lpt2 PATH] [--com1 PATH] [--com2 PATH]\n"
            "               [--port-text | --port-raw]\n"
            "       fincalc --headless (--keys SCRIPT | --keys-file FILE) [--attrs]\n"
            "               [--last-screen] [--mono] [--video-mode N] [--snow-free]\n"
            "               [--dos-version X.Y] [--already-active]\n"
-           "               [--state FILE | --no-state] [--csv FILE] [port options]\n"
+           "               [--state FILE | --no-state] [--precise] [--csv FILE]\n"
+           "               [port options]\n"
            "       fincalc solve WORKSHEET [NAME=VALUE ...] [--json] [--solve NAME]\n"
            "               [--precise]\n"
            "       fincalc table WORKSHEET [NAME=VALUE ...] [--csv] [--precise]\n"
@@ -26,6 +27,9 @@ const char* usage_text() {
            "                    (without it: $XDG_STATE_HOME/fincalc/state, that is\n"
            "                    ~/.local/state/fincalc/state; headless: none)\n"
            "  --no-state        keep no work: read and write no state file\n"
+           "  --precise         e^x, ln, powers, roots, sin, cos, atan and every rate\n"
+           "                    factor's power to the last bit of the number format\n"
+           "                    (correctly rounded); the classic functions otherwise\n"
            "  --csv FILE        append every table printed (left arrow) to FILE as CSV;\n"
            "                    the left arrow then prints also with no port installed\n"
            "  --record FILE     write every key typed to FILE as a key script (a new file)\n"
@@ -57,7 +61,7 @@ const char* usage_text() {
            "  --json            (solve) the lines as one JSON object\n"
            "  --solve NAME      (solve) the line to recompute when every line has a value\n"
            "  --csv             (table) the table as CSV\n"
-           "  --precise         the precise number mode\n"
+           "  --precise         (both) the worksheet in the precise mode\n"
            "\n"
            "Exit status: 0 after ESC on the menu, 1 when the terminal or a named file cannot\n"
            "be used or the work cannot be saved, 2 for a bad command line or key script,\n"
@@ -89,6 +93,8 @@ ParsedOptions parse_command_line(const std::vector<std::string>& args) {
             return out;
         } else if (a == "--headless") {
             o.mode = RunMode::headless;
+        } else if (a == "--precise") {
+            o.precise = true;
         } else if (a == "--mono") {
             o.machine.video_mode = 7;
         } else if (a == "--attrs") {

@@ -28,6 +28,8 @@ struct Options {
     std::optional<std::string> keys_file;
     bool attrs = false;
     bool last_screen = false;  // dump the last screen shown also when the script ends the program
+    // Both.
+    bool precise = false;  // --precise: the correctly rounded functions
 };
 
 struct ParsedOptions {

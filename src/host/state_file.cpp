@@ -372,7 +372,13 @@ bool save_state_file(const std::string& path, const SavedWork& work, std::string
 StateLoad load_state_into(StateKeeper& keeper, Program& program, std::ostream& err) {
     SavedWork work = program.saved_work();
     const StateLoad load = keeper.load(work, err);
-    if (load == StateLoad::loaded) program.restore_saved_work(work);
+    if (load == StateLoad::loaded) {
+        program.restore_saved_work(work);
+        if (work.number_mode != program.number_mode())
+            err << "fincalc: the work in " << keeper.path() << " was computed with the "
+                << (work.number_mode == NumberMode::precise ? "precise" : "classic")
+                << " functions; its values stand as they were saved until they are recomputed\n";
+    }
     return load;
 }
 

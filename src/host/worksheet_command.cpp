@@ -475,10 +475,9 @@ RunResult drive(std::vector<Step> steps, bool printer, TableCopy* copy, bool pre
     // The machine and the program are large fixed-size objects: keep them off the stack.
     auto pc = std::make_unique<VirtualPC>(host, MachineConfig{});
     host.set_pc(pc.get());
-    // The program's number mode is the run's; the classic functions are the
-    // only ones a run has until the precise ones are passed down to it.
-    if (precise) throw Refusal{"fincalc: --precise is not wired to the worksheets yet"};
-    auto program = std::make_unique<Program>(*pc);
+    // The run's number mode, chosen here for the whole run, as --precise
+    // chooses it for a screen.
+    auto program = std::make_unique<Program>(*pc, precise ? NumberMode::precise : NumberMode::classic);
     try {
         program->run();
     } catch (const DrivenHost::Done&) {
@@ -790,14 +789,18 @@ int solve_grid(const GridRequest& r, std::ostream& out) {
 int solve_dates(const std::vector<std::string>& args, std::ostream& out) {
     const std::string command = "fincalc solve dates";
     std::optional<std::string> from, to;
-    bool json = false;
+    bool json = false, precise = false;
     for (std::size_t i = 2; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--json") {
             json = true;
             continue;
         }
-        if (a == "--precise") throw Refusal{command + ": --precise is not wired to the worksheets yet"};
+        // The day counts are whole numbers: both modes give the same.
+        if (a == "--precise") {
+            precise = true;
+            continue;
+        }
         if (a.rfind("--", 0) == 0) throw Refusal{command + ": unknown option '" + a + "'"};
         const auto eq = a.find('=');
         const std::string name = a.substr(0, eq == std::string::npos ? a.size() : eq);
@@ -817,8 +820,8 @@ int solve_dates(const std::vector<std::string>& args, std::ostream& out) {
     }
     date_counts(*from, *to, counts);
     if (json) {
-        out << "{\"worksheet\": \"dates\", \"mode\": \"classic\", \"solved\": [\"actual\", \"30-360\"], "
-               "\"lines\": {\"from\": "
+        out << "{\"worksheet\": \"dates\", \"mode\": \"" << (precise ? "precise" : "classic")
+            << "\", \"solved\": [\"actual\", \"30-360\"], \"lines\": {\"from\": "
             << json_string(*from) << ", \"to\": " << json_string(*to)
             << ", \"actual\": " << json_string(without_separators(counts.actual))
             << ", \"30-360\": " << json_string(without_separators(counts.by_30_360)) << "}}\n";
@@ -854,11 +857,15 @@ int solve_metric(const std::vector<std::string>& args, std::ostream& out) {
     };
     int slot = -1;
     Request::Entry value{nullptr, "", "", false};
-    bool json = false;
+    bool json = false, precise = false;
     for (std::size_t i = 2; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--json") {
             json = true;
+            continue;
+        }
+        if (a == "--precise") {
+            precise = true;
             continue;
         }
         if (a == "--help" || a == "-h") {
@@ -866,7 +873,6 @@ int solve_metric(const std::vector<std::string>& args, std::ostream& out) {
                 << names() << "\n";
             return 0;
         }
-        if (a == "--precise") throw Refusal{command + ": --precise is not wired to the worksheets yet"};
         if (a.rfind("--", 0) == 0) throw Refusal{command + ": unknown option '" + a + "'"};
         const auto eq = a.find('=');
         if (eq == std::string::npos) throw Refusal{command + ": '" + a + "' is not UNIT=VALUE (units: " + names() + ")"};
@@ -894,10 +900,10 @@ int solve_metric(const std::vector<std::string>& args, std::ostream& out) {
     for (char c : value.digits) step.keys.push_back(key_of(c));
     step.keys.push_back(word::enter);
     steps.push_back(step);
-    const SavedWork work = drive(std::move(steps), false, nullptr).work;
+    const SavedWork work = drive(std::move(steps), false, nullptr, precise).work;
     const int group = metric_group(slot);
     if (json) {
-        out << "{\"worksheet\": \"metric\", \"mode\": \"classic\", \"group\": "
+        out << "{\"worksheet\": \"metric\", \"mode\": \"" << (precise ? "precise" : "classic") << "\", \"group\": "
             << json_string(metric_group_name(group)) << ", \"lines\": {";
         bool first = true;
         for (int s = 0; s < metric_slots; ++s) {

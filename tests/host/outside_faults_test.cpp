@@ -3,6 +3,8 @@
 // and recordings that would block or lead elsewhere.
 #include <gtest/gtest.h>
 
+#include "app/saved_work.h"
+
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -62,7 +64,9 @@ TEST(OutsideText, TextFromFilesAndTheCommandLineReachesMessagesEscaped) {
     const std::string state = test::temp_path("crafted.state");
     write(state, "fincalc-state " + crafted + "\nend\n");
     const test::HeadlessRun version = test::run_headless("{ESC}", {"--state", state});
-    EXPECT_NE(version.err.find("it has version \\x1B]0;owned\\x07\\x1B[2J\\xC2\\x9B1m, not 1"), std::string::npos)
+    EXPECT_NE(version.err.find("it has version \\x1B]0;owned\\x07\\x1B[2J\\xC2\\x9B1m, not " +
+                               std::to_string(fincalc::saved_work_version)),
+              std::string::npos)
         << version.err;
     // A keys file with a crafted key name, a port and a state file with crafted paths, an unknown option.
     const std::string keys = test::temp_path("crafted.keys");
@@ -128,7 +132,8 @@ TEST(OutsideDescriptors, ClosedStandardDescriptorsNeverCarryDumpsOrMessagesIntoA
         EXPECT_NE(printed.find("3."), std::string::npos) << printed;
         for (const char* foreign : {"@screen", "fincalc", "Tape"}) EXPECT_EQ(printed.find(foreign), std::string::npos) << foreign;
         EXPECT_EQ(test::read_file(state + ".bad"), "not a state file\n");
-        EXPECT_NE(test::read_file(state).find("fincalc-state 1\n"), std::string::npos);
+        EXPECT_NE(test::read_file(state).find("fincalc-state " + std::to_string(fincalc::saved_work_version) + "\n"),
+                  std::string::npos);
     }
 }
 

@@ -32,7 +32,7 @@ SavedWork some_work() {
 
 TEST(StateFile, ReadsBackWhatItWrites) {
     const std::string text = text_of(some_work());
-    EXPECT_EQ(text.substr(0, 16), "fincalc-state 1\n");
+    EXPECT_EQ(text.substr(0, 16), "fincalc-state " + std::to_string(saved_work_version) + "\n");
     EXPECT_EQ(text.substr(text.size() - 4), "end\n");
     SavedWork back;
     std::string why;
@@ -52,7 +52,8 @@ TEST(StateFile, AFileThatIsNotWholeOrNotOursIsRefused) {
     const Case cases[] = {
         {"", "it is empty"},
         {"hello\n", "it is not a fincalc state file"},
-        {"fincalc-state 2\nend\n", "it has version 2, not 1"},
+        {"fincalc-state " + std::to_string(saved_work_version + 1) + "\nend\n",
+         "it has version " + std::to_string(saved_work_version + 1) + ", not " + std::to_string(saved_work_version)},
         {good.substr(0, good.size() - 1), "the last line is cut short"},
         {good.substr(0, memories + 20), "the last line is cut short"},
         {good.substr(0, memories), "it ends before its end line (cut short?)"},
@@ -92,7 +93,7 @@ TEST(StateFile, AMissingFileStartsFreshAndABadOneIsSetAside) {
         std::string text, why, aside;
     } bad_files[] = {
         {good.substr(0, 100), "the last line is cut short", ".bad"},
-        {"fincalc-state 7\nend\n", "it has version 7, not 1", ".bad.1"},
+        {"fincalc-state 7\nend\n", "it has version 7, not " + std::to_string(saved_work_version), ".bad.1"},
         {"fincalc-state 1\nend\n", "it lacks the item simple_interest", ".bad.2"},
         {lacking, "it lacks the item memories", ".bad.3"},
     };

@@ -141,19 +141,25 @@ const Case kCases[] = {
      "Q20000{ENTER}{DOWN}{DOWN}9{ENTER}12{ENTER}4{ENTER}{DOWN}{DOWN}400{ENTER}9{ENTER}{DOWN}4{ENTER}{ESC}"},
 };
 
+// The number modes: the classic functions, and --precise on both sides.
+const std::vector<std::vector<std::string>> kModes = {{}, {"--precise"}};
+
 TEST(SolveCommand, EveryWorksheetShowsWhatItsScreenShows) {
+    for (const auto& mode : kModes)
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.what + std::string(mode.empty() ? "" : " (precise)"));
         const WorksheetDescription* sheet = find_worksheet(c.args[0]);
         ASSERT_NE(sheet, nullptr);
         std::vector<std::string> solve = {"solve"};
         solve.insert(solve.end(), c.args.begin(), c.args.end());
+        solve.insert(solve.end(), mode.begin(), mode.end());
         const CommandRun text = command(solve);
         solve.push_back("--json");
         const CommandRun json = command(solve);
         ASSERT_EQ(text.status, 0) << text.err;
         ASSERT_EQ(json.status, 0) << json.err;
-        const auto screen = run_headless(c.keys);
+        EXPECT_NE(json.out.find(mode.empty() ? "\"mode\": \"classic\"" : "\"mode\": \"precise\""), std::string::npos);
+        const auto screen = run_headless(c.keys, mode);
         const auto rows = text_lines(text.out);
         const auto values = json_lines(json.out);
         ASSERT_EQ(rows.size(), sheet->lines.size()) << text.out;
@@ -179,6 +185,16 @@ TEST(SolveCommand, EveryWorksheetShowsWhatItsScreenShows) {
             }
         }
     }
+}
+
+// The mode reaches the worksheet: a savings plan whose accrued amount the
+// precise rate factors change in its cents.
+TEST(SolveCommand, ThePreciseModeIsTheRunsMode) {
+    const std::vector<std::string> plan = {"solve", "savings", "rate=6", "periods=12", "years=10", "deposit=100", "--json"};
+    std::vector<std::string> precise = plan;
+    precise.push_back("--precise");
+    EXPECT_NE(command(plan).out.find("\"accrued\": \"16469.96\""), std::string::npos) << command(plan).out;
+    EXPECT_NE(command(precise).out.find("\"accrued\": \"16469.87\""), std::string::npos) << command(precise).out;
 }
 
 TEST(SolveCommand, JsonNamesTheSolvedLineAndTheMode) {
@@ -240,9 +256,6 @@ TEST(SolveCommand, MistakesAreRefusedWithTheArgumentNamed) {
         {{"solve", "metric", "furlongs=3"}, "fincalc solve metric: unknown unit 'furlongs' (units: inches, feet,"},
         {{"solve", "metric", "feet=3", "yards=1"}, "'yards=1': give one unit's value"},
         {{"solve", "metric", "feet=-3"}, "'feet=-3': the table takes no negative quantities"},
-        // Until the precise functions reach the run, --precise says so.
-        {{"solve", "loan", "amount=1", "rate=2", "periods=12", "years=3", "--precise"},
-         "--precise is not wired to the worksheets yet"},
         // Words of the command line go into the message as text, never as control bytes.
         {{"solve", "loan", "am\x1b[2Jount=1"}, "unknown name 'am\\x1B[2Jount'"},
     };
@@ -266,12 +279,17 @@ TEST(SolveCommand, HelpListsTheNamesLettersAndPresets) {
 }
 
 TEST(TableCommand, TheLoanScheduleAsTheLeftArrowPrintsItAndAsCsv) {
-    const std::vector<std::string> loan = {"table", "loan", "amount=100000", "rate=7", "periods=12", "years=30"};
+    for (const auto& mode : kModes) {
+    SCOPED_TRACE(mode.empty() ? "classic" : "precise");
+    std::vector<std::string> loan = {"table", "loan", "amount=100000", "rate=7", "periods=12", "years=30"};
+    loan.insert(loan.end(), mode.begin(), mode.end());
     const CommandRun text = command(loan);
     ASSERT_EQ(text.status, 0) << text.err;
     // The printer's bytes of the same table, printed from the screen.
     const std::string paper = temp_path("table-loan.prn");
-    run_headless("J100000{ENTER}7{ENTER}12{ENTER}30{ENTER}{LEFT}", {"--lpt1", paper});
+    std::vector<std::string> port = {"--lpt1", paper, "--port-raw"};
+    port.insert(port.end(), mode.begin(), mode.end());
+    run_headless("J100000{ENTER}7{ENTER}12{ENTER}30{ENTER}{LEFT}", port);
     std::string bytes = read_file(paper);
     std::erase(bytes, '\r');
     EXPECT_EQ(text.out, bytes);
@@ -291,6 +309,7 @@ TEST(TableCommand, TheLoanScheduleAsTheLeftArrowPrintsItAndAsCsv) {
     ASSERT_EQ(printed.size(), 360u);
     for (std::size_t r = 0; r < printed.size(); ++r) EXPECT_EQ(rows[r + 1], printed[r]) << r;
     std::filesystem::remove(paper);
+    }
 }
 
 TEST(TableCommand, DepreciationPrintsEachMethodChosenAndBreakEvenItsTable) {
@@ -347,14 +366,16 @@ TEST(SolveCommand, TheGridScreensShowWhatTheirScreensShow) {
         {"stats", {"stats", "values=2;4;-1.5"}, "E2{ENTER}4{ENTER}-1.5{ENTER}{ESC}E",
          {{"cell1", 1, 3, 18}, {"cell3", 3, 3, 18}, {"mean", 23, 5, 16}, {"st-err", 23, 49, 60}}},
     };
+    for (const auto& mode : kModes)
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.what + std::string(mode.empty() ? "" : " (precise)"));
         std::vector<std::string> args = {"solve"};
         args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), mode.begin(), mode.end());
         args.push_back("--json");
         const CommandRun json = command(args);
         ASSERT_EQ(json.status, 0) << json.err;
-        const auto screen = run_headless(c.keys);
+        const auto screen = run_headless(c.keys, mode);
         // The cells are the JSON's list, in order.
         std::vector<std::string> cells;
         const std::size_t list = json.out.find(c.args[0] == "stats" ? "\"values\": [" : "\"flows\": [");

@@ -72,8 +72,8 @@ void BondSolver::price_at_rate() {
     add(k::one, half(v_[rate]), v_[growth]);
     Real40 minus_n = v_[periods];
     negate(minus_n);
-    v_[discount] = power_.raise(v_[growth], minus_n);
-    v_[first_coupon] = power_.raise(v_[growth], v_[elapsed]);
+    v_[discount] = power_.compound(half(v_[rate]), v_[growth], minus_n);
+    v_[first_coupon] = power_.compound(half(v_[rate]), v_[growth], v_[elapsed]);
     Real40 t, u;
     subtract(v_[first_coupon], v_[discount], t);
     multiply(v_[discount], v_[redemption], u);

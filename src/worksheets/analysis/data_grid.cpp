@@ -50,7 +50,7 @@ struct GridForm {
     int start_entry = 0;
     int (*move)(int entry, GridMove move) = nullptr;
     // Computes the results into the list; false when there is nothing to show.
-    bool (*compute)(GridList& list) = nullptr;
+    bool (*compute)(GridList& list, NumberMode mode) = nullptr;
     std::span<const ResultField> results;
 };
 
@@ -67,7 +67,7 @@ constexpr GridForm irr_form{
     .inputs = irr_inputs,
     .start_entry = grid_entry::investment,
     .move = irr_move,
-    .compute = search_internal_rate,
+    .compute = [](GridList& list, NumberMode) { return search_internal_rate(list); },
     .results = irr_results,
 };
 
@@ -82,7 +82,7 @@ constexpr GridForm discounted_cash_flow_form{
     .inputs = discounted_cash_flow_inputs,
     .start_entry = grid_entry::investment,
     .move = discounted_cash_flow_move,
-    .compute = [](GridList& list) {
+    .compute = [](GridList& list, NumberMode) {
         compute_net_present_value(list);
         return true;
     },
@@ -102,8 +102,8 @@ constexpr GridForm statistics_form{
     .inputs = {},
     .start_entry = 0,
     .move = statistics_move,
-    .compute = [](GridList& list) {
-        compute_statistics(list);
+    .compute = [](GridList& list, NumberMode mode) {
+        compute_statistics(list, mode);
         return true;
     },
     .results = statistics_results,
@@ -209,7 +209,7 @@ private:
     }
 
     void recompute_and_show() {
-        if (!form_.compute(list_)) return;
+        if (!form_.compute(list_, ws_.calculator.number_mode)) return;
         write_bottom_line(true);
         for (const ResultField& r : form_.results) {
             const Real40& value = list_.*r.value;

@@ -165,7 +165,9 @@ void DepreciationSchedule::declining_balance_year() {
     divide(v_[declining], v_[life], v_[declining]);
     subtract(k::one, v_[declining], keep);
     subtract(v_[year], k::one, exponent);
-    u = power_.raise(keep, exponent);
+    Real40 minus_r = v_[declining];
+    negate(minus_r);
+    u = power_.compound(minus_r, keep, exponent);
     multiply(v_[declining], u, t);
     multiply(t, v_[book_value], v_[this_year]);
     multiply(keep, u, t);

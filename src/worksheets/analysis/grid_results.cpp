@@ -59,7 +59,7 @@ bool search_internal_rate(GridList& list) {
     return true;
 }
 
-void compute_statistics(GridList& list) {
+void compute_statistics(GridList& list, NumberMode mode) {
     list.mean = k::zero;
     list.standard_error = k::zero;
     Real40 n = k::zero;
@@ -83,7 +83,7 @@ void compute_statistics(GridList& list) {
     Real40 n_less_one;
     subtract(n, k::one, n_less_one);
     divide(squares, n_less_one, squares);
-    list.standard_error = square_root(squares);
+    list.standard_error = square_root(squares, mode);
 }
 
 }  // namespace fincalc

@@ -3,6 +3,7 @@
 // time: the present value of the cash flows at the discount rate, the net
 // present value, the internal rate of return, and the mean and sample
 // standard deviation of the data values.
+#include "numeric/number_mode.h"
 #include "worksheets/framework/grid_list.h"
 
 namespace fincalc {
@@ -33,6 +34,6 @@ bool search_internal_rate(GridList& list);
 // Mean and sample standard deviation of the present cells, in two passes
 // (the mean, then the squared deviations from it, over n - 1); 0 when there
 // are too few values.
-void compute_statistics(GridList& list);
+void compute_statistics(GridList& list, NumberMode mode = NumberMode::classic);
 
 }  // namespace fincalc

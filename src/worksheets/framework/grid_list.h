@@ -32,6 +32,7 @@ struct GridList {
     Real40 standard_error{};  // the sample standard deviation, shown after "St. Err.:"
     GridOwner owner = GridOwner::none;
 
+    friend constexpr bool operator==(const GridList&, const GridList&) = default;
     constexpr bool is_present(int entry) const { return present[static_cast<std::size_t>(entry)] != 0; }
     constexpr void set_present(int entry, bool on) { present[static_cast<std::size_t>(entry)] = on ? 1 : 0; }
     constexpr Real40& value(int entry) {

@@ -44,6 +44,7 @@ bool within_tolerance(const Real40& amount, const Real40& target) {
 RateFactors rate_factors(const Real40& rate, const Real40& periods_per_year, const Real40& years,
                          PowerRegisters power) {
     RateFactors f;
+    f.mode = power.mode;
     divide_by_100(rate, f.i);
     divide(f.i, periods_per_year, f.i);
     add(k::one, f.i, f.one_plus_i);
@@ -53,7 +54,7 @@ RateFactors rate_factors(const Real40& rate, const Real40& periods_per_year, con
         // nearly so.
         f.v = k::one;
     } else {
-        f.v = power.raise(f.one_plus_i, with_sign_set(f.n));
+        f.v = power.compound(f.i, f.one_plus_i, with_sign_set(f.n));
     }
     return f;
 }
@@ -121,9 +122,9 @@ Real40 years_from_ratio(const Real40& r, const RateFactors& f, const Real40& per
     // and the balance moves away from it.
     if (r.is_zero() || r.is_negative() || compare(r, k::one) > 0) return k::largest;
     Real40 l = k::zero;
-    natural_log(f.one_plus_i, l);
+    log_of_rate_factor(f.i, f.one_plus_i, l, f.mode);
     Real40 n = k::zero;
-    natural_log(r, n);
+    natural_log(r, n, f.mode);
     negate(n);
     divide(n, l, n);
     divide(n, periods_per_year, n);
@@ -155,13 +156,14 @@ Real40 years_from_factors(const Real40& amount, const Real40& timed_payment, con
 Real40 search_rate(AmountAtRate& amount_at, const Real40& target, const Real40& periods_per_year,
                    const Real40& years, int midpoints, PowerRegisters power) {
     RateFactors f;
+    f.mode = power.mode;
     multiply(periods_per_year, years, f.n);
     const Real40 minus_n = with_sign_set(f.n);
     // The factors at the annual rate m (a fraction).
     auto at = [&](const Real40& m) -> Real40 {
         divide(m, periods_per_year, f.i);
         add(k::one, f.i, f.one_plus_i);
-        f.v = power.raise(f.one_plus_i, minus_n);
+        f.v = power.compound(f.i, f.one_plus_i, minus_n);
         return amount_at.amount(f);
     };
 
@@ -225,6 +227,7 @@ Real40 search_rate(AmountAtRate& amount_at, const Real40& target, const Real40& 
 RateFactors TvmSolver::factors() const {
     using namespace tvm_slot;
     RateFactors f;
+    f.mode = power_.mode;
     f.i = v_[periodic_rate];
     f.one_plus_i = v_[one_plus_rate];
     f.n = v_[periods];
@@ -383,11 +386,11 @@ bool SimpleInterestSolver::compute_effective_rate() {
         v_.set_known(effective_rate, false);
         return false;
     }
-    Real40 t;
-    divide_by_100(v_[rate], t);
-    divide(t, v_[periods_per_year], t);
-    add(k::one, t, t);
-    t = power_.raise(t, v_[periods_per_year]);
+    Real40 i, t;
+    divide_by_100(v_[rate], i);
+    divide(i, v_[periods_per_year], i);
+    add(k::one, i, t);
+    t = power_.compound(i, t, v_[periods_per_year]);
     subtract(t, k::one, t);
     multiply_by_100(t, v_[effective_rate]);
     v_.set_known(effective_rate);

@@ -27,6 +27,7 @@ enum class TvmKind : std::uint8_t { loan, savings, leasing };
 // ((1 - v) / i is n there).
 struct RateFactors {
     Real40 i{}, one_plus_i{}, n{}, v{};
+    NumberMode mode = NumberMode::classic;  // of the logarithms of the term solutions
     bool zero_rate() const { return i.is_zero(); }
 };
 

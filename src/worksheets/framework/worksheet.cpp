@@ -79,7 +79,14 @@ bool known_and_usable(const WorksheetVariables& v, int line, int periods_per_yea
 Real40 PowerRegisters::raise(const Real40& b, const Real40& e) {
     base = b;
     exponent = e;
-    power(base, exponent);
+    power(base, exponent, mode);
+    return base;
+}
+
+Real40 PowerRegisters::compound(const Real40& rate, const Real40& one_plus_rate, const Real40& e) {
+    if (mode == NumberMode::classic) return raise(one_plus_rate, e);
+    base = precise_compound(rate, e);
+    exponent = k::zero;
     return base;
 }
 

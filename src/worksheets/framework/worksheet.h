@@ -171,6 +171,7 @@ struct SavedStates {
     // 0, both periods per year at 12.
     SavedState<16, 5> buy_or_lease{{2, k::zero}, {8, k::zero}, {15, k::zero}, {5, k::twelve}, {13, k::twelve}};
 
+    friend bool operator==(const SavedStates&, const SavedStates&) = default;
 };
 
 // The state the worksheets work on during one run: the calculator, the
@@ -209,7 +210,7 @@ public:
     void keep_open_work() { open_state_.store_from(variables); }
 
     // The calculator's registers, for the power function of a solve.
-    PowerRegisters power_registers() { return {calculator.result_register, calculator.operand}; }
+    PowerRegisters power_registers() { return {calculator.result_register, calculator.operand, calculator.number_mode}; }
 
 private:
     SavedStateRef open_state_{};  // empty while no worksheet is open

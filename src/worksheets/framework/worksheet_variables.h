@@ -56,6 +56,7 @@ struct WorksheetVariables {
 struct Preset {
     std::uint8_t slot = 0;
     Real40 value{};
+    friend constexpr bool operator==(const Preset&, const Preset&) = default;
 };
 
 // A saved state of any size, as the framework sees it.
@@ -112,6 +113,7 @@ public:
     SavedStateRef ref() { return {values_, known_, std::span<const Preset>(presets_.data(), preset_count_)}; }
     constexpr const Real40& value(std::size_t slot) const { return values_[slot]; }
     constexpr bool is_known(std::size_t slot) const { return known_[slot] != 0; }
+    friend constexpr bool operator==(const SavedState&, const SavedState&) = default;
 
 private:
     std::array<Real40, Lines> values_{};

@@ -1,0 +1,258 @@
+#pragma once
+// Wide<N>: a working number of the precise functions, a sign, a binary
+// exponent and an N-limb mantissa of 64-bit limbs (least significant limb
+// first) whose top bit is set, value = M / 2^(64N) * 2^exponent, or zero (a
+// mantissa of zeros). Every operation truncates its exact result to the N
+// limbs, so each is wrong by less than one unit of its result's last bit;
+// the functions count those units to know how near their result lies.
+// Plain integer arithmetic on fixed arrays: the same bits on every machine.
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "numeric/precise_tables.h"
+#include "numeric/real40.h"
+
+namespace fincalc::precise_detail {
+
+__extension__ typedef unsigned __int128 u128;
+
+template <int N>
+using Limbs = std::array<std::uint64_t, static_cast<std::size_t>(N)>;
+
+template <int N>
+struct Wide {
+    Limbs<N> m{};
+    int exponent = 0;
+    bool negative = false;
+
+    constexpr bool is_zero() const { return m[N - 1] == 0; }
+};
+
+// The top N limbs of a constant, truncated.
+template <int N>
+constexpr Wide<N> constant(const Constant& c) {
+    Wide<N> w;
+    for (int i = 0; i < N; ++i) w.m[static_cast<std::size_t>(i)] = c.limbs[4 - N + i];
+    w.exponent = c.exponent;
+    w.negative = c.negative;
+    return w;
+}
+
+// A Real40, exactly.
+template <int N>
+constexpr Wide<N> from_real40(const Real40& x) {
+    Wide<N> w;
+    if (x.is_zero()) return w;
+    w.m[N - 1] = static_cast<std::uint64_t>(x.mantissa()) << 32;
+    w.exponent = x.exponent() - 128;
+    w.negative = x.is_negative();
+    return w;
+}
+
+// A whole number, exactly.
+template <int N>
+constexpr Wide<N> from_integer(std::uint64_t n, bool negative = false) {
+    Wide<N> w;
+    if (n == 0) return w;
+    const int width = static_cast<int>(std::bit_width(n));
+    w.m[N - 1] = n << (64 - width);
+    w.exponent = width;
+    w.negative = negative;
+    return w;
+}
+
+template <int N>
+constexpr void shift_right(Limbs<N>& m, int places) {
+    if (places <= 0) return;
+    if (places >= 64 * N) {
+        m = {};
+        return;
+    }
+    const int limbs = places / 64, bits = places % 64;
+    for (int i = 0; i < N; ++i) {
+        const int from = i + limbs;
+        std::uint64_t v = 0;
+        if (from < N) {
+            v = m[static_cast<std::size_t>(from)] >> bits;
+            if (bits != 0 && from + 1 < N) v |= m[static_cast<std::size_t>(from + 1)] << (64 - bits);
+        }
+        m[static_cast<std::size_t>(i)] = v;
+    }
+}
+
+template <int N>
+constexpr void shift_left(Limbs<N>& m, int places) {
+    if (places <= 0) return;
+    const int limbs = places / 64, bits = places % 64;
+    for (int i = N - 1; i >= 0; --i) {
+        const int from = i - limbs;
+        std::uint64_t v = 0;
+        if (from >= 0) {
+            v = m[static_cast<std::size_t>(from)] << bits;
+            if (bits != 0 && from >= 1) v |= m[static_cast<std::size_t>(from - 1)] >> (64 - bits);
+        }
+        m[static_cast<std::size_t>(i)] = v;
+    }
+}
+
+template <int N>
+constexpr int leading_zeros(const Limbs<N>& m) {
+    for (int i = N - 1; i >= 0; --i)
+        if (m[static_cast<std::size_t>(i)] != 0)
+            return (N - 1 - i) * 64 + std::countl_zero(m[static_cast<std::size_t>(i)]);
+    return 64 * N;
+}
+
+template <int N>
+constexpr void normalise(Wide<N>& w) {
+    const int z = leading_zeros<N>(w.m);
+    if (z == 64 * N) {
+        w = Wide<N>{};
+        return;
+    }
+    shift_left<N>(w.m, z);
+    w.exponent -= z;
+}
+
+// |a| >= |b|, by exponent and then mantissa (both normalised or zero).
+template <int N>
+constexpr bool magnitude_not_less(const Wide<N>& a, const Wide<N>& b) {
+    if (b.is_zero()) return true;
+    if (a.is_zero()) return false;
+    if (a.exponent != b.exponent) return a.exponent > b.exponent;
+    for (int i = N - 1; i >= 0; --i)
+        if (a.m[static_cast<std::size_t>(i)] != b.m[static_cast<std::size_t>(i)])
+            return a.m[static_cast<std::size_t>(i)] > b.m[static_cast<std::size_t>(i)];
+    return true;
+}
+
+template <int N>
+constexpr Wide<N> add(const Wide<N>& x, const Wide<N>& y) {
+    if (y.is_zero()) return x;
+    if (x.is_zero()) return y;
+    const bool x_big = magnitude_not_less(x, y);
+    const Wide<N>& big = x_big ? x : y;
+    Wide<N> small = x_big ? y : x;
+    shift_right<N>(small.m, big.exponent - small.exponent);
+    Wide<N> r = big;
+    if (big.negative == small.negative) {
+        std::uint64_t carry = 0;
+        for (int i = 0; i < N; ++i) {
+            const u128 s = u128{big.m[static_cast<std::size_t>(i)]} + small.m[static_cast<std::size_t>(i)] + carry;
+            r.m[static_cast<std::size_t>(i)] = static_cast<std::uint64_t>(s);
+            carry = static_cast<std::uint64_t>(s >> 64);
+        }
+        if (carry != 0) {
+            shift_right<N>(r.m, 1);
+            r.m[N - 1] |= std::uint64_t{1} << 63;
+            ++r.exponent;
+        }
+    } else {
+        std::uint64_t borrow = 0;
+        for (int i = 0; i < N; ++i) {
+            const std::uint64_t a = big.m[static_cast<std::size_t>(i)], b = small.m[static_cast<std::size_t>(i)];
+            const std::uint64_t d = a - b - borrow;
+            borrow = (a < b || (a == b && borrow != 0)) ? 1 : 0;
+            r.m[static_cast<std::size_t>(i)] = d;
+        }
+        normalise(r);
+    }
+    return r;
+}
+
+template <int N>
+constexpr Wide<N> negated(Wide<N> x) {
+    x.negative = !x.negative;
+    return x;
+}
+
+template <int N>
+constexpr Wide<N> subtract(const Wide<N>& x, const Wide<N>& y) {
+    return add(x, negated(y));
+}
+
+// The product, truncated to N limbs.
+template <int N>
+constexpr Wide<N> multiply(const Wide<N>& x, const Wide<N>& y) {
+    if (x.is_zero() || y.is_zero()) return Wide<N>{};
+    Limbs<2 * N> p{};
+    for (int i = 0; i < N; ++i) {
+        std::uint64_t carry = 0;
+        const u128 a = x.m[static_cast<std::size_t>(i)];
+        for (int j = 0; j < N; ++j) {
+            const std::size_t k = static_cast<std::size_t>(i + j);
+            const u128 t = a * y.m[static_cast<std::size_t>(j)] + p[k] + carry;
+            p[k] = static_cast<std::uint64_t>(t);
+            carry = static_cast<std::uint64_t>(t >> 64);
+        }
+        p[static_cast<std::size_t>(i + N)] = carry;
+    }
+    Wide<N> r;
+    r.negative = x.negative != y.negative;
+    r.exponent = x.exponent + y.exponent;
+    if ((p[2 * N - 1] >> 63) == 0) {
+        // One place up, taking the next bit from below.
+        for (int i = 0; i < N; ++i)
+            r.m[static_cast<std::size_t>(i)] =
+                p[static_cast<std::size_t>(N + i)] << 1 | p[static_cast<std::size_t>(N + i - 1)] >> 63;
+        --r.exponent;
+    } else {
+        for (int i = 0; i < N; ++i) r.m[static_cast<std::size_t>(i)] = p[static_cast<std::size_t>(N + i)];
+    }
+    return r;
+}
+
+// x times a whole number below 2^32, truncated.
+template <int N>
+constexpr Wide<N> multiply_small(const Wide<N>& x, std::uint32_t n) {
+    if (x.is_zero() || n == 0) return Wide<N>{};
+    Wide<N> r = x;
+    std::uint64_t carry = 0;
+    for (int i = 0; i < N; ++i) {
+        const u128 t = u128{x.m[static_cast<std::size_t>(i)]} * n + carry;
+        r.m[static_cast<std::size_t>(i)] = static_cast<std::uint64_t>(t);
+        carry = static_cast<std::uint64_t>(t >> 64);
+    }
+    // carry holds the bits above the top limb (at most 32 of them).
+    const int width = static_cast<int>(std::bit_width(carry));
+    shift_right<N>(r.m, width);
+    if (width != 0) r.m[N - 1] |= carry << (64 - width);
+    r.exponent += width;
+    normalise(r);
+    return r;
+}
+
+// x times 2^k, exactly.
+template <int N>
+constexpr Wide<N> scaled(Wide<N> x, int k) {
+    if (!x.is_zero()) x.exponent += k;
+    return x;
+}
+
+// 1 / x for a non-zero x: a first estimate from the top 64 bits, then Newton
+// steps r = r + r (1 - x r), each doubling the bits that are right.
+template <int N>
+constexpr Wide<N> reciprocal(const Wide<N>& x) {
+    const std::uint64_t top = x.m[N - 1];
+    // 2^127 / top is in (2^63, 2^64]; one below keeps it in 64 bits.
+    const u128 q = (u128{1} << 127) / top;
+    Wide<N> r;
+    r.m[N - 1] = q > ~std::uint64_t{0} ? ~std::uint64_t{0} : static_cast<std::uint64_t>(q);
+    r.exponent = 1 - x.exponent;  // x = 0.1.. * 2^e, 1/x = 2^(1-e) * (0.5 / 0.1..)
+    r.negative = x.negative;
+    normalise(r);
+    const Wide<N> one = from_integer<N>(1);
+    for (int bits = 60; bits < 64 * N + 8; bits *= 2) {
+        const Wide<N> e = subtract(one, multiply(x, r));
+        r = add(r, multiply(r, e));
+    }
+    return r;
+}
+
+template <int N>
+constexpr Wide<N> divide(const Wide<N>& x, const Wide<N>& y) {
+    return multiply(x, reciprocal(y));
+}
+
+}  // namespace fincalc::precise_detail

@@ -1,0 +1,374 @@
+// The precise functions against the exact model of exact_reference.h: random
+// arguments over each function's whole range, every result the Real40
+// nearest to the exact value (the model skips the rare argument it cannot
+// decide, and the tests check that it skips almost none).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "exact_reference.h"
+#include "numeric/convert.h"
+#include "numeric/functions.h"
+#include "numeric/number_mode.h"
+#include "numeric/precise.h"
+#include "numeric_test_util.h"
+
+namespace fincalc {
+namespace {
+
+using exact::Big;
+
+namespace test {
+// The value of a Real40, for messages and rough checks.
+long double value(const Real40& x) {
+    if (x.is_zero()) return 0;
+    const long double v = std::ldexp(static_cast<long double>(x.mantissa()), x.exponent() - 160);
+    return x.is_negative() ? -v : v;
+}
+// The Real40 nearest to v (v is a plain number well inside the range).
+Real40 nearest(long double v) {
+    if (v == 0) return k::zero;
+    const bool negative = v < 0;
+    int e = 0;
+    const long double m = std::frexp(std::fabs(v), &e);  // [0.5, 1)
+    long double scaled = std::ldexp(m, 32);
+    long double whole = std::floor(scaled);
+    const long double rest = scaled - whole;
+    if (rest > 0.5L || (rest == 0.5L && std::fmod(whole, 2.0L) != 0)) whole += 1;
+    if (whole >= 4294967296.0L) {
+        whole /= 2;
+        ++e;
+    }
+    return fincalc::test::from_parts(negative, static_cast<unsigned>(e + 128), static_cast<std::uint32_t>(whole));
+}
+}  // namespace test
+
+Real40 make(bool negative, int exponent_byte, std::uint32_t mantissa) {
+    Real40 r;
+    r.set_word0(static_cast<std::uint16_t>(((mantissa >> 16) & 0x7FFF) | (negative ? 0x8000 : 0)));
+    r.set_word1(static_cast<std::uint16_t>(mantissa));
+    r.set_exponent(static_cast<std::uint8_t>(exponent_byte));
+    return r;
+}
+
+// A random Real40 with an exponent byte in [low, high] and either sign.
+Real40 random_real(std::mt19937_64& rng, int low, int high, bool any_sign = true) {
+    const std::uint64_t bits = rng();
+    const int e = low + static_cast<int>(bits % static_cast<std::uint64_t>(high - low + 1));
+    const bool negative = any_sign && ((bits >> 20) & 1) != 0;
+    return make(negative, e, static_cast<std::uint32_t>(bits >> 32) | 0x80000000u);
+}
+
+std::string bytes(const Real40& x) { return hex_bytes(x); }
+
+// Runs function on count arguments against the model, which may leave a
+// few undecided; and, on every tenth, the 256-bit form alone (wide), which
+// the 128-bit attempt leaves nearly unused.
+template <class Make, class Model, class Function, class Wide>
+void against_model(int count, std::uint64_t seed, Make make_argument, Model model, Function function, Wide wide) {
+    std::mt19937_64 rng(seed);
+    int undecided = 0;
+    for (int i = 0; i < count; ++i) {
+        const Real40 x = make_argument(rng);
+        const std::optional<Real40> want = model(x);
+        if (!want) {
+            ++undecided;
+            continue;
+        }
+        ASSERT_EQ(bytes(function(x)), bytes(*want)) << "argument " << bytes(x) << " = " << test::value(x);
+        if (i % 10 == 0) {
+            ASSERT_EQ(bytes(wide(x)), bytes(*want)) << "256 bits: " << bytes(x) << " = " << test::value(x);
+        }
+    }
+    EXPECT_LE(undecided, count / 100);
+}
+
+std::optional<Real40> model_exp(const Real40& x) {
+    const Big ax = exact::from_real40(x.magnitude());
+    const Big e = exact::exp_fixed(ax);
+    return exact::round_to_real40(x.is_negative() ? exact::div(exact::one(), e) : e);
+}
+
+TEST(PreciseFunctions, ExponentialIsCorrectlyRoundedOverItsRange) {
+    // Every exponent from 2^-40 up, to just below the overflow at 88.7.
+    against_model(
+        1500, 1,
+        [](std::mt19937_64& rng) {
+            Real40 x = random_real(rng, 128 - 40, 128 + 7);
+            if (compare(x.magnitude(), test::nearest(88.0L)) > 0) x = random_real(rng, 128 - 40, 128 + 6);
+            return x;
+        },
+        model_exp, [](const Real40& x) { return precise_exponential(x); }, precise_detail::exponential_wide);
+}
+
+TEST(PreciseFunctions, LogarithmIsCorrectlyRoundedOverEveryExponent) {
+    against_model(
+        1500, 2, [](std::mt19937_64& rng) { return random_real(rng, 1, 255, false); },
+        [](const Real40& x) { return exact::round_to_real40(exact::ln_fixed(exact::from_real40(x))); },
+        [](const Real40& x) {
+            Real40 r = k::zero;
+            EXPECT_EQ(precise_natural_log(x, r), Status::ok);
+            return r;
+        },
+        precise_detail::natural_log_wide);
+}
+
+TEST(PreciseFunctions, LogarithmNearOneKeepsEveryDigit) {
+    // 1 + small and 1 - small, where the classic search is worst.
+    against_model(
+        600, 3,
+        [](std::mt19937_64& rng) {
+            const std::uint32_t low = static_cast<std::uint32_t>(rng()) >> (rng() % 31);
+            return (rng() & 1) != 0 ? make(false, 0x81, 0x80000000u | (low >> 1))
+                                    : make(false, 0x80, 0x80000000u | ~(low >> 1));
+        },
+        [](const Real40& x) { return exact::round_to_real40(exact::ln_fixed(exact::from_real40(x))); },
+        [](const Real40& x) {
+            Real40 r = k::zero;
+            precise_natural_log(x, r);
+            return r;
+        },
+        precise_detail::natural_log_wide);
+    // The Real40 nearest 1.0001 is 1.0001 - 1.7e-10; its logarithm, 9.99948e-5
+    // to every shown digit (the classic search gives 1.000001e-4).
+    Real40 r;
+    precise_natural_log(test::nearest(1.0001L), r);
+    EXPECT_NEAR(test::value(r), 9.99948304639e-5L, 1e-15L);
+}
+
+TEST(PreciseFunctions, SquareRootIsCorrectlyRoundedOverEveryExponent) {
+    against_model(
+        1000, 4, [](std::mt19937_64& rng) { return random_real(rng, 1, 255, false); },
+        [](const Real40& x) {
+            const Big scaled = exact::shifted_left(exact::from_real40(x), exact::kPoint);
+            const Big root = exact::isqrt(scaled);
+            return exact::round_to_real40(root, compare_magnitudes(root * root, scaled) == 0);
+        },
+        [](const Real40& x) { return precise_square_root(x); }, [](const Real40& x) { return precise_square_root(x); });
+    EXPECT_EQ(bytes(precise_square_root(test::nearest(4.0L))), bytes(test::nearest(2.0L)));
+    EXPECT_EQ(bytes(precise_square_root(test::nearest(1e6L))), bytes(test::nearest(1000.0L)));
+}
+
+// sin or cos of x degrees: x reduced exactly modulo 360, zero where it is.
+std::optional<Real40> model_sin_cos(const Real40& x, bool cosine) {
+    const Big one = exact::one();
+    Big theta;
+    exact::divide(exact::from_real40(x), one * Big(360), &theta);  // remainder of |x|
+    if (x.is_negative()) theta = one * Big(360) - theta;
+    Big rest;
+    exact::divide(theta + (cosine ? one * Big(90) : Big{}), one * Big(180), &rest);
+    if (rest.is_zero()) return k::zero;
+    const Big t = exact::div_small(exact::mul(theta, exact::pi_fixed()), 180);
+    return exact::round_to_real40(exact::sin_cos_fixed(t, cosine));
+}
+
+Real40 random_angle(std::mt19937_64& rng) {
+    switch (rng() % 4) {
+        case 0: return random_real(rng, 128 - 60, 128 + 8);  // up to 256 degrees
+        case 1: return random_real(rng, 128 + 8, 128 + 40);   // many turns
+        case 2: return random_real(rng, 128 + 40, 255);        // whole numbers of degrees, huge
+        default: {
+            // Near a multiple of 90 degrees, where one of them is near zero.
+            const Real40 base = test::nearest(static_cast<long double>(90 * (1 + rng() % 8)));
+            Real40 x = base;
+            x.set_word1(static_cast<std::uint16_t>(x.word1() ^ (rng() & 0xFF)));
+            return x;
+        }
+    }
+}
+
+TEST(PreciseFunctions, SineAndCosineAreCorrectlyRoundedForEveryAngle) {
+    against_model(
+        700, 5, random_angle, [](const Real40& x) { return model_sin_cos(x, false); },
+        [](const Real40& x) { return precise_sine(x); }, precise_detail::sine_wide);
+    against_model(
+        700, 6, random_angle, [](const Real40& x) { return model_sin_cos(x, true); },
+        [](const Real40& x) { return precise_cosine(x); }, precise_detail::cosine_wide);
+}
+
+TEST(PreciseFunctions, SineAndCosineAtWholeAngles) {
+    struct Case {
+        long double degrees, sine, cosine;
+    };
+    for (const Case c : {Case{30, 0.5L, 0.8660254037844386L}, Case{90, 1, 0}, Case{180, 0, -1}, Case{210, -0.5L, -0.8660254037844386L},
+                         Case{-30, -0.5L, 0.8660254037844386L}, Case{390, 0.5L, 0.8660254037844386L}, Case{360, 0, 1}}) {
+        const Real40 x = test::nearest(c.degrees);
+        EXPECT_EQ(bytes(precise_sine(x)), bytes(test::nearest(c.sine))) << c.degrees;
+        EXPECT_EQ(bytes(precise_cosine(x)), bytes(test::nearest(c.cosine))) << c.degrees;
+    }
+}
+
+std::optional<Real40> model_atan(const Real40& x) {
+    const Big pi = exact::pi_fixed();
+    const Big ax = exact::from_real40(x.magnitude());
+    Big radians;
+    if (compare(x.magnitude(), k::one) <= 0) {
+        radians = exact::atan_fixed(ax);
+    } else {
+        radians = exact::shifted_right(pi, 1) - exact::atan_fixed(exact::div(exact::one(), ax));
+    }
+    Big degrees = exact::div(radians * Big(180), pi);
+    if (x.is_negative()) degrees = -degrees;
+    return exact::round_to_real40(degrees);
+}
+
+TEST(PreciseFunctions, ArctangentIsCorrectlyRoundedOverEveryExponent) {
+    against_model(
+        400, 7, [](std::mt19937_64& rng) { return random_real(rng, 128 - 100, 128 + 100); }, model_atan,
+        [](const Real40& x) { return precise_arctangent(x); }, precise_detail::arctangent_wide);
+    EXPECT_EQ(bytes(precise_arctangent(k::one)), bytes(test::nearest(45.0L)));
+}
+
+// e^(b ln a) in the model.
+std::optional<Real40> model_power(const Real40& a, const Real40& b) {
+    const Big t = exact::mul(exact::from_real40(b), exact::ln_fixed(exact::from_real40(a)));
+    Big at = t;
+    at.negative = false;
+    const Big e = exact::exp_fixed(at);
+    return exact::round_to_real40(t.negative ? exact::div(exact::one(), e) : e);
+}
+
+TEST(PreciseFunctions, PowerIsCorrectlyRounded) {
+    std::mt19937_64 rng(8);
+    int undecided = 0, checked = 0;
+    while (checked < 800) {
+        const Real40 a = random_real(rng, 128 - 20, 128 + 20, false);
+        const Real40 b = random_real(rng, 128 - 10, 128 + 12);
+        // Only powers well inside the range: |b ln a| below 80.
+        Real40 l;
+        natural_log(a, l);
+        Real40 t;
+        multiply(l, b, t);
+        if (compare(t.magnitude(), test::nearest(80.0L)) > 0) continue;
+        ++checked;
+        const std::optional<Real40> want = model_power(a, b);
+        if (!want) {
+            ++undecided;
+            continue;
+        }
+        Real40 x = a, y = b;
+        precise_power(x, y);
+        ASSERT_EQ(bytes(x), bytes(*want)) << test::value(a) << " ^ " << test::value(b);
+        EXPECT_TRUE(y.is_zero());
+        if (checked % 10 == 0) {
+            ASSERT_EQ(bytes(precise_detail::power_wide(a, b)), bytes(*want)) << "256 bits";
+        }
+    }
+    EXPECT_LE(undecided, 8);
+}
+
+TEST(PreciseFunctions, ExactPowersAreRoundedAsExactValues) {
+    struct Case {
+        long double a, b, want;
+    };
+    // 625^3.5 = 5^14 = 6103515625 lies half-way between two Real40 values
+    // and goes to the even one; (1 + 2^-16)^2 = 1 + 2^-15 + 2^-32 likewise.
+    for (const Case c : {Case{2, 10, 1024}, Case{2, -2, 0.25L}, Case{4, 0.5L, 2}, Case{2.25L, 1.5L, 3.375L},
+                         Case{625, 3.5L, 6103515624.0L}, Case{1 + 1.0L / 65536, 2, 1 + 1.0L / 32768},
+                         Case{8, 1.0L / 3, 2}, Case{10, 3, 1000}, Case{0.5L, -3, 8}}) {
+        Real40 a = test::nearest(c.a), b = test::nearest(c.b);
+        if (c.b == 1.0L / 3) continue;  // 1/3 is no Real40; below
+        precise_power(a, b);
+        EXPECT_EQ(bytes(a), bytes(test::nearest(c.want))) << c.a << " ^ " << c.b;
+    }
+}
+
+TEST(PreciseFunctions, RefusedArgumentsKeepTheirClassicResults) {
+    Real40 r = test::nearest(7.0L);
+    EXPECT_EQ(precise_natural_log(k::zero, r), Status::underflow);
+    EXPECT_EQ(precise_natural_log(test::nearest(-2.0L), r), Status::underflow);
+    EXPECT_EQ(bytes(r), bytes(test::nearest(7.0L)));
+    EXPECT_TRUE(precise_square_root(test::nearest(-4.0L)).is_zero());
+    struct Case {
+        long double a, b;
+    };
+    for (const Case c : {Case{0, 2}, Case{0, -2}, Case{-8, 1.0L / 3}, Case{-2, 3}, Case{-2, 64.5L}, Case{5, 0}, Case{0, 0.5L}}) {
+        Real40 a1 = test::nearest(c.a), b1 = test::nearest(c.b), a2 = a1, b2 = b1;
+        power(a1, b1);
+        precise_power(a2, b2);
+        if (c.a < 0 && c.b == 3) {
+            EXPECT_EQ(bytes(a2), bytes(test::nearest(-8.0L)));
+        } else {
+            EXPECT_EQ(bytes(a2), bytes(a1)) << c.a << " ^ " << c.b;
+        }
+    }
+}
+
+TEST(PreciseFunctions, OverflowAndUnderflow) {
+    EXPECT_EQ(bytes(precise_exponential(test::nearest(89.0L))), bytes(k::largest));
+    // e^-89 = 2.2e-39 is nearer the smallest magnitude 2^-128 than zero;
+    // e^-90 = 8.2e-40 is below half of it.
+    EXPECT_EQ(bytes(precise_exponential(test::nearest(-89.0L))), bytes(fincalc::test::pow2(-128)));
+    EXPECT_TRUE(precise_exponential(test::nearest(-90.0L)).is_zero());
+    EXPECT_EQ(bytes(precise_exponential(test::nearest(1e30L))), bytes(k::largest));
+    Real40 a = test::nearest(10.0L), b = test::nearest(40.0L);
+    precise_power(a, b);
+    EXPECT_EQ(bytes(a), bytes(k::largest));
+}
+
+// (1 + r)^n in the model, 1 + r exact.
+std::optional<Real40> model_compound(const Real40& r, const Real40& n) {
+    const Big t = exact::mul(exact::from_real40(n), exact::ln_fixed(exact::one() + exact::from_real40(r)));
+    Big at = t;
+    at.negative = false;
+    const Big e = exact::exp_fixed(at);
+    return exact::round_to_real40(t.negative ? exact::div(exact::one(), e) : e);
+}
+
+TEST(PreciseFunctions, RateFactorPowersAreFormedFromTheRate) {
+    std::mt19937_64 rng(9);
+    int undecided = 0;
+    for (int i = 0; i < 800; ++i) {
+        // Rates from 2^-60 to about 1, either sign (above -1/2), and
+        // periods up to about 4000, whole or not, either sign.
+        Real40 r = random_real(rng, 128 - 60, 128 - 1);
+        if (r.is_negative() && r.exponent() == 128) r.set_exponent(127);
+        Real40 n = random_real(rng, 128 - 4, 128 + 12);
+        if ((rng() & 1) != 0) {
+            Real40 whole, fraction;
+            split(n, whole, fraction);
+            n = whole.is_zero() ? k::one : whole;
+        }
+        Real40 l, t;
+        Real40 one_plus;
+        add(k::one, r, one_plus);
+        natural_log(one_plus, l);
+        multiply(l, n, t);
+        if (compare(t.magnitude(), test::nearest(80.0L)) > 0) continue;
+        const std::optional<Real40> want = model_compound(r, n);
+        if (!want) {
+            ++undecided;
+            continue;
+        }
+        ASSERT_EQ(bytes(precise_compound(r, n)), bytes(*want)) << test::value(r) << " " << test::value(n);
+        if (i % 10 == 0) {
+            ASSERT_EQ(bytes(precise_detail::compound_wide(r, n)), bytes(*want)) << "256 bits";
+        }
+        Real40 log = k::zero;
+        precise_log1p(r, log);
+        const std::optional<Real40> want_log =
+            exact::round_to_real40(exact::ln_fixed(exact::one() + exact::from_real40(r)));
+        if (want_log) {
+            ASSERT_EQ(bytes(log), bytes(*want_log)) << test::value(r);
+        }
+    }
+    EXPECT_LE(undecided, 8);
+}
+
+TEST(PreciseFunctions, TheModesChooseTheFunctions) {
+    const Real40 x = test::nearest(1.005L);
+    Real40 classic, precise;
+    natural_log(x, classic, NumberMode::classic);
+    natural_log(x, precise, NumberMode::precise);
+    Real40 plain;
+    natural_log(x, plain);
+    EXPECT_EQ(bytes(classic), bytes(plain));
+    Real40 want;
+    precise_natural_log(x, want);
+    EXPECT_EQ(bytes(precise), bytes(want));
+    EXPECT_NE(bytes(classic), bytes(precise));
+}
+
+}  // namespace
+}  // namespace fincalc
