@@ -124,13 +124,36 @@ bool recomputable(const WorksheetDescription& sheet, const WorksheetLine& line) 
     return false;
 }
 
-std::string names_of_worksheets() {
+std::string names_of_worksheets(bool with_tables_only = false) {
     std::string names;
     for (const WorksheetDescription& w : worksheet_descriptions()) {
+        if (with_tables_only && w.table == WorksheetTable::none) continue;
         if (!names.empty()) names += ", ";
         names += w.name;
     }
     return names;
+}
+
+// The worksheets a subcommand takes, for its messages: fincalc table only
+// those with a table, fincalc solve every one and the other screens.
+std::string names_for(bool table) {
+    return table ? names_of_worksheets(true) : names_of_worksheets() + ", irr, npv, stats, dates, metric";
+}
+
+// A paragraph of help broken between words to lines of at most 79 columns.
+std::string wrapped(std::string_view text) {
+    std::string out, line;
+    while (!text.empty()) {
+        const std::size_t blank = text.find(' ');
+        const std::string_view word = text.substr(0, blank);
+        if (!line.empty() && line.size() + 1 + word.size() > 79) {
+            out += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + std::string(word);
+        text.remove_prefix(blank == std::string_view::npos ? text.size() : blank + 1);
+    }
+    return out + line + "\n";
 }
 
 std::string line_names(const WorksheetDescription& sheet, bool typed_only) {
@@ -174,12 +197,12 @@ std::string line_help(const Request& r) {
     std::string choices;
     for (const WorksheetLine& l : sheet.lines)
         if (recomputable(sheet, l)) choices += (choices.empty() ? "" : ", ") + std::string(l.name);
-    text += "\nThe lines are typed in the screen's order, and the worksheet solves what the\n"
-            "screen solves: the line left without value.";
+    std::string solving = "The lines are typed in the screen's order, and the worksheet solves what the "
+                          "screen solves: the line left without value.";
     if (!choices.empty())
-        text += " With every line known (presets\n"
-                "count), --solve NAME chooses the line to recompute: " + choices + ".";
-    text += "\n";
+        solving += " With every line known (presets count), --solve NAME chooses the line to recompute: " +
+                   choices + ".";
+    text += "\n" + wrapped(solving);
     if (sheet.table == WorksheetTable::depreciation)
         text += "fincalc table takes method=A,B,C,D: the schedules to print, in that order.\n";
     return text;
@@ -232,13 +255,12 @@ Request parse(const std::vector<std::string>& args, bool& help) {
         return r;
     }
     if (args.size() < 2)
-        throw Refusal{command + ": name a worksheet (one of " + names_of_worksheets() + ")"};
+        throw Refusal{command + ": name a worksheet (one of " + names_for(r.table) + ")"};
     r.sheet = find_worksheet(args[1]);
     if (r.sheet == nullptr && r.table && (is_grid(args[1]) || args[1] == "dates" || args[1] == "metric"))
         throw Refusal{command + ": " + args[1] + " has no table"};
     if (r.sheet == nullptr)
-        throw Refusal{command + ": unknown worksheet '" + args[1] + "' (one of " + names_of_worksheets() +
-                      (r.table ? "" : ", irr, npv, stats, dates, metric") + ")"};
+        throw Refusal{command + ": unknown worksheet '" + args[1] + "' (one of " + names_for(r.table) + ")"};
     std::optional<std::string> solve_name;
     for (std::size_t i = 2; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -801,6 +823,12 @@ int solve_dates(const std::vector<std::string>& args, std::ostream& out) {
             precise = true;
             continue;
         }
+        if (a == "--help" || a == "-h") {
+            out << "fincalc solve dates from=M-D-Y to=M-D-Y [--json]: the days between the two\n"
+                   "dates, as calendar days and by the 30/360 convention. A date is typed as on the\n"
+                   "screen: MONTH-DAY-YEAR, any one character between the numbers.\n";
+            return 0;
+        }
         if (a.rfind("--", 0) == 0) throw Refusal{command + ": unknown option '" + a + "'"};
         const auto eq = a.find('=');
         const std::string name = a.substr(0, eq == std::string::npos ? a.size() : eq);
@@ -869,8 +897,8 @@ int solve_metric(const std::vector<std::string>& args, std::ostream& out) {
             continue;
         }
         if (a == "--help" || a == "-h") {
-            out << "fincalc solve metric UNIT=VALUE [--json]: the value in every unit of UNIT's group.\nunits: "
-                << names() << "\n";
+            out << "fincalc solve metric UNIT=VALUE [--json]: the value in every unit of UNIT's\ngroup.\n"
+                << wrapped("units: " + names());
             return 0;
         }
         if (a.rfind("--", 0) == 0) throw Refusal{command + ": unknown option '" + a + "'"};
@@ -957,12 +985,12 @@ int run_worksheet_command(const std::vector<std::string>& args, std::ostream& ou
         Request r = parse(args, help);
         if (help) {
             if (r.sheet == nullptr) {
-                out << "usage: fincalc solve WORKSHEET [NAME=VALUE ...] [--precise] [--json] [--solve NAME]\n"
+                out << "usage: fincalc solve WORKSHEET [NAME=VALUE ...] [--precise] [--json]\n"
+                       "                     [--solve NAME]\n"
                        "       fincalc table WORKSHEET [NAME=VALUE ...] [--precise] [--csv]\n"
-                       "worksheets: "
-                    << names_of_worksheets() << "\n"
-                    << "fincalc solve also takes irr, npv and stats (with lists of cells), dates and metric.\n"
-                       "fincalc solve WORKSHEET --help lists the names of its lines.\n";
+                    << wrapped("worksheets: " + names_of_worksheets() + ".")
+                    << "fincalc solve also takes irr, npv and stats (with lists of cells), dates and\n"
+                       "metric. fincalc solve WORKSHEET --help lists the names of its lines.\n";
             } else {
                 out << line_help(r);
             }

@@ -239,6 +239,11 @@ TEST(SolveCommand, MistakesAreRefusedWithTheArgumentNamed) {
         {{"solve", "loan", "--csv"}, "fincalc solve: unknown option '--csv'"},
         {{"solve", "loan"}, "too few lines to solve anything: give the lines with NAME=VALUE"},
         {{"solve"}, "fincalc solve: name a worksheet (one of percent, loan,"},
+        {{"solve"}, ", buy-or-lease, irr, npv, stats, dates, metric)"},
+        {{"table"}, "fincalc table: name a worksheet (one of loan, savings, leasing, simple-interest, break-even, "
+                    "depreciation, real-estate)"},
+        {{"table", "mortgage"}, "(one of loan, savings, leasing, simple-interest, break-even, depreciation, "
+                                "real-estate)"},
         {{"table", "irr", "investment=1"}, "fincalc table: irr has no table"},
         {{"solve", "percent", "of-x=1", "of-p=2", "of-y=3"}, "give all but one of of-x, of-p, of-y"},
         {{"table", "bond", "periods=10", "coupon=5", "yield=6"}, "fincalc table: bond has no table"},
@@ -273,9 +278,23 @@ TEST(SolveCommand, HelpListsTheNamesLettersAndPresets) {
     EXPECT_NE(loan.out.find("  amount      A       Loan Amount\n"), std::string::npos) << loan.out;
     EXPECT_NE(loan.out.find("  periods             Periods per year (given, never solved)\n"), std::string::npos);
     EXPECT_NE(loan.out.find("  balloon     F       Balloon payment (preset: 0)\n"), std::string::npos);
-    EXPECT_NE(loan.out.find("recompute: amount, rate, years, payment, balloon."), std::string::npos);
+    EXPECT_NE(loan.out.find("recompute: amount, rate, years,\npayment, balloon."), std::string::npos);
     const CommandRun all = command({"solve", "--help"});
     EXPECT_NE(all.out.find("worksheets: percent, loan, savings"), std::string::npos) << all.out;
+    // Every screen's help is there and fits a terminal of 80 columns.
+    for (const char* sheet : {"loan", "savings", "leasing", "simple-interest", "break-even", "percent", "bond",
+                              "investment", "depreciation", "real-estate", "ira", "buy-or-lease", "irr", "npv",
+                              "stats", "dates", "metric"}) {
+        for (const char* command_name : {"solve", "table"}) {
+            const CommandRun help = command({command_name, sheet, "--help"});
+            if (help.status != 0 && std::string(command_name) == "table") continue;  // no table
+            EXPECT_EQ(help.status, 0) << command_name << " " << sheet << ": " << help.err;
+            EXPECT_NE(help.out, "") << command_name << " " << sheet;
+            std::istringstream lines(help.out);
+            for (std::string line; std::getline(lines, line);)
+                EXPECT_LE(line.size(), 80u) << command_name << " " << sheet << ": " << line;
+        }
+    }
 }
 
 TEST(TableCommand, TheLoanScheduleAsTheLeftArrowPrintsItAndAsCsv) {
