@@ -356,7 +356,7 @@ bool StateKeeper::save(const SavedWork& work, std::ostream& err, void (*between_
     *read_ = *merged;
     if (replaced.count != 0)
         err << "fincalc: another run saved changes in " << shown(path_) << " since this run read it; this run's "
-            << item_list(replaced) << " replace that run's\n";
+            << item_list(replaced) << (replaced.count == 1 ? " replaces" : " replace") << " that run's\n";
     return true;
 }
 

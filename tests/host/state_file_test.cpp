@@ -344,6 +344,21 @@ TEST(StateFile, WhereTwoRunsChangedOneItemTheLaterSaveWinsAndSaysWhichItReplaced
     SavedWork expected = work_two;
     expected.calculator.number_base = 16;  // the first run's, which the second did not change
     EXPECT_EQ(text_of(next), text_of(expected));
+
+    // A third run that changes the loan again replaces one item: said in the singular.
+    StateKeeper three(path);
+    SavedWork work_three;
+    ASSERT_EQ(three.load(work_three, err), StateLoad::loaded);
+    StateKeeper four(path);
+    SavedWork work_four;
+    ASSERT_EQ(four.load(work_four, err), StateLoad::loaded);
+    set_first_line(work_three.worksheets.loan.ref(), k::hundred);
+    set_first_line(work_four.worksheets.loan.ref(), k::largest);
+    ASSERT_TRUE(three.save(work_three, err));
+    std::ostringstream singular;
+    ASSERT_TRUE(four.save(work_four, singular));
+    EXPECT_EQ(singular.str(), "fincalc: another run saved changes in " + path +
+                                  " since this run read it; this run's loan replaces that run's\n");
 }
 
 TEST(StateFile, ADanglingLinkGetsItsTargetMadeAndStaysALink) {
