@@ -71,6 +71,7 @@ std::string unescape_roff(const std::string& line) {
         const std::string rest = line.substr(i + 1);
         if (rest.rfind("(ti", 0) == 0) out += '~', i += 3;
         else if (rest.rfind("(aq", 0) == 0) out += '\'', i += 3;
+        else if (rest.rfind("(ha", 0) == 0) out += '^', i += 3;
         else if (rest[0] == '-') out += '-', ++i;
         else if (rest[0] == 'e') out += '\\', ++i;
         else if (rest[0] == '&') ++i;
@@ -107,7 +108,14 @@ std::vector<Example> manual_examples() {
         parse_fields(lines[i].substr(open.size()), e);
         std::size_t j = i + 1;
         while (j < lines.size() && lines[j] != ".EX") ++j;
-        for (++j; j < lines.size() && lines[j] != ".EE"; ++j) e.commands.push_back(unescape_roff(lines[j]));
+        // A line that ends in a pipe goes on in the next, as the shell reads it.
+        bool goes_on = false;
+        for (++j; j < lines.size() && lines[j] != ".EE"; ++j) {
+            const std::string command = unescape_roff(lines[j]);
+            if (goes_on) e.commands.back() += " " + command;
+            else e.commands.push_back(command);
+            goes_on = !command.empty() && command.back() == '|';
+        }
         examples.push_back(e);
     }
     return examples;
