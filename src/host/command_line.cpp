@@ -64,8 +64,9 @@ const char* usage_text() {
            "  --precise         (both) the worksheet in the precise mode\n"
            "\n"
            "Exit status: 0 after ESC on the menu, 1 when the terminal or a named file cannot\n"
-           "be used or the work cannot be saved, 2 for a bad command line or key script,\n"
-           "128 + n after signal n. See fincalc(1).\n";
+           "be used, the work cannot be saved or another fincalc runs on this terminal, 2\n"
+           "for a bad command line, key script or solve or table command, 128 + n after\n"
+           "signal n. See fincalc(1).\n";
 }
 
 ParsedOptions parse_command_line(const std::vector<std::string>& args) {
