@@ -29,7 +29,7 @@ constexpr std::string_view as_text(const Cp437Text<N>& text) {
     return {text.c_str(), text.size()};
 }
 
-enum class RowKind : std::uint8_t { hint, blank, box_lines, other };
+enum class RowKind : std::uint8_t { hint, blank, box_lines, hint_and_more, other };
 
 RowKind kind_of(std::span<const ShownCell> row) {
     bool all_empty = true, boxes_and_empty = true;
@@ -52,6 +52,10 @@ RowKind kind_of(std::span<const ShownCell> row) {
         for (std::size_t c = 0; c < length; ++c) text[c] = static_cast<char>(row[first + c].character);
         const std::string_view shown(text.data(), length);
         if (shown == as_text(kEscHint) || shown == as_text(kEscapeKeyHint)) return RowKind::hint;
+        // A hint with something beside it, such as the marker of base 16.
+        if (shown.find(as_text(kEscHint)) != std::string_view::npos ||
+            shown.find(as_text(kEscapeKeyHint)) != std::string_view::npos)
+            return RowKind::hint_and_more;
     }
     if (boxes_and_empty) return RowKind::box_lines;
     return RowKind::other;
@@ -79,7 +83,7 @@ int row_to_leave_out(std::span<const ShownCell, ScreenCells{}.size()> cells, int
     };
     std::array<RowKind, screen_rows> kinds{};
     for (int r = 0; r < screen_rows; ++r) kinds[static_cast<std::size_t>(r)] = kind_of(row(r));
-    for (const RowKind wanted : {RowKind::hint, RowKind::blank, RowKind::box_lines})
+    for (const RowKind wanted : {RowKind::hint, RowKind::blank, RowKind::box_lines, RowKind::hint_and_more})
         for (int r = screen_rows - 1; r >= 0; --r)
             if (r != cursor_row && kinds[static_cast<std::size_t>(r)] == wanted) return r;
     int best = cursor_row == screen_rows - 1 ? screen_rows - 2 : screen_rows - 1;

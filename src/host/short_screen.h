@@ -22,6 +22,8 @@ ScreenCells screen_cells(const VirtualPC& pc);
 //      previous menu.", "Press ESCAPE key to return to calculator menu.");
 //   2. a blank row (blanks without a background colour or underline);
 //   3. a row of only box lines and such blanks;
+//   4. a row that holds a standing hint and something beside it (the
+//      marker of base 16), rather than a row of fields or labels;
 // otherwise the row with the fewest cells that show something.
 // cursor_row is 25 or more when the cursor is hidden.
 int row_to_leave_out(std::span<const ShownCell, ScreenCells{}.size()> cells, int cursor_row);

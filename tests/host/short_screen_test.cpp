@@ -85,6 +85,16 @@ TEST(ShortScreen, EveryScreenSparesARowThatHoldsNothingNeeded) {
         // The programmed-key prompt takes row 24 from the legend.
         {"programmed-key prompt", "GM", 23},
         {"second date prompt", "D1-1-90{ENTER}", 24},
+        // In base 16 the marker beside the hint keeps its row where the
+        // screen has a blank row or one of box lines to spare ...
+        {"J loan in base 16", "GH{ESC}J", 0},
+        {"A four-function calculator in base 16", "GH{ESC}A", 23},
+        // ... and where it has none, the hint's row goes rather than a row
+        // of the grid's cells or a heading.
+        {"E statistics in base 16", "GH{ESC}E", 24},
+        {"H IRR in base 16", "GH{ESC}H", 24},
+        {"K discounted cash flow in base 16", "GH{ESC}K", 24},
+        {"O real estate in base 16", "GH{ESC}O", 24},
     };
     for (const auto& c : cases) {
         const Screen s = screen_after(c.keys);
