@@ -156,6 +156,8 @@ ParsedOptions parse_command_line(const std::vector<std::string>& args) {
             if (o.port_form != PortForm::automatic && o.port_form != form)
                 return fail("--port-text and --port-raw go one without the other");
             o.port_form = form;
+        } else if (a == "solve" || a == "table") {
+            return fail(a + " comes first: fincalc " + a + " WORKSHEET [NAME=VALUE ...] [--precise]");
         } else {
             return fail("unknown option '" + shown(a) + "'");
         }

@@ -44,6 +44,7 @@ TEST(CommandLine, BadInputIsNamed) {
     };
     const Case cases[] = {
         {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--precise", "solve", "loan"}, "solve comes first: fincalc solve WORKSHEET [NAME=VALUE ...] [--precise]"},
         {{"--headless"}, "--headless needs exactly one of --keys SCRIPT and --keys-file FILE"},
         {{"--headless", "--keys", "a", "--keys-file", "f"}, "--headless needs exactly one of --keys SCRIPT and --keys-file FILE"},
         {{"--headless", "--keys"}, "option --keys needs a value"},
