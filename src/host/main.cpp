@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unistd.h>
 
 #include "app/program.h"
@@ -189,7 +190,11 @@ int main(int argc, char** argv) {
         return fincalc::host::run_worksheet_command(args, std::cout, std::cerr);
     const auto parsed = fincalc::host::parse_command_line(args);
     if (!parsed.error.empty()) {
-        std::cerr << "fincalc: " << parsed.error << "\n" << fincalc::host::usage_text();
+        // The message and the usage lines, not the whole help, so that the
+        // message stays in sight.
+        const std::string_view usage = fincalc::host::usage_text();
+        std::cerr << "fincalc: " << parsed.error << "\n"
+                  << usage.substr(0, usage.find("\n\n") + 1) << "fincalc --help tells more.\n";
         return 2;
     }
     const auto& options = parsed.options;

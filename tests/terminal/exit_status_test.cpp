@@ -75,7 +75,11 @@ TEST(ExitStatus, EveryWayOut) {
         {"headless: the --state file cannot be written",
          "--headless --keys \"{ESC}\" --state /proc/fincalc-test-state >/dev/null", End::by_itself, 1,
          "fincalc: " + unwritable},
-        {"unknown option", "--bogus 2>/dev/null", End::by_itself, 2},
+        // The message, then the usage lines only, so the message stays in sight.
+        {"unknown option", "--bogus", End::by_itself, 2,
+         "fincalc: unknown option '--bogus'\nusage: fincalc [--mono]"},
+        {"unknown option, the end of its message", "--bogus", End::by_itself, 2,
+         "       fincalc --help | --version\nfincalc --help tells more.\n"},
         {"option without its value", "--lpt1 2>/dev/null", End::by_itself, 2},
         {"unknown key name", "--headless --keys \"{NOSUCHKEY}\" 2>/dev/null", End::by_itself, 2},
         {"bad replay script", "--replay " + bad_keys + " 2>/dev/null", End::by_itself, 2},
