@@ -988,6 +988,7 @@ int run_worksheet_command(const std::vector<std::string>& args, std::ostream& ou
                 out << "usage: fincalc solve WORKSHEET [NAME=VALUE ...] [--precise] [--json]\n"
                        "                     [--solve NAME]\n"
                        "       fincalc table WORKSHEET [NAME=VALUE ...] [--precise] [--csv]\n"
+                       "                     [--solve NAME]\n"
                     << wrapped("worksheets: " + names_of_worksheets() + ".")
                     << "fincalc solve also takes irr, npv and stats (with lists of cells), dates and\n"
                        "metric. fincalc solve WORKSHEET --help lists the names of its lines.\n";
