@@ -178,13 +178,16 @@ std::string plain_label(const WorksheetLine& line) {
 std::string line_help(const Request& r) {
     const WorksheetDescription& sheet = *r.sheet;
     std::string text = "fincalc " + std::string(r.table ? "table " : "solve ") + std::string(sheet.name) +
-                       ": the worksheet of menu letter " + static_cast<char>(sheet.menu_letter) + "\n\n" +
-                       "  name        letter  line\n";
+                       ": the worksheet of menu letter " + static_cast<char>(sheet.menu_letter) + "\n\n";
+    // The names' column is as wide as the longest name and a blank.
+    std::size_t name_width = 12;
+    for (const WorksheetLine& l : sheet.lines) name_width = std::max(name_width, l.name.size() + 1);
+    text += "  name" + std::string(name_width - 4, ' ') + "letter  line\n";
     for (const WorksheetLine& l : sheet.lines) {
         std::string row = "  " + std::string(l.name);
-        row.resize(14, ' ');
+        row.resize(2 + name_width, ' ');
         row += l.letter;
-        row.resize(22, ' ');
+        row.resize(2 + name_width + 8, ' ');
         row += plain_label(l);
         if (l.role == LineRole::given) row += " (given, never solved)";
         if (l.role == LineRole::result) row += " (shown only)";

@@ -279,6 +279,11 @@ TEST(SolveCommand, HelpListsTheNamesLettersAndPresets) {
     EXPECT_NE(loan.out.find("  periods             Periods per year (given, never solved)\n"), std::string::npos);
     EXPECT_NE(loan.out.find("  balloon     F       Balloon payment (preset: 0)\n"), std::string::npos);
     EXPECT_NE(loan.out.find("recompute: amount, rate, years,\npayment, balloon."), std::string::npos);
+    // A name longer than the column widens it: every name is shown whole.
+    const CommandRun ira = command({"solve", "ira", "--help"});
+    EXPECT_NE(ira.out.find("  name          letter  line\n"), std::string::npos) << ira.out;
+    EXPECT_NE(ira.out.find("  periods-after         Periods per year (given, never solved)\n"), std::string::npos)
+        << ira.out;
     const CommandRun all = command({"solve", "--help"});
     EXPECT_NE(all.out.find("worksheets: percent, loan, savings"), std::string::npos) << all.out;
     // Every screen's help is there and fits a terminal of 80 columns.
