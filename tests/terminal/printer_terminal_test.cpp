@@ -12,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "support/fifo.h"
 #include "support/headless.h"
 #include "support/tmux.h"
 
@@ -28,17 +29,12 @@ protected:
 TEST_F(PrinterTerminal, APortThatMakesTheJobWaitShowsTheCancelLine) {
     // A FIFO whose reader never reads, with room for one page of bytes: the
     // ten-year loan's table (about 8 KB) fills it and its next byte waits.
-    const std::string fifo = temp_path("stalled.fifo");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    if (::fcntl(reader, F_SETPIPE_SZ, 4096) < 0) {
-        ::close(reader);
-        GTEST_SKIP() << "the FIFO's size cannot be set";
-    }
+    FifoReader fifo;
+    ASSERT_TRUE(fifo.open("stalled.fifo"));
+    if (!fifo.one_page()) GTEST_SKIP() << "the FIFO's size cannot be set";
 
     TmuxSession t;
-    ASSERT_TRUE(t.start_fincalc(" --lpt1 " + fifo));
+    ASSERT_TRUE(t.start_fincalc(" --lpt1 " + fifo.path()));
     t.enter_line("J10000");
     t.enter_line("12");
     t.enter_line("12");
@@ -52,7 +48,7 @@ TEST_F(PrinterTerminal, APortThatMakesTheJobWaitShowsTheCancelLine) {
     t.type("x");
     ASSERT_TRUE(t.shows("Calculate the number, then press ENTER."));
     EXPECT_TRUE(t.quit_fincalc());
-    ::close(reader);
+    fifo.close();
 }
 
 // The keyboard is looked at a bounded number of times a second while a job
@@ -60,23 +56,21 @@ TEST_F(PrinterTerminal, APortThatMakesTheJobWaitShowsTheCancelLine) {
 // read slowly is cut short, and what the FIFO got ends as a cancelled job
 // ends, with its line and its page.
 TEST_F(PrinterTerminal, EscStopsALongJobOnASlowPort) {
-    const std::string fifo = temp_path("slow.fifo");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
+    FifoReader fifo;
+    ASSERT_TRUE(fifo.open("slow.fifo"));
     std::atomic<bool> stop{false};
     std::string received;
     std::thread read_slowly([&] {
         char buf[4096];
         while (!stop) {
-            const ssize_t n = ::read(reader, buf, sizeof buf);
+            const ssize_t n = ::read(fifo.fd(), buf, sizeof buf);
             if (n > 0) received.append(buf, static_cast<std::size_t>(n));
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        for (ssize_t n; (n = ::read(reader, buf, sizeof buf)) > 0;) received.append(buf, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = ::read(fifo.fd(), buf, sizeof buf)) > 0;) received.append(buf, static_cast<std::size_t>(n));
     });
     TmuxSession t;
-    ASSERT_TRUE(t.start_fincalc(" --lpt1 " + fifo));
+    ASSERT_TRUE(t.start_fincalc(" --lpt1 " + fifo.path()));
     // A loan that runs for 10^15 years: its table is cut at 65,535 rows.
     t.type("J1000");
     for (const char* line : {"12", "12", "1000000000000000", "10"}) {
@@ -94,7 +88,7 @@ TEST_F(PrinterTerminal, EscStopsALongJobOnASlowPort) {
     EXPECT_TRUE(t.quit_fincalc());
     stop = true;
     read_slowly.join();
-    ::close(reader);
+    fifo.close();
     EXPECT_LT(received.size(), 1000000u);
     ASSERT_GE(received.size(), 3u);
     EXPECT_EQ(received.substr(received.size() - 3), "\r\n\f");
