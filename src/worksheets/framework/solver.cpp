@@ -299,12 +299,9 @@ public:
         : e_(signed_payment), advance_(paid_in_advance), f_(final_amount) {}
 
     Real40 amount(const RateFactors& f) override {
+        // At a zero rate the same E' * n + F as the solution of line A.
+        if (f.zero_rate()) return amount_from_factors(e_, advance_, f_, f);
         Real40 p;
-        if (f.zero_rate()) {
-            multiply(e_, f.n, p);
-            if (!f_.is_zero()) add(p, f_, p);
-            return p;
-        }
         subtract(k::one, f.v, p);
         divide(p, f.i, p);
         multiply(p, e_, p);
