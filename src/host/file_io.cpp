@@ -186,7 +186,8 @@ void remove_left_temporaries(const std::string& target) {
 
 bool set_aside(const std::string& path, std::string& aside, std::string& why) {
     for (int n = 0; n < 1000; ++n) {
-        const std::string name = path + ".bad" + (n == 0 ? std::string() : "." + std::to_string(n));
+        std::string name = path + ".bad";
+        if (n != 0) name += '.' + std::to_string(n);
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0) {
             aside = name;
             return true;

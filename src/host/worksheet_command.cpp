@@ -172,7 +172,8 @@ std::string wrapped(std::string_view text) {
             out += line + "\n";
             line.clear();
         }
-        line += (line.empty() ? "" : " ") + std::string(word);
+        if (!line.empty()) line += ' ';
+        line += word;
         text.remove_prefix(blank == std::string_view::npos ? text.size() : blank + 1);
     }
     return out + line + "\n";
