@@ -48,7 +48,19 @@ char g_lock_path[4096];
 // the shell had the terminal meanwhile and left it in its own modes.
 volatile std::sig_atomic_t g_continued = 0;
 
-void on_stop_signal(int sig) { g_signal = sig; }
+void on_stop_signal(int sig) {
+    g_signal = sig;
+    // On its way out the program puts the terminal back, also from the
+    // background: a job stopped with Ctrl+Z and ended with kill %1 goes on
+    // there, and its first change of the terminal's modes or read of a key
+    // would stop it again (SIGTTOU, SIGTTIN), so that it never ended nor
+    // saved its work. Ignored, they let the change through and fail the read.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGTTOU, &ignore, nullptr);
+    ::sigaction(SIGTTIN, &ignore, nullptr);
+}
 
 void on_continue_signal(int) { g_continued = 1; }
 

@@ -76,6 +76,24 @@ TEST_F(JobControl, CtrlZGivesTheShellTheTerminalAndFgBringsTheScreenBack) {
     bring_back(t, before, cursor);
 }
 
+TEST_F(JobControl, KillOfTheStoppedJobEndsItWithItsWorkSavedAndTheShellsModes) {
+    TmuxSession t;
+    start_with_work(t);
+    t.send_keys("C-z");
+    ASSERT_TRUE(t.shows("Stopped"));
+    // kill sends SIGTERM and then SIGCONT: fincalc goes on in the
+    // background, where it must end rather than stop again. The shell waits
+    // five seconds at most for the process to be gone, then lists its jobs.
+    t.enter_line("kill %1; for i in $(seq 50); do kill -0 %1 2>/dev/null || break; sleep 0.1; done; jobs; "
+                 "echo JOBS-$((6 * 7))");
+    ASSERT_TRUE(t.shows("JOBS-42")) << t.capture();
+    const std::string pane = t.capture();
+    EXPECT_NE(pane.find("Terminated", pane.rfind("kill %1")), std::string::npos) << pane;
+    const std::string state = read_file(scratch_ + "/fincalc/state");
+    EXPECT_NE(state.find("\nloan K"), std::string::npos) << state;
+    EXPECT_EQ(t.shell_tty_modes("AFTER"), "icanon echo ");
+}
+
 TEST_F(JobControl, AfterSigstopFgPutsBackTheModesAndTheScreen) {
     TmuxSession t;
     start_with_work(t);
