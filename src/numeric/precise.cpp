@@ -403,13 +403,15 @@ bool exact_power_of(const Real40& base, const Real40& exponent, Real40& out) {
             odd = s;
         }
     }
-    const std::int64_t shift = e * p / (std::int64_t{1} << q);  // exact: 2^q divides e
+    // A whole p may be up to 2^62: its products are taken only where they
+    // cannot overflow (|e| <= 128 for odd = 1, the largest base's count).
     if (odd == 1) {
-        out = power_of_two(shift);
+        out = power_of_two(q == 0 ? saturated_product(e, p) : e * p / (std::int64_t{1} << q));  // 2^q divides e
         return true;
     }
     if (p < 0) return false;
-    if (static_cast<std::int64_t>(std::bit_width(odd)) * p > 250) return false;
+    if (p > 250 / static_cast<std::int64_t>(std::bit_width(odd))) return false;
+    const std::int64_t shift = e * p / (std::int64_t{1} << q);
     const Wide<4> exact = exact_power(from_integer<4>(odd), p);
     if (significant_bits(exact) > 250) return false;
     if (shift + exact.exponent > 300 || shift + exact.exponent < -300) {
