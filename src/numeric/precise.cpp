@@ -197,7 +197,9 @@ Wide<2> exp_fast(const Wide<2>& t) {
     const std::int64_t units = static_cast<std::int64_t>(r >> 88);  // t in units of 2^-32
     std::int64_t k = static_cast<std::int64_t>((static_cast<i128>(units) * kInverseLn2) >> 94);
     const i128 ln2 = static_cast<i128>((u128{kLn2.limbs[3]} << 64 | kLn2.limbs[2]) >> 8);
-    r -= ln2 * k;
+    // k ln 2 passes 2^127 for t near -128 (k = -185): worked modulo 2^128,
+    // the difference, within a few ln 2 of zero, comes out exact.
+    r = static_cast<i128>(static_cast<u128>(r) - static_cast<u128>(ln2) * static_cast<u128>(static_cast<i128>(k)));
     while (r < 0) {
         r += ln2;
         --k;

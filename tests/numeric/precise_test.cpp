@@ -302,6 +302,16 @@ TEST(PreciseFunctions, OverflowAndUnderflow) {
     EXPECT_EQ(bytes(precise_exponential(test::nearest(-89.0L))), bytes(fincalc::test::pow2(-128)));
     EXPECT_TRUE(precise_exponential(test::nearest(-90.0L)).is_zero());
     EXPECT_EQ(bytes(precise_exponential(test::nearest(1e30L))), bytes(k::largest));
+    // Just inside the 128 where the series' range reduction ends, on both
+    // sides, directly and through a power.
+    for (const long double t : {127.9L, 127.6L, 100.0L}) {
+        EXPECT_EQ(bytes(precise_exponential(test::nearest(t))), bytes(k::largest)) << t;
+        EXPECT_TRUE(precise_exponential(test::nearest(-t)).is_zero()) << -t;
+    }
+    Real40 tenth = test::nearest(0.1L), power_of_tenth = test::nearest(55.5L);  // e^(55.5 ln 0.1) = e^-127.79
+    precise_power(tenth, power_of_tenth);
+    EXPECT_TRUE(tenth.is_zero());
+    EXPECT_TRUE(precise_compound(test::nearest(-0.9L), test::nearest(55.5L)).is_zero());
     Real40 a = test::nearest(10.0L), b = test::nearest(40.0L);
     precise_power(a, b);
     EXPECT_EQ(bytes(a), bytes(k::largest));
