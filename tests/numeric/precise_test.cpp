@@ -315,15 +315,17 @@ TEST(PreciseFunctions, OverflowAndUnderflow) {
     Real40 a = test::nearest(10.0L), b = test::nearest(40.0L);
     precise_power(a, b);
     EXPECT_EQ(bytes(a), bytes(k::largest));
-    // Whole exponents up to 2^62, where base^b's power of two or its bits
-    // are far beyond any count a 64-bit product of them could hold.
+    // Whole exponents near 2^62, the largest the exact powers take as whole,
+    // where the power of two's count or the bound on the bits is far beyond
+    // what a 64-bit product of them could hold.
     struct Case {
         long double a, b;
         bool large;
     };
-    for (const Case c : {Case{4, 0x1p62L, true}, Case{4, -0x1p62L, false}, Case{0.25L, 0x1p62L, false},
-                         Case{-2, 0x1p62L, true}, Case{3, 0x1p62L, true}, Case{3, 0x1.8p61L, true},
-                         Case{0.75L, 0x1p62L, false}, Case{3, 0x1p58L, true}, Case{6, -0x1p59L, false}}) {
+    for (const Case c : {Case{0x1p100L, 0x1p61L, true}, Case{0x1p-100L, 0x1p61L, false},
+                         Case{0x1p-100L, -0x1p61L, true}, Case{4, -0x1.8p61L, false}, Case{-2, 0x1p61L, true},
+                         Case{4294967295.0L, 0x1p61L, true}, Case{4294967295.0L, -0x1.8p61L, false},
+                         Case{0.75L, 0x1.8p61L, false}, Case{6, -0x1p59L, false}}) {
         Real40 x = test::nearest(c.a), y = test::nearest(c.b);
         precise_power(x, y);
         EXPECT_EQ(bytes(x), bytes(c.large ? k::largest : k::zero)) << c.a << " ^ " << c.b;
