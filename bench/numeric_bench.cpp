@@ -316,15 +316,16 @@ BENCHMARK(DoubleSine);
 BENCHMARK(Real40Arctangent)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DoubleArctangent)->Unit(benchmark::kMicrosecond);
 
-// base^exponent through the calculator's power, both registers fresh each
-// time, or through std::pow.
+// base^exponent through the calculator's power (or the precise one, raise),
+// both registers fresh each time, or through std::pow.
+template <void (*raise)(Real40&, Real40&) = fincalc::power>
 void real40_power(benchmark::State& state, const Real40& base, const Real40& exponent) {
     for (auto _ : state) {
         Real40 a = base;
         Real40 b = exponent;
         benchmark::DoNotOptimize(a);
         benchmark::DoNotOptimize(b);
-        fincalc::power(a, b);
+        raise(a, b);
         benchmark::DoNotOptimize(a);
     }
 }
@@ -380,23 +381,13 @@ BENCHMARK(PreciseSquareRoot);
 BENCHMARK(PreciseSine);
 BENCHMARK(PreciseArctangent)->Unit(benchmark::kMicrosecond);
 
-void precise_power(benchmark::State& state, const Real40& base, const Real40& exponent) {
-    for (auto _ : state) {
-        Real40 a = base;
-        Real40 b = exponent;
-        benchmark::DoNotOptimize(a);
-        benchmark::DoNotOptimize(b);
-        fincalc::precise_power(a, b);
-        benchmark::DoNotOptimize(a);
-    }
-}
 void PrecisePowerFraction(benchmark::State& state) {
     Real40 twelfth;
     fincalc::divide(fincalc::k::one, fincalc::text_to_number("12", 10), twelfth);
-    precise_power(state, fincalc::text_to_number("1.08", 10), twelfth);
+    real40_power<fincalc::precise_power>(state, fincalc::text_to_number("1.08", 10), twelfth);
 }
 void PrecisePower360(benchmark::State& state) {
-    precise_power(state, fincalc::text_to_number("1.01", 10), fincalc::text_to_number("360", 10));
+    real40_power<fincalc::precise_power>(state, fincalc::text_to_number("1.01", 10), fincalc::text_to_number("360", 10));
 }
 // The worksheets' form of the same power in the precise mode: (1 + 0.01)^-360
 // formed from the rate 0.01 itself.

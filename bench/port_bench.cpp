@@ -18,6 +18,7 @@
 #include "numeric/convert.h"
 #include "platform/virtual_pc.h"
 #include "shell/printer.h"
+#include "support/worksheet_machine.h"
 #include "worksheets/framework/worksheet.h"
 #include "worksheets/tvm/schedule.h"
 
@@ -51,26 +52,10 @@ private:
 
 // The loan worksheet's lines of the longest table: 1,000 at 12 % a year,
 // monthly, paying only the interest, for 10^15 years: cut at 65,535 rows.
-struct LoanPrinter {
-    PortHost host;
-    std::unique_ptr<VirtualPC> pc;
-    std::unique_ptr<Screen> screen;
-    std::unique_ptr<KeyRing> keys;
-    std::unique_ptr<Printer> printer;
-    std::unique_ptr<Calculator> calculator;
-    std::unique_ptr<Worksheets> ws;
-
+struct LoanPrinter : test::WorksheetMachine<PortHost> {
     LoanPrinter() {
-        pc = std::make_unique<VirtualPC>(host, MachineConfig{});
-        screen = std::make_unique<Screen>(*pc);
-        keys = std::make_unique<KeyRing>(*pc);
-        printer = std::make_unique<Printer>(*screen, *keys);
-        printer->detect_ports();
-        calculator = std::make_unique<Calculator>(*screen, *keys, *printer);
-        ws = std::make_unique<Worksheets>(*calculator);
-        calculator->function_number = function::loan;
-        const char* lines[] = {"1000", "12", "12", "1000000000000000", "10", "0"};
-        for (int slot = 0; slot < 6; ++slot) ws->variables.set(slot, text_to_number(lines[slot], 10));
+        build();
+        lines(function::loan, {"1000", "12", "12", "1000000000000000", "10", "0"});
     }
     void print() { print_schedule_table(*ws); }
 };

@@ -19,6 +19,8 @@
 #include "host/terminal_keys.h"
 #include "numeric/convert.h"
 #include "platform/virtual_pc.h"
+#include "support/pipe_terminal.h"
+#include "support/worksheet_machine.h"
 #include "shell/printer.h"
 #include "worksheets/framework/worksheet.h"
 #include "worksheets/tvm/schedule.h"
@@ -29,44 +31,9 @@ using namespace fincalc;
 
 enum class Check { headless, terminal_every_ask, terminal_at_rate };
 
-// A curses screen on a pipe nobody writes to: every look finds no key.
-class PipeTerminal {
-public:
-    PipeTerminal() {
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-        if (::pipe(fds_) != 0) return;
-        in_ = ::fdopen(fds_[0], "r");
-        out_ = std::fopen("/dev/null", "w");
-        screen_ = ::newterm("xterm", out_, in_);
-        if (screen_ == nullptr) return;
-        ::set_term(screen_);
-        ::raw();
-        ::noecho();
-        ::nonl();
-        ::keypad(stdscr, TRUE);
-        keys.register_sequences();
-    }
-    ~PipeTerminal() {
-        if (screen_ != nullptr) {
-            ::endwin();
-            ::delscreen(screen_);
-        }
-        if (in_ != nullptr) std::fclose(in_);
-        if (out_ != nullptr) std::fclose(out_);
-        ::close(fds_[1]);
-    }
-    host::TerminalKeys keys;
-
-private:
-    int fds_[2] = {-1, -1};
-    std::FILE* in_ = nullptr;
-    std::FILE* out_ = nullptr;
-    ::screen* screen_ = nullptr;
-};
-
 class PrintHost : public Host {
 public:
-    PrintHost(Check check, PipeTerminal& terminal) : check_(check), terminal_(terminal) {}
+    PrintHost(Check check, test::PipeTerminal& terminal) : check_(check), terminal_(terminal) {}
     std::string paper;
     long looks = 0;  // times the terminal was looked at
 
@@ -93,40 +60,25 @@ public:
 private:
     bool look() {
         ++looks;
-        return terminal_.keys.read(0).kind == host::TerminalKeys::Input::Kind::key;
+        return terminal_.keys().read(0).kind == host::TerminalKeys::Input::Kind::key;
     }
     Check check_;
-    PipeTerminal& terminal_;
+    test::PipeTerminal& terminal_;
     host::KeyPollRate rate_;
     std::uint32_t ticks_ = 0;
 };
 
 // The loan worksheet's lines: 1,000 at 12 % a year, monthly, for 1,000 years.
-struct LoanPrinter {
-    PrintHost host;
-    std::unique_ptr<VirtualPC> pc;
-    std::unique_ptr<Screen> screen;
-    std::unique_ptr<KeyRing> keys;
-    std::unique_ptr<Printer> printer;
-    std::unique_ptr<Calculator> calculator;
-    std::unique_ptr<Worksheets> ws;
-
-    LoanPrinter(Check check, PipeTerminal& terminal) : host(check, terminal) {
-        pc = std::make_unique<VirtualPC>(host, MachineConfig{});
-        screen = std::make_unique<Screen>(*pc);
-        keys = std::make_unique<KeyRing>(*pc);
-        printer = std::make_unique<Printer>(*screen, *keys);
-        printer->detect_ports();
-        calculator = std::make_unique<Calculator>(*screen, *keys, *printer);
-        ws = std::make_unique<Worksheets>(*calculator);
-        calculator->function_number = function::loan;
-        const char* lines[] = {"1000", "12", "12", "1000", "10", "0"};
-        for (int slot = 0; slot < 6; ++slot) ws->variables.set(slot, text_to_number(lines[slot], 10));
+struct LoanPrinter : test::WorksheetMachine<PrintHost> {
+    LoanPrinter(Check check, test::PipeTerminal& terminal) : WorksheetMachine(check, terminal) {
+        build();
+        lines(function::loan, {"1000", "12", "12", "1000", "10", "0"});
     }
 };
 
 void print_job(benchmark::State& state, Check check) {
-    PipeTerminal terminal;
+    // A curses screen on a pipe nobody writes to: every look finds no key.
+    test::PipeTerminal terminal("xterm");
     LoanPrinter p(check, terminal);
     for (auto _ : state) {
         p.host.paper.clear();

@@ -410,36 +410,22 @@ ShownLine shown_metric(const SavedWork& work, int slot) {
 }
 
 ShownLine shown_line(const WorksheetDescription& sheet, const WorksheetLine& line, SavedWork& work) {
-    ShownLine out;
     const SavedStateRef state = sheet.state(work.worksheets);
     Real40 value;
     if (line.compute != nullptr) {
-        if (!line.compute(work, value)) return out;
+        if (!line.compute(work, value)) return {};
     } else {
-        if (line.slot >= state.values.size()) return out;
+        if (line.slot >= state.values.size()) return {};
         if (line.shown_when_complete) {
             for (std::uint8_t s : sheet.bar_lines)
-                if (state.known[s] == 0) return out;
+                if (state.known[s] == 0) return {};
         } else if (state.known[line.slot] == 0) {
-            return out;
+            return {};
         }
         value = state.values[line.slot];
     }
-    out.shown = true;
-    FieldLayout layout;
-    layout_field(value, line.right_end, line.left_limit, line.places, work.calculator.number_base, sheet.function_number >= 2,
-                 layout);
-    out.overflow = layout.overflow;
-    out.start_column = layout.start_column;
-    if (layout.overflow) {
-        constexpr std::string_view overflow = "Overflow";
-        for (char c : overflow) out.text.chars[static_cast<std::size_t>(out.text.length++)] = c;
-        out.text.chars[static_cast<std::size_t>(out.text.length)] = '\0';
-        out.start_column = line.right_end - 9 > line.left_limit ? line.right_end - 9 : line.left_limit + 1;
-    } else {
-        out.text = layout.text;
-    }
-    return out;
+    return shown_value(value, line.right_end, line.left_limit, line.places, work.calculator.number_base,
+                       sheet.function_number >= 2);
 }
 
 }  // namespace fincalc

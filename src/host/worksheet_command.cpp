@@ -52,6 +52,28 @@ struct Step {
 
 std::uint16_t key_of(char c) { return key_for_character(static_cast<unsigned char>(c)).value_or(0); }
 
+// The keys that type a value into a field: a minus first starts from zero,
+// and the number is taken negative.
+void type_value(std::vector<std::uint16_t>& keys, bool negative, const std::string& digits) {
+    if (negative) keys.push_back(key_of('-'));
+    for (char c : digits) keys.push_back(key_of(c));
+}
+
+// --json and --precise, which every worksheet's solve takes.
+bool output_option(const std::string& argument, bool& json, bool& precise) {
+    if (argument == "--json") {
+        json = true;
+    } else if (argument == "--precise") {
+        precise = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The start of a solve's JSON object: the worksheet and the number mode.
+void json_head(std::ostream& out, std::string_view worksheet, bool precise);
+
 // The host of a driven run: keys come from the steps, each step once the
 // program waits; port LPT1 (when installed) collects the printed bytes.
 class DrivenHost final : public Host {
@@ -441,9 +463,7 @@ std::vector<Step> drive_steps(const Request& r, const std::vector<const Workshee
             for (int moves = (at - bar + lines) % lines; moves > 0; --moves) step.keys.push_back(word::down);
             bar = (at + 1) % lines;
         }
-        // A minus first starts from zero: the number is taken negative.
-        if (e.negative) step.keys.push_back(key_of('-'));
-        for (char c : e.digits) step.keys.push_back(key_of(c));
+        type_value(step.keys, e.negative, e.digits);
         step.keys.push_back(word::enter);
         steps.push_back(step);
         const WorksheetSection* section = section_of(e.line->slot);
@@ -495,6 +515,10 @@ std::string json_string(std::string_view text) {
     return out + "\"";
 }
 
+void json_head(std::ostream& out, std::string_view worksheet, bool precise) {
+    out << "{\"worksheet\": " << json_string(worksheet) << ", \"mode\": \"" << (precise ? "precise" : "classic") << "\"";
+}
+
 std::string without_separators(const NumberText& text) {
     std::string out;
     for (int i = 0; i < text.length; ++i)
@@ -535,8 +559,8 @@ int solve(Request& r, std::ostream& out) {
             for (std::size_t i = 0; i < solved.size(); ++i) solved_text += (i == 0 ? "" : ", ") + solved[i];
             solved_text += "]";
         }
-        out << "{\"worksheet\": " << json_string(sheet.name) << ", \"mode\": \""
-            << (r.precise ? "precise" : "classic") << "\", \"solved\": " << solved_text << ", \"lines\": {";
+        json_head(out, sheet.name, r.precise);
+        out << ", \"solved\": " << solved_text << ", \"lines\": {";
         bool first = true;
         for (const WorksheetLine& l : sheet.lines) {
             const ShownLine s = shown_line(sheet, l, run.work);
@@ -584,6 +608,11 @@ int table(Request& r, std::ostream& out) {
 // A value of the grid's field editor: a sign and at most 15 characters.
 constexpr std::size_t kFieldCapacity = 15;
 
+void check_field_capacity(const std::string& command, const std::string& argument, const std::string& digits) {
+    if (digits.size() > kFieldCapacity)
+        throw Refusal{command + ": '" + argument + "': the value has more than 15 digits and points (the field holds 15)"};
+}
+
 struct GridValue {
     bool present = false;
     std::string digits;
@@ -605,8 +634,7 @@ GridValue grid_value(const std::string& command, const std::string& argument, st
     if (text.find(',') != std::string_view::npos)
         throw Refusal{command + ": '" + argument + "': write the value without commas"};
     if (!read_value(text, e, why)) throw Refusal{command + ": '" + argument + "': the value " + why};
-    if (e.digits.size() > kFieldCapacity)
-        throw Refusal{command + ": '" + argument + "': the value has more than 15 digits and points (the field holds 15)"};
+    check_field_capacity(command, argument, e.digits);
     return {true, e.digits, e.negative};
 }
 
@@ -651,14 +679,7 @@ GridRequest parse_grid(const std::vector<std::string>& args) {
                                                           : "values (or flows)";
     for (std::size_t i = 2; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--json") {
-            r.json = true;
-            continue;
-        }
-        if (a == "--precise") {
-            r.precise = true;
-            continue;
-        }
+        if (output_option(a, r.json, r.precise)) continue;
         if (a.rfind("--", 0) == 0) throw Refusal{command + ": unknown option '" + a + "'"};
         const auto eq = a.find('=');
         if (eq == std::string::npos) throw Refusal{command + ": '" + a + "' is not NAME=VALUE (names: " + names + ")"};
@@ -686,10 +707,7 @@ GridRequest parse_grid(const std::vector<std::string>& args) {
     return r;
 }
 
-void type_grid_value(std::vector<std::uint16_t>& keys, const GridValue& v) {
-    if (v.negative) keys.push_back(key_of('-'));
-    for (char c : v.digits) keys.push_back(key_of(c));
-}
+void type_grid_value(std::vector<std::uint16_t>& keys, const GridValue& v) { type_value(keys, v.negative, v.digits); }
 
 std::vector<Step> grid_steps(const GridRequest& r) {
     std::vector<Step> steps;
@@ -750,8 +768,8 @@ int solve_grid(const GridRequest& r, std::ostream& out) {
     }
     auto json_value = [](const ShownLine& l) { return l.shown ? json_string(without_separators(l.text)) : "null"; };
     if (r.json) {
-        out << "{\"worksheet\": " << json_string(r.name) << ", \"mode\": \"" << (r.precise ? "precise" : "classic")
-            << "\", \"solved\": ";
+        json_head(out, r.name, r.precise);
+        out << ", \"solved\": ";
         if (r.sheet == GridSheet::statistics)
             out << "[\"mean\", \"st-err\"]";
         else
@@ -792,15 +810,8 @@ int solve_dates(const std::vector<std::string>& args, std::ostream& out) {
     bool json = false, precise = false;
     for (std::size_t i = 2; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--json") {
-            json = true;
-            continue;
-        }
         // The day counts are whole numbers: both modes give the same.
-        if (a == "--precise") {
-            precise = true;
-            continue;
-        }
+        if (output_option(a, json, precise)) continue;
         if (a.rfind("--", 0) == 0) throw Refusal{command + ": unknown option '" + a + "'"};
         const auto eq = a.find('=');
         const std::string name = a.substr(0, eq == std::string::npos ? a.size() : eq);
@@ -820,8 +831,8 @@ int solve_dates(const std::vector<std::string>& args, std::ostream& out) {
     }
     date_counts(*from, *to, counts);
     if (json) {
-        out << "{\"worksheet\": \"dates\", \"mode\": \"" << (precise ? "precise" : "classic")
-            << "\", \"solved\": [\"actual\", \"30-360\"], \"lines\": {\"from\": "
+        json_head(out, "dates", precise);
+        out << ", \"solved\": [\"actual\", \"30-360\"], \"lines\": {\"from\": "
             << json_string(*from) << ", \"to\": " << json_string(*to)
             << ", \"actual\": " << json_string(without_separators(counts.actual))
             << ", \"30-360\": " << json_string(without_separators(counts.by_30_360)) << "}}\n";
@@ -860,14 +871,7 @@ int solve_metric(const std::vector<std::string>& args, std::ostream& out) {
     bool json = false, precise = false;
     for (std::size_t i = 2; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--json") {
-            json = true;
-            continue;
-        }
-        if (a == "--precise") {
-            precise = true;
-            continue;
-        }
+        if (output_option(a, json, precise)) continue;
         if (a == "--help" || a == "-h") {
             out << "fincalc solve metric UNIT=VALUE [--json]: the value in every unit of UNIT's group.\nunits: "
                 << names() << "\n";
@@ -888,8 +892,7 @@ int solve_metric(const std::vector<std::string>& args, std::ostream& out) {
         if (!read_value(std::string_view(a).substr(eq + 1), value, why))
             throw Refusal{command + ": '" + a + "': the value " + why};
         if (value.negative) throw Refusal{command + ": '" + a + "': the table takes no negative quantities"};
-        if (value.digits.size() > kFieldCapacity)
-            throw Refusal{command + ": '" + a + "': the value has more than 15 digits and points (the field holds 15)"};
+        check_field_capacity(command, a, value.digits);
     }
     if (slot < 0) throw Refusal{command + ": too few lines to solve anything: give UNIT=VALUE (units: " + names() + ")"};
     // Down from the first unit to the one given, the value, and ENTER.
@@ -897,14 +900,14 @@ int solve_metric(const std::vector<std::string>& args, std::ostream& out) {
     steps.push_back({{key_of('B')}});
     Step step;
     for (int s = 0; s != slot; s = metric_next_slot(s)) step.keys.push_back(word::down);
-    for (char c : value.digits) step.keys.push_back(key_of(c));
+    type_value(step.keys, value.negative, value.digits);
     step.keys.push_back(word::enter);
     steps.push_back(step);
     const SavedWork work = drive(std::move(steps), false, nullptr, precise).work;
     const int group = metric_group(slot);
     if (json) {
-        out << "{\"worksheet\": \"metric\", \"mode\": \"" << (precise ? "precise" : "classic") << "\", \"group\": "
-            << json_string(metric_group_name(group)) << ", \"lines\": {";
+        json_head(out, "metric", precise);
+        out << ", \"group\": " << json_string(metric_group_name(group)) << ", \"lines\": {";
         bool first = true;
         for (int s = 0; s < metric_slots; ++s) {
             if (metric_group(s) != group) continue;

@@ -8,16 +8,11 @@
 #include <vector>
 
 #include "app/program.h"
+#include "app/saved_items.h"
 #include "support/fake_host.h"
 
 namespace fincalc {
 namespace {
-
-class Collect final : public SavedItemSink {
-public:
-    void item(std::string_view name, std::string_view value) override { items.emplace_back(name, value); }
-    std::vector<std::pair<std::string, std::string>> items;
-};
 
 struct Machine {
     test::FakeHost host;
@@ -52,12 +47,8 @@ TEST(LastingState, RestoreOfSaveIsTheIdentity) {
     second->program.restore_saved_work(saved);
     EXPECT_TRUE(second->program.saved_work().calculator == kept);
 
-    Collect items;
-    write_saved_items(saved, items);
-    std::vector<SavedItem> list;
-    for (const auto& [name, value] : items.items) list.push_back({name, value});
     SavedWork read_back;
-    ASSERT_TRUE(read_saved_items(list, read_back).ok());
+    ASSERT_TRUE(test::read_items(test::items_of(saved), read_back).ok());
     EXPECT_TRUE(read_back.calculator == kept);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "app/saved_items.h"
 #include "app/saved_work.h"
 #include "host/state_file.h"
 #include "platform/virtual_pc.h"
@@ -21,19 +22,8 @@
 namespace fincalc {
 namespace {
 
-using Items = std::vector<std::pair<std::string, std::string>>;
-
-class Collect final : public SavedItemSink {
-public:
-    void item(std::string_view name, std::string_view value) override { items.emplace_back(name, value); }
-    Items items;
-};
-
-Items items_of(const SavedWork& work) {
-    Collect c;
-    write_saved_items(work, c);
-    return c.items;
-}
+using test::Items;
+using test::items_of;
 
 ProgrammedKey programmed(std::uint16_t word, const std::string& text) {
     ProgrammedKey key;

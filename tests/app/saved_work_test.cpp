@@ -5,35 +5,20 @@
 #include <utility>
 #include <vector>
 
+#include "app/saved_items.h"
 #include "app/saved_work.h"
 
 namespace fincalc {
 namespace {
 
-using Items = std::vector<std::pair<std::string, std::string>>;
-
-class Collect final : public SavedItemSink {
-public:
-    void item(std::string_view name, std::string_view value) override { items.emplace_back(name, value); }
-    Items items;
-};
-
-Items items_of(const SavedWork& work) {
-    Collect c;
-    write_saved_items(work, c);
-    return c.items;
-}
+using test::Items;
+using test::items_of;
+using test::read_items;
 
 std::string value_of(const Items& items, const std::string& name) {
     for (const auto& [n, v] : items)
         if (n == name) return v;
     return "<missing>";
-}
-
-SavedItemsCheck read(const Items& items, SavedWork& work) {
-    std::vector<SavedItem> list;
-    for (const auto& [n, v] : items) list.push_back({n, v});
-    return read_saved_items(list, work);
 }
 
 // Work that differs from a new run's in every item.
@@ -88,13 +73,13 @@ TEST(SavedWork, EveryItemIsOneLineOfExactBytes) {
 TEST(SavedWork, ReadBackGivesTheSameWork) {
     const Items items = items_of(busy_work());
     SavedWork back;
-    const SavedItemsCheck check = read(items, back);
+    const SavedItemsCheck check = read_items(items, back);
     ASSERT_TRUE(check.ok()) << check.reason << " at " << check.item;
     EXPECT_EQ(items_of(back), items);
     EXPECT_EQ(back.calculator.programmed_keys[1].text[8], '\0');
     // Items not given keep what the work had.
     SavedWork partial = busy_work();
-    ASSERT_TRUE(read({{"number_base", "10"}}, partial).ok());
+    ASSERT_TRUE(read_items({{"number_base", "10"}}, partial).ok());
     EXPECT_EQ(partial.calculator.number_base, 10);
     EXPECT_EQ(value_of(items_of(partial), "selected_port"), "COM2");
 }
@@ -138,7 +123,7 @@ TEST(SavedWork, ABadItemIsNamedAndNothingIsTaken) {
         // A good item first: it must not be taken either.
         Items items = {{"loan", "K0000000081 " + good_lines}};
         items.insert(items.end(), c.items.begin(), c.items.end());
-        const SavedItemsCheck check = read(items, work);
+        const SavedItemsCheck check = read_items(items, work);
         ASSERT_FALSE(check.ok()) << c.reason;
         EXPECT_STREQ(check.reason, c.reason);
         EXPECT_EQ(check.item, c.item + 1) << c.reason;
@@ -252,8 +237,8 @@ TEST(SavedWork, AMergeTakesOnlyThisRunsChangesAndNamesTheOthersItReplaces) {
         SCOPED_TRACE(c.what);
         const SavedWork read_at_start;
         SavedWork now = read_at_start, file = read_at_start;
-        ASSERT_TRUE(read(c.mine, now).ok());
-        ASSERT_TRUE(read(c.theirs, file).ok());
+        ASSERT_TRUE(read_items(c.mine, now).ok());
+        ASSERT_TRUE(read_items(c.theirs, file).ok());
         SavedItemNames replaced;
         merge_saved_work(read_at_start, now, file, replaced);
         EXPECT_EQ(std::vector<std::string>(replaced.names.begin(), replaced.names.begin() + static_cast<long>(replaced.count)),
@@ -261,8 +246,8 @@ TEST(SavedWork, AMergeTakesOnlyThisRunsChangesAndNamesTheOthersItReplaces) {
         // Every item is this run's where it changed it, else the other run's
         // where that one did, else as both read it.
         SavedWork expected = read_at_start;
-        ASSERT_TRUE(read(c.theirs, expected).ok());
-        ASSERT_TRUE(read(c.mine, expected).ok());
+        ASSERT_TRUE(read_items(c.theirs, expected).ok());
+        ASSERT_TRUE(read_items(c.mine, expected).ok());
         EXPECT_EQ(items_of(file), items_of(expected));
     }
 }

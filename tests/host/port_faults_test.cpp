@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/fifo.h"
 #include "support/headless.h"
 #include "support/tmux.h"
 
@@ -114,28 +115,23 @@ TEST(PortFaults, AJobAfterOneCutByAFullDiskAddsNothingThatCannotBeWritten) {
 
 TEST(PortFaults, AFifoWhoseReaderLeavesKeepsTheStartOfTheJob) {
     const std::string whole = whole_table();
-    const std::string fifo = temp_path("leaving.fifo");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
+    FifoReader fifo;
+    ASSERT_TRUE(fifo.open("leaving.fifo"));
     // A pipe of one page, so that the job cannot hide in the pipe's buffer.
-    if (::fcntl(reader, F_SETPIPE_SZ, 4096) < 0) {
-        ::close(reader);
-        GTEST_SKIP() << "the FIFO's size cannot be set";
-    }
+    if (!fifo.one_page()) GTEST_SKIP() << "the FIFO's size cannot be set";
     // The reader takes the first 2,000 bytes and goes away.
     std::string received;
     std::thread read_some([&] {
         char buf[512];
         while (received.size() < 2000) {
-            pollfd p{reader, POLLIN, 0};
+            pollfd p{fifo.fd(), POLLIN, 0};
             if (::poll(&p, 1, 5000) != 1) break;
-            const ssize_t n = ::read(reader, buf, std::min<std::size_t>(sizeof buf, 2000 - received.size()));
+            const ssize_t n = ::read(fifo.fd(), buf, std::min<std::size_t>(sizeof buf, 2000 - received.size()));
             if (n > 0) received.append(buf, static_cast<std::size_t>(n));
         }
-        ::close(reader);
+        fifo.close();
     });
-    const BinaryRun run = print_table_to(fifo);
+    const BinaryRun run = print_table_to(fifo.path());
     read_some.join();
     EXPECT_EQ(run.status, 0) << "fincalc did not survive the reader leaving";
     EXPECT_NE(run.out.find(kBusy), std::string::npos) << run.out;

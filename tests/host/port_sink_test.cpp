@@ -11,11 +11,13 @@
 #include <unistd.h>
 
 #include "host/port_sink.h"
+#include "support/fifo.h"
 #include "support/headless.h"
 
 namespace fincalc::host {
 namespace {
 
+using test::FifoReader;
 using test::read_file;
 using test::temp_path;
 
@@ -210,38 +212,31 @@ TEST(PortSink, TheFormFollowsThePathOrTheOption) {
     EXPECT_EQ(read_file(raw), "\xE3\r\n");
 
     // A FIFO gets the printer's bytes, unless text is asked for.
-    const std::string fifo = temp_path("form.fifo");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
+    FifoReader fifo;
+    ASSERT_TRUE(fifo.open("form.fifo"));
     for (const PortForm form : {PortForm::automatic, PortForm::text}) {
         PortSink fifo_sink;
-        installed(fifo_sink, fifo, form);
+        installed(fifo_sink, fifo.path(), form);
         EXPECT_EQ(fifo_sink.text(), form == PortForm::text);
         EXPECT_TRUE(write_text(fifo_sink, "\xE3\r\n\f"));
         EXPECT_EQ(fifo_sink.finish(), "");
         char buf[16];
-        const ssize_t n = ::read(reader, buf, sizeof buf);
+        const ssize_t n = ::read(fifo.fd(), buf, sizeof buf);
         ASSERT_GT(n, 0);
         EXPECT_EQ(std::string(buf, static_cast<std::size_t>(n)), form == PortForm::text ? "\u03C0\n\f" : "\xE3\r\n\f");
     }
-    ::close(reader);
+    fifo.close();
 }
 
 // A FIFO whose reader has stopped: the port waits for its time-out before
 // the byte fails, except where time does not pass (the headless host),
 // where the byte fails without a wait.
 TEST(PortSink, AStalledFifoFailsAtOnceWhenWaitsEndAtOnce) {
-    const std::string fifo = temp_path("stalled.fifo");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    if (::fcntl(reader, F_SETPIPE_SZ, 4096) < 0) {
-        ::close(reader);
-        GTEST_SKIP() << "the FIFO's size cannot be set";
-    }
+    FifoReader fifo;
+    ASSERT_TRUE(fifo.open("stalled.fifo"));
+    if (!fifo.one_page()) GTEST_SKIP() << "the FIFO's size cannot be set";
     PortSink sink;
-    installed(sink, fifo);
+    installed(sink, fifo.path());
     sink.set_waits(false);
     int waits = 0;
     const auto count_wait = [](void* n) { ++*static_cast<int*>(n); };
@@ -250,7 +245,7 @@ TEST(PortSink, AStalledFifoFailsAtOnceWhenWaitsEndAtOnce) {
     EXPECT_FALSE(ok) << "the stalled FIFO took every byte";
     EXPECT_EQ(waits, 0);
     sink.finish();
-    ::close(reader);
+    fifo.close();
 }
 
 }  // namespace

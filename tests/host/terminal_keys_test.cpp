@@ -19,60 +19,28 @@
 #include "host/screen_text.h"
 #include "host/terminal_description.h"
 #include "host/terminal_keys.h"
+#include "support/pipe_terminal.h"
 
 namespace fincalc::host {
 namespace {
 
 constexpr std::uint16_t kMarker = 0x2C7A;  // 'z', typed after a sequence to show nothing of it is left
 
-// A curses screen on a terminal description of choice, reading a pipe and
-// writing to /dev/null.
-class PipeTerminal {
+// The terminal host's key reading on a pipe, for each terminal description.
+class PipeTerminal : public test::PipeTerminal {
 public:
-    explicit PipeTerminal(const char* term) {
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-        if (::pipe(fds_) != 0) return;
-        in_ = ::fdopen(fds_[0], "r");
-        out_ = std::fopen("/dev/null", "w");
-        ::set_escdelay(escape_delay_ms);
-        screen_ = ::newterm(term, out_, in_);
-        if (screen_ == nullptr) return;
-        ::set_term(screen_);
-        // As the terminal host sets the screen up.
-        ::raw();
-        ::noecho();
-        ::nonl();
-        ::keypad(stdscr, TRUE);
-        keys_.register_sequences();
-    }
-    ~PipeTerminal() {
-        if (screen_ != nullptr) {
-            ::endwin();
-            ::delscreen(screen_);
-        }
-        if (in_ != nullptr) std::fclose(in_);
-        if (out_ != nullptr) std::fclose(out_);
-        ::close(fds_[1]);
-    }
-    bool ok() const { return screen_ != nullptr; }
+    using test::PipeTerminal::PipeTerminal;
 
     // The key words that the bytes give, read until nothing more arrives.
     std::vector<std::uint16_t> type(const std::string& bytes) {
-        EXPECT_EQ(::write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        EXPECT_TRUE(send(bytes));
         std::vector<std::uint16_t> words;
         for (;;) {
-            const TerminalKeys::Input input = keys_.read(0);
+            const TerminalKeys::Input input = keys().read(0);
             if (input.kind == TerminalKeys::Input::Kind::nothing) return words;
             if (input.kind == TerminalKeys::Input::Kind::key) words.push_back(input.word);
         }
     }
-
-private:
-    int fds_[2] = {-1, -1};
-    FILE* in_ = nullptr;
-    FILE* out_ = nullptr;
-    SCREEN* screen_ = nullptr;
-    TerminalKeys keys_;
 };
 
 std::string hex(const std::vector<std::uint16_t>& words) {

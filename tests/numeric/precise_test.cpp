@@ -220,13 +220,17 @@ TEST(PreciseFunctions, ArctangentIsCorrectlyRoundedOverEveryExponent) {
     EXPECT_EQ(bytes(precise_arctangent(k::one)), bytes(test::nearest(45.0L)));
 }
 
-// e^(b ln a) in the model.
-std::optional<Real40> model_power(const Real40& a, const Real40& b) {
-    const Big t = exact::mul(exact::from_real40(b), exact::ln_fixed(exact::from_real40(a)));
+// e^t in the model, rounded to a Real40.
+std::optional<Real40> model_exp_of(const Big& t) {
     Big at = t;
     at.negative = false;
     const Big e = exact::exp_fixed(at);
     return exact::round_to_real40(t.negative ? exact::div(exact::one(), e) : e);
+}
+
+// e^(b ln a) in the model.
+std::optional<Real40> model_power(const Real40& a, const Real40& b) {
+    return model_exp_of(exact::mul(exact::from_real40(b), exact::ln_fixed(exact::from_real40(a))));
 }
 
 TEST(PreciseFunctions, PowerIsCorrectlyRounded) {
@@ -334,11 +338,7 @@ TEST(PreciseFunctions, OverflowAndUnderflow) {
 
 // (1 + r)^n in the model, 1 + r exact.
 std::optional<Real40> model_compound(const Real40& r, const Real40& n) {
-    const Big t = exact::mul(exact::from_real40(n), exact::ln_fixed(exact::one() + exact::from_real40(r)));
-    Big at = t;
-    at.negative = false;
-    const Big e = exact::exp_fixed(at);
-    return exact::round_to_real40(t.negative ? exact::div(exact::one(), e) : e);
+    return model_exp_of(exact::mul(exact::from_real40(n), exact::ln_fixed(exact::one() + exact::from_real40(r))));
 }
 
 TEST(PreciseFunctions, RateFactorPowersAreFormedFromTheRate) {

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 
+#include "support/headless.h"
 #include "support/scratch.h"
 
 namespace fincalc::test {
@@ -105,6 +107,40 @@ bool TmuxSession::wait_for(const std::string& text) {
     return wait_until([&] { return capture().find(text) != std::string::npos; });
 }
 
+void TmuxSession::enter_line(const std::string& line) {
+    type(line);
+    send_keys("Enter");
+}
+
+::testing::AssertionResult TmuxSession::shows(const std::string& text) {
+    if (wait_for(text)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no \"" << text << "\" in the pane:\n" << capture();
+}
+
+::testing::AssertionResult TmuxSession::start_fincalc(const std::string& args, const std::string& before) {
+    enter_line((before.empty() ? "" : before + " ") + binary() + args + "; echo EXIT=$?");
+    return shows("Press A-S to make a selection.");
+}
+
+::testing::AssertionResult TmuxSession::quit_fincalc() {
+    send_keys("Escape");
+    if (::testing::AssertionResult menu = shows("Press A-S to make a selection."); !menu) return menu;
+    send_keys("Escape");
+    return shows("EXIT=0");
+}
+
+std::string TmuxSession::shell_tty_modes(const std::string& tag) {
+    // The tag is typed as two quoted halves, so that only the command's output
+    // shows it whole and the wait cannot end on the command line itself.
+    enter_line("stty -a | tr ' ;' '\\n\\n' | grep -E '^-?(echo|icanon)$' | tr '\\n' ' '; echo " + tag.substr(0, 1) +
+               "''" + tag.substr(1));
+    EXPECT_TRUE(shows(tag + "\n"));
+    const std::string pane = capture();
+    const auto end = pane.rfind(tag + "\n");
+    const auto start = pane.rfind('\n', end - 2);
+    return pane.substr(start + 1, end - start - 1);
+}
+
 int TmuxSession::shell_pid() { return std::atoi(format("#{pane_pid}").c_str()); }
 
 std::string TmuxSession::format(const std::string& f) {
@@ -128,6 +164,17 @@ void TmuxSession::send_bytes(const std::string& bytes) {
         args += kHex[b & 15];
     }
     run(args);
+}
+
+void TmuxScratchTest::SetUp() {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    scratch_ = temp_path("terminal-work");
+    std::filesystem::create_directory(scratch_);
+    ::chmod(scratch_.c_str(), 0700);
+}
+
+void TmuxScratchTest::TearDown() {
+    if (!scratch_.empty()) std::filesystem::remove_all(scratch_);
 }
 
 }  // namespace fincalc::test

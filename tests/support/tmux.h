@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include <gtest/gtest.h>
+
 namespace fincalc::test {
 
 class TmuxSession {
@@ -27,6 +29,20 @@ public:
     bool wait_for(const std::string& text);
     // Waits (up to about 10 s) until done() holds; returns whether it did.
     static bool wait_until(const std::function<bool()>& done);
+    // Types a line and Enter, as at the shell's prompt or into a field.
+    void enter_line(const std::string& line);
+    // wait_for as an assertion: on failure, the pane as it is.
+    ::testing::AssertionResult shows(const std::string& text);
+    // Starts this build's fincalc in the pane, after the shell words of
+    // before (assignments, "clear;"), with args (each after a blank) and
+    // "; echo EXIT=$?" so that the pane shows how it ended; waits for the menu.
+    ::testing::AssertionResult start_fincalc(const std::string& args = "", const std::string& before = "");
+    // From a screen of the menu: ESC back to the menu, ESC out of fincalc,
+    // and the shell's "EXIT=0".
+    ::testing::AssertionResult quit_fincalc();
+    // What stty says of echo and canonical mode in the pane's shell ("icanon
+    // echo " in line mode), read back after the output's tag.
+    std::string shell_tty_modes(const std::string& tag);
     // The process id of the shell in the pane.
     int shell_pid();
     // A tmux format of the pane ("#{cursor_flag}", "#{pane_tty}", ...).
@@ -51,6 +67,19 @@ private:
     std::string socket_;
     int pane_session_ = 0;
     std::string state_home_;
+};
+
+// A terminal test with a private directory (mode 0700) of its own for
+// fincalc's lock and saved work, removed after the test; skipped where tmux
+// is not installed.
+class TmuxScratchTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The shell assignments that keep fincalc's lock and saved work there.
+    std::string scratch_environment() const { return "XDG_RUNTIME_DIR=" + scratch_ + " XDG_STATE_HOME=" + scratch_; }
+
+    std::string scratch_;
 };
 
 }  // namespace fincalc::test

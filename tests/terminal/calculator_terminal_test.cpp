@@ -13,40 +13,31 @@ protected:
     void SetUp() override {
         if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
     }
-    // Starts fincalc in the session and waits for the menu.
-    static void start(TmuxSession& t) {
-        t.type(TmuxSession::binary() + "; echo EXIT=$?");
-        t.send_keys("Enter");
-        ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
-    }
 };
 
 TEST_F(CalculatorTerminal, OneThirdAndBackToTheMenu) {
     TmuxSession t;
-    start(t);
+    ASSERT_TRUE(t.start_fincalc());
     t.type("A");
-    ASSERT_TRUE(t.wait_for("Press ESC to return to previous menu.")) << t.capture();
+    ASSERT_TRUE(t.shows("Press ESC to return to previous menu."));
     t.type("1/3=");
-    ASSERT_TRUE(t.wait_for("0.3333  │")) << t.capture();
+    ASSERT_TRUE(t.shows("0.3333  │"));
     EXPECT_NE(t.capture().find("│=               0.3333│"), std::string::npos) << t.capture();
-    t.send_keys("Escape");
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
-    t.send_keys("Escape");
-    EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+    EXPECT_TRUE(t.quit_fincalc());
 }
 
 TEST_F(CalculatorTerminal, FunctionKeysReachTheMemories) {
     TmuxSession t;
-    start(t);
+    ASSERT_TRUE(t.start_fincalc());
     t.type("G");
-    ASSERT_TRUE(t.wait_for("M=asgn")) << t.capture();
+    ASSERT_TRUE(t.shows("M=asgn"));
     // F1, F3, ... F9 save 1 to 5 into the five memories.
     const char* save[] = {"F1", "F3", "F5", "F7", "F9"};
     for (int i = 0; i < 5; ++i) {
         t.type(std::to_string(i + 1));
         t.send_keys(save[i]);
     }
-    ASSERT_TRUE(t.wait_for("│ F9                    5. F10│")) << t.capture();
+    ASSERT_TRUE(t.shows("│ F9                    5. F10│"));
     const std::string memories = t.capture();
     EXPECT_NE(memories.find("│ F1                    1. F2 │"), std::string::npos) << memories;
     EXPECT_NE(memories.find("│ F5                    3. F6 │"), std::string::npos) << memories;
@@ -61,12 +52,9 @@ TEST_F(CalculatorTerminal, FunctionKeysReachTheMemories) {
     t.send_keys("C-c");
     t.type("7");
     t.send_keys("S-F1");
-    ASSERT_TRUE(t.wait_for("│X               1.    │")) << t.capture();
+    ASSERT_TRUE(t.shows("│X               1.    │"));
     EXPECT_NE(t.capture().find("│ F1                    7. F2 │"), std::string::npos) << t.capture();
-    t.send_keys("Escape");
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
-    t.send_keys("Escape");
-    EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+    EXPECT_TRUE(t.quit_fincalc());
 }
 
 }  // namespace

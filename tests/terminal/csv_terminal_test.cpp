@@ -23,20 +23,14 @@ protected:
 TEST_F(CsvTerminal, TheLeftArrowCopiesTheScheduleWithoutAPort) {
     const std::string csv = temp_path("terminal.csv");
     TmuxSession t;
-    t.type(TmuxSession::binary() + " --no-state --csv " + csv + "; echo EXIT=$?");
-    t.send_keys("Enter");
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+    ASSERT_TRUE(t.start_fincalc(" --no-state --csv " + csv));
     for (const char* line : {"J10000", "12", "12", "1"}) {
-        t.type(line);
-        t.send_keys("Enter");
+        t.enter_line(line);
     }
-    ASSERT_TRUE(t.wait_for("LEFT ARROW")) << t.capture();
+    ASSERT_TRUE(t.shows("LEFT ARROW"));
     t.send_keys("Left");
-    ASSERT_TRUE(t.wait_for("Calculate the number, then press ENTER.")) << t.capture();
-    t.send_keys("Escape");
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
-    t.send_keys("Escape");
-    ASSERT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+    ASSERT_TRUE(t.shows("Calculate the number, then press ENTER."));
+    ASSERT_TRUE(t.quit_fincalc());
     const CsvTables tables = read_csv(read_file(csv));
     ASSERT_EQ(tables.error, "");
     ASSERT_EQ(tables.tables.size(), 1u);
@@ -48,9 +42,8 @@ TEST_F(CsvTerminal, TheLeftArrowCopiesTheScheduleWithoutAPort) {
 TEST_F(CsvTerminal, AFileThatCannotBeUsedIsToldBeforeTheScreen) {
     TmuxSession t;
     const std::string missing = temp_path("no-such-dir") + "/t.csv";
-    t.type(TmuxSession::binary() + " --no-state --csv " + missing + "; echo EXIT=$?");
-    t.send_keys("Enter");
-    ASSERT_TRUE(t.wait_for("EXIT=1")) << t.capture();
+    t.enter_line(TmuxSession::binary() + " --no-state --csv " + missing + "; echo EXIT=$?");
+    ASSERT_TRUE(t.shows("EXIT=1"));
     EXPECT_NE(t.capture_joined().find("fincalc: cannot write the tables: " + missing + ": No such file or directory"),
               std::string::npos)
         << t.capture();

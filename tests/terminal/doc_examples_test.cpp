@@ -153,14 +153,12 @@ void run_example(const Example& e, const std::string& home) {
     std::filesystem::create_symlink(TmuxSession::binary(), home + "/build/fincalc");
     const std::string bin = std::filesystem::path(TmuxSession::binary()).parent_path().string();
     TmuxSession t(80, 60);
-    t.type("cd '" + home + "' && export HOME='" + home + "' PATH='" + bin + "':\"$PATH\"");
-    t.send_keys("Enter");
+    t.enter_line("cd '" + home + "' && export HOME='" + home + "' PATH='" + bin + "':\"$PATH\"");
     std::string seen;
     bool keys_typed = false;
     for (std::size_t n = 0; n < e.commands.size(); ++n) {
         const std::string done = "EXAMPLE-DONE-" + std::to_string(n) + "=";
-        t.type("clear; " + e.commands[n] + "; echo " + done + "$?");
-        t.send_keys("Enter");
+        t.enter_line("clear; " + e.commands[n] + "; echo " + done + "$?");
         // The subcommands solve and table take no terminal either, nor a
         // command that does not run fincalc.
         const bool terminal = e.commands[n].find("fincalc") != std::string::npos &&
@@ -170,7 +168,7 @@ void run_example(const Example& e, const std::string& home) {
                               e.commands[n].find("fincalc solve ") == std::string::npos &&
                               e.commands[n].find("fincalc table ") == std::string::npos;
         if (terminal && !keys_typed) {
-            ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+            ASSERT_TRUE(t.shows("Press A-S to make a selection."));
             type_keys(t, e.keys);
             keys_typed = true;
         }

@@ -20,18 +20,13 @@ protected:
     void SetUp() override {
         if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
     }
-    void start(TmuxSession& t, const std::string& args = "") {
-        t.type(TmuxSession::binary() + args + "; echo EXIT=$?");
-        t.send_keys("Enter");
-        ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
-    }
 };
 
 TEST_F(EdgeFaults, TenThousandKeysPastedAtOnceAreAllTakenInOrder) {
     TmuxSession t;
-    start(t);
+    ASSERT_TRUE(t.start_fincalc());
     t.type("A");
-    ASSERT_TRUE(t.wait_for("clear all")) << t.capture();
+    ASSERT_TRUE(t.shows("clear all"));
     // 1 + 1 + ... (4,999 ones), then + 2, then * 3: a key lost or out of
     // order gives another result than (4,999 + 2) * 3.
     std::string keys;
@@ -39,22 +34,18 @@ TEST_F(EdgeFaults, TenThousandKeysPastedAtOnceAreAllTakenInOrder) {
     keys += "2*3=";
     ASSERT_EQ(keys.size(), 10002u);
     t.type(keys);
-    EXPECT_TRUE(t.wait_for("15,003.  │")) << t.capture();
-    t.send_keys("Escape");
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
-    t.send_keys("Escape");
-    EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+    EXPECT_TRUE(t.shows("15,003.  │"));
+    EXPECT_TRUE(t.quit_fincalc());
 }
 
 // A ten-year loan of 10,000 at 12 %, monthly.
 void enter_loan(TmuxSession& t) {
     t.type("J");
-    ASSERT_TRUE(t.wait_for("Calculate the number, then press ENTER.")) << t.capture();
+    ASSERT_TRUE(t.shows("Calculate the number, then press ENTER."));
     for (const char* value : {"10000", "12", "12", "10"}) {
-        t.type(value);
-        t.send_keys("Enter");
+        t.enter_line(value);
     }
-    ASSERT_TRUE(t.wait_for("RIGHTARROW")) << t.capture();
+    ASSERT_TRUE(t.shows("RIGHTARROW"));
 }
 
 // The terminal made too small for the screen and then large again: the
@@ -62,29 +53,26 @@ void enter_loan(TmuxSession& t) {
 // was, in a worksheet and in the middle of a schedule table.
 TEST_F(EdgeFaults, AScreenResizedTo40x10AndBackComesBackWhole) {
     TmuxSession t;
-    start(t);
+    ASSERT_TRUE(t.start_fincalc());
     enter_loan(t);
     for (const char* where : {"worksheet", "schedule"}) {
         SCOPED_TRACE(where);
         if (std::string(where) == "schedule") {
             t.send_keys("Right");
-            ASSERT_TRUE(t.wait_for("PGDN")) << t.capture();
+            ASSERT_TRUE(t.shows("PGDN"));
             t.send_keys("PageDown");
-            ASSERT_TRUE(t.wait_for("    21.")) << t.capture();
+            ASSERT_TRUE(t.shows("    21."));
         }
         const std::string before = t.capture_with_attributes();
         t.resize(40, 10);
-        ASSERT_TRUE(t.wait_for("this terminal is")) << t.capture();
+        ASSERT_TRUE(t.shows("this terminal is"));
         t.type("5");  // dropped while the screen cannot be seen
         t.resize(80, 25);
         ASSERT_TRUE(TmuxSession::wait_until([&] { return t.capture_with_attributes() == before; }))
             << "before:\n" << before << "\nafter:\n" << t.capture_with_attributes();
     }
     t.send_keys("Escape");
-    t.send_keys("Escape");
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
-    t.send_keys("Escape");
-    EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+    EXPECT_TRUE(t.quit_fincalc());
 }
 
 // The terminal closed under fincalc (its pane killed: SIGHUP, and a tty that
@@ -96,9 +84,8 @@ TEST_F(EdgeFaults, ATerminalClosedUnderTheProgramEndsItWithTheWorkSaved) {
     int pid = 0;
     {
         TmuxSession t;
-        t.type("echo $$ > " + pid_file + "; exec " + TmuxSession::binary() + " --state " + state);
-        t.send_keys("Enter");
-        ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+        t.enter_line("echo $$ > " + pid_file + "; exec " + TmuxSession::binary() + " --state " + state);
+        ASSERT_TRUE(t.shows("Press A-S to make a selection."));
         pid = std::atoi(read_file(pid_file).c_str());
         ASSERT_GT(pid, 0);
         enter_loan(t);
@@ -118,15 +105,15 @@ TEST_F(EdgeFaults, APortPathThatBecomesUnusableTurnsThePortOff) {
     namespace fs = std::filesystem;
     const std::string tape = temp_path("tape.prn");
     TmuxSession t;
-    start(t, " --lpt1 " + tape);
+    ASSERT_TRUE(t.start_fincalc(" --lpt1 " + tape));
     t.type("AP");
-    ASSERT_TRUE(t.wait_for("Printer is LPT1")) << t.capture();
+    ASSERT_TRUE(t.shows("Printer is LPT1"));
     t.type("1+1=");
     ASSERT_TRUE(TmuxSession::wait_until([&] { return read_file(tape).find("2.") != std::string::npos; }));
     fs::remove(tape);
     fs::create_directory(tape);
     t.type("2+2=");
-    ASSERT_TRUE(t.wait_for("Printer is Off")) << t.capture();
+    ASSERT_TRUE(t.shows("Printer is Off"));
     EXPECT_TRUE(fs::is_empty(tape)) << "nothing goes into the directory";
     fs::remove(tape);
     t.type("P3+3=");
@@ -136,10 +123,7 @@ TEST_F(EdgeFaults, APortPathThatBecomesUnusableTurnsThePortOff) {
     ASSERT_EQ(::stat(tape.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(read_file(tape).find("4."), std::string::npos);
-    t.send_keys("Escape");
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
-    t.send_keys("Escape");
-    EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+    EXPECT_TRUE(t.quit_fincalc());
 }
 
 }  // namespace

@@ -88,10 +88,9 @@ TEST(ExitStatus, EveryWayOut) {
         // Under a bash -c of its own: the interactive shell would not go on to
         // the echo after a child that SIGINT ended.
         const std::string redirect = c.message.empty() ? "" : " 2>" + errors;
-        t.type("clear; bash -c '" + TmuxSession::binary() + " " + c.arguments + redirect + "; echo " + tag + "$?'");
-        t.send_keys("Enter");
+        t.enter_line("clear; bash -c '" + TmuxSession::binary() + " " + c.arguments + redirect + "; echo " + tag + "$?'");
         if (c.end != End::by_itself) {
-            ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+            ASSERT_TRUE(t.shows("Press A-S to make a selection."));
             const char* signal = c.end == End::sigterm ? "TERM" : c.end == End::sighup ? "HUP" : "INT";
             if (!c.before_end.empty()) {
                 ASSERT_EQ(std::system(c.before_end.c_str()), 0);
@@ -104,8 +103,8 @@ TEST(ExitStatus, EveryWayOut) {
                 ASSERT_EQ(std::system(kill.c_str()), 0);
             }
         }
-        ASSERT_TRUE(t.wait_for(tag)) << t.capture();
-        EXPECT_TRUE(t.wait_for(tag + std::to_string(c.status) + "\n")) << t.capture();
+        ASSERT_TRUE(t.shows(tag));
+        EXPECT_TRUE(t.shows(tag + std::to_string(c.status) + "\n"));
         if (!c.message.empty()) {
             EXPECT_NE(read_file(errors).find(c.message), std::string::npos) << read_file(errors);
         }

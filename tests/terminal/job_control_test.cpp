@@ -23,63 +23,38 @@ std::string pane_of(const std::string& keys) {
     return dump.back() == '\n' ? dump : dump + "\n";
 }
 
-class JobControl : public ::testing::Test {
+class JobControl : public TmuxScratchTest {
 protected:
-    void SetUp() override {
-        if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-        scratch_ = temp_path("job-control");
-        std::filesystem::create_directory(scratch_);
-        ::chmod(scratch_.c_str(), 0700);
-    }
-    void TearDown() override {
-        if (!scratch_.empty()) std::filesystem::remove_all(scratch_);
-    }
-    // The environment that keeps fincalc's lock and saved work in the scratch directory.
-    std::string environment() const { return "XDG_RUNTIME_DIR=" + scratch_ + " XDG_STATE_HOME=" + scratch_; }
     // Starts fincalc in the pane (as a job of the pane's shell, followed by
     // the shell words after) and types keys that leave a loan worksheet with
     // a number on its calculator.
     void start_with_work(TmuxSession& t, const std::string& after = "") {
-        t.type(environment() + " " + TmuxSession::binary() + after);
-        t.send_keys("Enter");
-        ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
-        t.type("J100000");
-        t.send_keys("Enter");
+        t.enter_line(scratch_environment() + " " + TmuxSession::binary() + after);
+        ASSERT_TRUE(t.shows("Press A-S to make a selection."));
+        t.enter_line("J100000");
         t.type("10");
         ASSERT_TRUE(TmuxSession::wait_until([&] { return t.capture() == pane_of("J100000{ENTER}10"); }))
             << t.capture();
     }
-    // What stty says of echo and canonical mode in the pane's shell.
-    static std::string shell_modes(TmuxSession& t, const std::string& tag) {
-        t.type("stty -a | tr ' ;' '\\n\\n' | grep -E '^-?(echo|icanon)$' | tr '\\n' ' '; echo " + tag.substr(0, 1) +
-               "''" + tag.substr(1));
-        t.send_keys("Enter");
-        EXPECT_TRUE(t.wait_for(tag + "\n")) << t.capture();
-        const std::string pane = t.capture();
-        const auto end = pane.rfind(tag + "\n");
-        const auto start = pane.rfind('\n', end - 2);
-        return pane.substr(start + 1, end - start - 1);
+    // One digit, no Enter, reaches the worksheet's calculator (in line mode
+    // it would wait, echoed); then fincalc is left.
+    static void reads_keys_raw(TmuxSession& t) {
+        t.type("5");
+        EXPECT_TRUE(TmuxSession::wait_until([&] { return t.capture() == pane_of("J100000{ENTER}105"); }))
+            << t.capture();
+        EXPECT_TRUE(t.quit_fincalc());
     }
     // Brings the job back with fg and checks that the screen is as it was,
     // attributes and cursor included, and that keys are read raw again.
     static void bring_back(TmuxSession& t, const std::string& before, const std::string& cursor) {
-        t.type("fg; echo EXIT=$?");
-        t.send_keys("Enter");
+        t.enter_line("fg; echo EXIT=$?");
         EXPECT_TRUE(TmuxSession::wait_until([&] { return t.capture_with_attributes() == before; }))
             << t.capture() << "instead of\n" << before;
         EXPECT_EQ(t.format("#{cursor_flag} #{cursor_y} #{cursor_x}"), cursor);
-        // One digit, no Enter: in line mode it would wait, echoed.
-        t.type("5");
-        EXPECT_TRUE(TmuxSession::wait_until([&] { return t.capture() == pane_of("J100000{ENTER}105"); }))
-            << t.capture();
-        t.send_keys("Escape");
-        ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
-        t.send_keys("Escape");
-        EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture();
-        EXPECT_EQ(shell_modes(t, "AFTER"), "icanon echo ");
+        reads_keys_raw(t);
+        EXPECT_EQ(t.shell_tty_modes("AFTER"), "icanon echo ");
     }
 
-    std::string scratch_;
 };
 
 TEST_F(JobControl, CtrlZGivesTheShellTheTerminalAndFgBringsTheScreenBack) {
@@ -88,13 +63,12 @@ TEST_F(JobControl, CtrlZGivesTheShellTheTerminalAndFgBringsTheScreenBack) {
     const std::string before = t.capture_with_attributes();
     const std::string cursor = t.format("#{cursor_flag} #{cursor_y} #{cursor_x}");
     t.send_keys("C-z");
-    ASSERT_TRUE(t.wait_for("Stopped")) << t.capture();
+    ASSERT_TRUE(t.shows("Stopped"));
     EXPECT_EQ(t.capture().find("Loan Amount"), std::string::npos) << "the shell's screen is back\n" << t.capture();
-    EXPECT_EQ(shell_modes(t, "STOPPED"), "icanon echo ");
+    EXPECT_EQ(t.shell_tty_modes("STOPPED"), "icanon echo ");
     // A second fincalc while the first is stopped is refused, and says why.
-    t.type(environment() + " " + TmuxSession::binary() + "; echo SECOND=$?");
-    t.send_keys("Enter");
-    ASSERT_TRUE(t.wait_for("SECOND=1")) << t.capture();
+    t.enter_line(scratch_environment() + " " + TmuxSession::binary() + "; echo SECOND=$?");
+    ASSERT_TRUE(t.shows("SECOND=1"));
     EXPECT_NE(t.capture_joined().find("fincalc: another fincalc is already running on this terminal (a stopped one "
                                       "comes back with fg)\nSECOND=1"),
               std::string::npos)
@@ -111,8 +85,8 @@ TEST_F(JobControl, AfterSigstopFgPutsBackTheModesAndTheScreen) {
     ASSERT_EQ(std::system(stop.c_str()), 0);
     // The shell takes the terminal back in its own modes and says so over
     // fincalc's screen, which nothing could take away.
-    ASSERT_TRUE(t.wait_for("Stopped")) << t.capture();
-    EXPECT_EQ(shell_modes(t, "STOPPED"), "icanon echo ");
+    ASSERT_TRUE(t.shows("Stopped"));
+    EXPECT_EQ(t.shell_tty_modes("STOPPED"), "icanon echo ");
     bring_back(t, before, cursor);
 }
 
@@ -125,7 +99,7 @@ TEST_F(JobControl, ASecondCopyOnTheTerminalLeavesTheFirstOnesScreenAlone) {
     // standard error goes elsewhere, to be read here.
     const std::string tty = t.format("#{pane_tty}");
     const std::string err = scratch_ + "/second.err";
-    const std::string second = "env " + environment() + " TERM=tmux-256color " + TmuxSession::binary() + " <" + tty +
+    const std::string second = "env " + scratch_environment() + " TERM=tmux-256color " + TmuxSession::binary() + " <" + tty +
                                " >" + tty + " 2>" + err;
     const int status = std::system(second.c_str());
     ASSERT_TRUE(WIFEXITED(status));
@@ -137,13 +111,7 @@ TEST_F(JobControl, ASecondCopyOnTheTerminalLeavesTheFirstOnesScreenAlone) {
     EXPECT_TRUE(t.capture_with_attributes() == before) << "the pane shows\n" << t.capture();
     EXPECT_EQ(t.format("#{cursor_flag} #{cursor_y} #{cursor_x}"), cursor);
     // The first copy goes on reading its keys.
-    t.type("5");
-    EXPECT_TRUE(TmuxSession::wait_until([&] { return t.capture() == pane_of("J100000{ENTER}105"); }))
-        << t.capture();
-    t.send_keys("Escape");
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
-    t.send_keys("Escape");
-    EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+    reads_keys_raw(t);
 }
 
 }  // namespace

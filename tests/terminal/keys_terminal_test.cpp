@@ -76,9 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Terms, KeysTerminal,
 TEST_P(KeysTerminal, EachKeyGivesItsWordAndUnknownSequencesNothing) {
     const std::string log = temp_path(std::string("keys-") + GetParam() + ".rec");
     TmuxSession t;
-    t.type(std::string("TERM=") + GetParam() + " " + TmuxSession::binary() + " --record " + log + "; echo EXIT=$?");
-    t.send_keys("Enter");
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+    ASSERT_TRUE(t.start_fincalc(" --record " + log, std::string("TERM=") + GetParam()));
 
     std::size_t seen = 0;  // keys of the recording already matched
     for (const KeyCase& c : kCases) {
@@ -99,7 +97,7 @@ TEST_P(KeysTerminal, EachKeyGivesItsWordAndUnknownSequencesNothing) {
 
     // ESC typed right after an arrow is still ESC, and it ends fincalc.
     t.send_keys("Up Escape");
-    ASSERT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+    ASSERT_TRUE(t.shows("EXIT=0"));
     const std::vector<std::uint16_t> keys = recorded(log);
     EXPECT_EQ(std::vector<std::uint16_t>(keys.begin() + static_cast<std::ptrdiff_t>(seen), keys.end()),
               (std::vector<std::uint16_t>{0x4800, 0x011B}));

@@ -42,11 +42,9 @@ TEST(NoColour, TheScreenHasNoColourButKeepsItsEmphasis) {
     for (const Case& c : {Case{"NO_COLOR=1", false}, Case{"NO_COLOR=", true}, Case{"", true}}) {
         SCOPED_TRACE(c.environment);
         TmuxSession t;
-        t.type(std::string(c.environment) + " " + TmuxSession::binary() + "; echo EXIT=$?");
-        t.send_keys("Enter");
-        ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+        ASSERT_TRUE(t.start_fincalc("", c.environment));
         t.type("J");
-        ASSERT_TRUE(t.wait_for("Calculate the number, then press ENTER.")) << t.capture();
+        ASSERT_TRUE(t.shows("Calculate the number, then press ENTER."));
         const Emphasis e = emphasis_in(t.capture_with_attributes());
         if (c.colours) {
             EXPECT_GT(e.colours, 0);
@@ -56,10 +54,7 @@ TEST(NoColour, TheScreenHasNoColourButKeepsItsEmphasis) {
             EXPECT_GT(e.bold, 0);
             EXPECT_GT(e.reverse, 0);
         }
-        t.send_keys("Escape");
-        ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
-        t.send_keys("Escape");
-        ASSERT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+        ASSERT_TRUE(t.quit_fincalc());
     }
 }
 

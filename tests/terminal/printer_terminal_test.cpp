@@ -12,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "support/fifo.h"
 #include "support/headless.h"
 #include "support/tmux.h"
 
@@ -28,40 +29,26 @@ protected:
 TEST_F(PrinterTerminal, APortThatMakesTheJobWaitShowsTheCancelLine) {
     // A FIFO whose reader never reads, with room for one page of bytes: the
     // ten-year loan's table (about 8 KB) fills it and its next byte waits.
-    const std::string fifo = temp_path("stalled.fifo");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
-    if (::fcntl(reader, F_SETPIPE_SZ, 4096) < 0) {
-        ::close(reader);
-        GTEST_SKIP() << "the FIFO's size cannot be set";
-    }
+    FifoReader fifo;
+    ASSERT_TRUE(fifo.open("stalled.fifo"));
+    if (!fifo.one_page()) GTEST_SKIP() << "the FIFO's size cannot be set";
 
     TmuxSession t;
-    t.type(TmuxSession::binary() + " --lpt1 " + fifo + "; echo EXIT=$?");
-    t.send_keys("Enter");
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
-    t.type("J10000");
-    t.send_keys("Enter");
-    t.type("12");
-    t.send_keys("Enter");
-    t.type("12");
-    t.send_keys("Enter");
-    t.type("10");
-    t.send_keys("Enter");
-    ASSERT_TRUE(t.wait_for("RIGHTARROW")) << t.capture();
+    ASSERT_TRUE(t.start_fincalc(" --lpt1 " + fifo.path()));
+    t.enter_line("J10000");
+    t.enter_line("12");
+    t.enter_line("12");
+    t.enter_line("10");
+    ASSERT_TRUE(t.shows("RIGHTARROW"));
     t.send_keys("Left");
     // While the byte waits, the job's own line is on the screen ...
-    EXPECT_TRUE(t.wait_for("Press ESC to cancel printing...")) << t.capture();
+    EXPECT_TRUE(t.shows("Press ESC to cancel printing..."));
     // ... and when the port's time-out ends the job, the busy message.
-    ASSERT_TRUE(t.wait_for("Printer is busy. Press any key to continue.")) << t.capture();
+    ASSERT_TRUE(t.shows("Printer is busy. Press any key to continue."));
     t.type("x");
-    ASSERT_TRUE(t.wait_for("Calculate the number, then press ENTER.")) << t.capture();
-    t.send_keys("Escape");
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
-    t.send_keys("Escape");
-    EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture();
-    ::close(reader);
+    ASSERT_TRUE(t.shows("Calculate the number, then press ENTER."));
+    EXPECT_TRUE(t.quit_fincalc());
+    fifo.close();
 }
 
 // The keyboard is looked at a bounded number of times a second while a job
@@ -69,25 +56,21 @@ TEST_F(PrinterTerminal, APortThatMakesTheJobWaitShowsTheCancelLine) {
 // read slowly is cut short, and what the FIFO got ends as a cancelled job
 // ends, with its line and its page.
 TEST_F(PrinterTerminal, EscStopsALongJobOnASlowPort) {
-    const std::string fifo = temp_path("slow.fifo");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
+    FifoReader fifo;
+    ASSERT_TRUE(fifo.open("slow.fifo"));
     std::atomic<bool> stop{false};
     std::string received;
     std::thread read_slowly([&] {
         char buf[4096];
         while (!stop) {
-            const ssize_t n = ::read(reader, buf, sizeof buf);
+            const ssize_t n = ::read(fifo.fd(), buf, sizeof buf);
             if (n > 0) received.append(buf, static_cast<std::size_t>(n));
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        for (ssize_t n; (n = ::read(reader, buf, sizeof buf)) > 0;) received.append(buf, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = ::read(fifo.fd(), buf, sizeof buf)) > 0;) received.append(buf, static_cast<std::size_t>(n));
     });
     TmuxSession t;
-    t.type(TmuxSession::binary() + " --lpt1 " + fifo + "; echo EXIT=$?");
-    t.send_keys("Enter");
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+    ASSERT_TRUE(t.start_fincalc(" --lpt1 " + fifo.path()));
     // A loan that runs for 10^15 years: its table is cut at 65,535 rows.
     t.type("J1000");
     for (const char* line : {"12", "12", "1000000000000000", "10"}) {
@@ -95,20 +78,17 @@ TEST_F(PrinterTerminal, EscStopsALongJobOnASlowPort) {
         t.type(line);
     }
     t.send_keys("Enter");
-    ASSERT_TRUE(t.wait_for("Enter the line to recompute")) << t.capture();
+    ASSERT_TRUE(t.shows("Enter the line to recompute"));
     t.type("F");
     t.send_keys("Left");
-    ASSERT_TRUE(t.wait_for("Press ESC to cancel printing...")) << t.capture();
+    ASSERT_TRUE(t.shows("Press ESC to cancel printing..."));
     t.send_keys("Escape");
-    ASSERT_TRUE(t.wait_for("Calculate the number, then press ENTER.")) << t.capture();
+    ASSERT_TRUE(t.shows("Calculate the number, then press ENTER."));
     EXPECT_EQ(t.capture().find("Printer is busy"), std::string::npos) << t.capture();
-    t.send_keys("Escape");
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
-    t.send_keys("Escape");
-    EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+    EXPECT_TRUE(t.quit_fincalc());
     stop = true;
     read_slowly.join();
-    ::close(reader);
+    fifo.close();
     EXPECT_LT(received.size(), 1000000u);
     ASSERT_GE(received.size(), 3u);
     EXPECT_EQ(received.substr(received.size() - 3), "\r\n\f");
@@ -120,15 +100,10 @@ TEST_F(PrinterTerminal, APortFileGetsTextAndPortRawThePrintersBytes) {
     for (const bool raw : {false, true}) {
         const std::string paper = temp_path(raw ? "raw.prn" : "text.txt");
         TmuxSession t;
-        t.type(TmuxSession::binary() + " --lpt1 " + paper + (raw ? " --port-raw" : "") + "; echo EXIT=$?");
-        t.send_keys("Enter");
-        ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+        ASSERT_TRUE(t.start_fincalc(" --lpt1 " + paper + (raw ? " --port-raw" : "")));
         t.type("AP5+3=");
-        ASSERT_TRUE(t.wait_for("Printer is LPT1")) << t.capture();
-        t.send_keys("Escape");
-        ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
-        t.send_keys("Escape");
-        ASSERT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+        ASSERT_TRUE(t.shows("Printer is LPT1"));
+        ASSERT_TRUE(t.quit_fincalc());
         const HeadlessRun headless =
             run_headless("AP5+3={ESC}{ESC}", {"--lpt1", paper + ".headless", raw ? "--port-raw" : "--port-text"});
         ASSERT_EQ(headless.status, 0) << headless.err;
@@ -142,9 +117,8 @@ TEST_F(PrinterTerminal, APortFileGetsTextAndPortRawThePrintersBytes) {
 TEST_F(PrinterTerminal, APortPathInAMissingDirectoryStopsBeforeTheScreen) {
     const std::string missing = temp_path("no_dir") + "/lpt1.prn";
     TmuxSession t;
-    t.type(TmuxSession::binary() + " --lpt1 " + missing + "; echo EXIT=$?");
-    t.send_keys("Enter");
-    ASSERT_TRUE(t.wait_for("EXIT=1")) << t.capture();
+    t.enter_line(TmuxSession::binary() + " --lpt1 " + missing + "; echo EXIT=$?");
+    ASSERT_TRUE(t.shows("EXIT=1"));
     const std::string pane = t.capture_joined();
     EXPECT_NE(pane.find("fincalc: LPT1 cannot be used: cannot open " + missing + ": No such file or directory"),
               std::string::npos)
@@ -155,11 +129,9 @@ TEST_F(PrinterTerminal, APortPathInAMissingDirectoryStopsBeforeTheScreen) {
 TEST_F(PrinterTerminal, APortFileRemovedDuringARunIsMadeAgainByTheNextTapeLine) {
     const std::string paper = temp_path("tape.prn");
     TmuxSession t;
-    t.type(TmuxSession::binary() + " --lpt1 " + paper + "; echo EXIT=$?");
-    t.send_keys("Enter");
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+    ASSERT_TRUE(t.start_fincalc(" --lpt1 " + paper));
     t.type("AP");
-    ASSERT_TRUE(t.wait_for("Printer is LPT1")) << t.capture();
+    ASSERT_TRUE(t.shows("Printer is LPT1"));
     t.type("5+");
     ASSERT_TRUE(TmuxSession::wait_until([&] { return read_file(paper).find("5.") != std::string::npos; }))
         << read_file(paper);
@@ -174,10 +146,7 @@ TEST_F(PrinterTerminal, APortFileRemovedDuringARunIsMadeAgainByTheNextTapeLine) 
     struct stat st {};
     ASSERT_EQ(::stat(paper.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    t.send_keys("Escape");
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
-    t.send_keys("Escape");
-    EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+    EXPECT_TRUE(t.quit_fincalc());
 }
 
 }  // namespace

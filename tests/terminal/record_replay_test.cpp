@@ -40,16 +40,13 @@ protected:
     // the payment shows.
     static void start_with_loan(TmuxSession& t, const std::string& arguments, std::initializer_list<const char*> lines,
                                 const std::string& payment) {
-        t.type("clear; " + TmuxSession::binary() + " " + arguments + "; echo EXIT=$?");
-        t.send_keys("Enter");
-        ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+        ASSERT_TRUE(t.start_fincalc(" " + arguments, "clear;"));
         t.type("J");
-        ASSERT_TRUE(t.wait_for("Calculate the number, then press ENTER.")) << t.capture();
+        ASSERT_TRUE(t.shows("Calculate the number, then press ENTER."));
         for (const char* line : lines) {
-            t.type(line);
-            t.send_keys("Enter");
+            t.enter_line(line);
         }
-        ASSERT_TRUE(t.wait_for(payment)) << t.capture();
+        ASSERT_TRUE(t.shows(payment));
     }
 };
 
@@ -59,15 +56,15 @@ TEST_F(RecordReplay, ARecordedRunPlayedHeadlessEndsOnTheSameScreen) {
     // A loan, a page of its schedule, and the scientific calculator.
     ASSERT_NO_FATAL_FAILURE(start_with_loan(t, "--record " + recording, {"100000", "7.5", "12", "30"}, "699.21"));
     t.send_keys("Right");
-    ASSERT_TRUE(t.wait_for("BOTTOM")) << t.capture();
+    ASSERT_TRUE(t.shows("BOTTOM"));
     t.send_keys("PgDn");
-    ASSERT_TRUE(t.wait_for("    40.  ")) << t.capture();
+    ASSERT_TRUE(t.shows("    40.  "));
     t.send_keys("Escape");
-    ASSERT_TRUE(t.wait_for("Calculate the number, then press ENTER.")) << t.capture();
+    ASSERT_TRUE(t.shows("Calculate the number, then press ENTER."));
     t.send_keys("Escape");
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+    ASSERT_TRUE(t.shows("Press A-S to make a selection."));
     t.type("G2S");
-    ASSERT_TRUE(t.wait_for("1.4142")) << t.capture();
+    ASSERT_TRUE(t.shows("1.4142"));
     const std::string shown = t.capture();
 
     // Every key is on the file already, while fincalc still runs.
@@ -77,18 +74,14 @@ TEST_F(RecordReplay, ARecordedRunPlayedHeadlessEndsOnTheSameScreen) {
     ASSERT_EQ(replayed.status, 0) << replayed.err;
     EXPECT_EQ(rows(last_dump(replayed.out)), rows(shown)) << replayed.out << "\n---\n" << shown;
 
-    t.send_keys("Escape");
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
-    t.send_keys("Escape");
-    ASSERT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+    ASSERT_TRUE(t.quit_fincalc());
     EXPECT_EQ(read_file(recording), keys + "{ESC}\n{ESC}\n");
 
     // --replay shows the same screen in the terminal and then takes keys.
-    t.type("clear; " + TmuxSession::binary() + " --replay " + recording + "; echo EXIT=$?");
-    t.send_keys("Enter");
+    t.enter_line("clear; " + TmuxSession::binary() + " --replay " + recording + "; echo EXIT=$?");
     // The recording ends with ESC on the menu, so the replay ends the run:
     // played without its last two keys it stops in the scientific calculator.
-    ASSERT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+    ASSERT_TRUE(t.shows("EXIT=0"));
     const std::string partial = temp_path("partial.txt");
     {
         std::FILE* f = std::fopen(partial.c_str(), "w");
@@ -96,15 +89,14 @@ TEST_F(RecordReplay, ARecordedRunPlayedHeadlessEndsOnTheSameScreen) {
         std::fputs(keys.c_str(), f);
         std::fclose(f);
     }
-    t.type("clear; " + TmuxSession::binary() + " --replay " + partial + "; echo EXIT=$?");
-    t.send_keys("Enter");
-    ASSERT_TRUE(t.wait_for("1.4142")) << t.capture();
+    t.enter_line("clear; " + TmuxSession::binary() + " --replay " + partial + "; echo EXIT=$?");
+    ASSERT_TRUE(t.shows("1.4142"));
     EXPECT_EQ(rows(t.capture()), rows(shown));
     t.type("+1=");
-    ASSERT_TRUE(t.wait_for("2.4142")) << t.capture();
+    ASSERT_TRUE(t.shows("2.4142"));
     t.send_keys("Escape");
     t.send_keys("Escape");
-    EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+    EXPECT_TRUE(t.shows("EXIT=0"));
 }
 
 TEST_F(RecordReplay, AKeyPressedAfterAPrintJobIsReplayedAfterItToo) {
@@ -116,11 +108,11 @@ TEST_F(RecordReplay, AKeyPressedAfterAPrintJobIsReplayedAfterItToo) {
     // The table is printed whole, and only then ESC leaves the worksheet.
     t.send_keys("Left");
     ASSERT_TRUE(TmuxSession::wait_until([&] { return read_file(paper).size() > 8000; })) << read_file(paper).size();
-    ASSERT_TRUE(t.wait_for("Calculate the number, then press ENTER.")) << t.capture();
+    ASSERT_TRUE(t.shows("Calculate the number, then press ENTER."));
     t.send_keys("Escape");
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+    ASSERT_TRUE(t.shows("Press A-S to make a selection."));
     t.type("A");
-    ASSERT_TRUE(t.wait_for("Press ESC to return to previous menu.")) << t.capture();
+    ASSERT_TRUE(t.shows("Press ESC to return to previous menu."));
     const std::string shown = t.capture();
     const std::string keys = read_file(recording);
     EXPECT_NE(keys.find("{LEFT}{WAIT}{ESC}"), std::string::npos) << keys;
@@ -130,7 +122,7 @@ TEST_F(RecordReplay, AKeyPressedAfterAPrintJobIsReplayedAfterItToo) {
     EXPECT_EQ(read_file(replayed_paper), read_file(paper));
     t.send_keys("Escape");
     t.send_keys("Escape");
-    EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+    EXPECT_TRUE(t.shows("EXIT=0"));
 }
 
 TEST_F(RecordReplay, AReplayThatGoesOnAfterTheEndSaysSo) {
@@ -143,9 +135,8 @@ TEST_F(RecordReplay, AReplayThatGoesOnAfterTheEndSaysSo) {
         std::fclose(f);
     }
     TmuxSession t;
-    t.type("clear; " + TmuxSession::binary() + " --replay " + script + "; echo EXIT=$?");
-    t.send_keys("Enter");
-    ASSERT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+    t.enter_line("clear; " + TmuxSession::binary() + " --replay " + script + "; echo EXIT=$?");
+    ASSERT_TRUE(t.shows("EXIT=0"));
     EXPECT_NE(t.capture().find("fincalc: the program ended before its key script: 5 keys were not played"),
               std::string::npos)
         << t.capture();

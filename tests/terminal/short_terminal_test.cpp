@@ -61,24 +61,10 @@ void send_script(TmuxSession& t, const std::string& keys) {
     if (!text.empty()) t.type(text);
 }
 
-class ShortTerminal : public ::testing::Test {
+class ShortTerminal : public TmuxScratchTest {
 protected:
-    void SetUp() override {
-        if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-        scratch_ = temp_path("short-terminal");
-        std::filesystem::create_directory(scratch_);
-        ::chmod(scratch_.c_str(), 0700);
-    }
-    void TearDown() override {
-        if (!scratch_.empty()) std::filesystem::remove_all(scratch_);
-    }
     // Starts fincalc with its lock and saved work in the test's scratch directory.
-    void start(TmuxSession& t) {
-        t.type("XDG_RUNTIME_DIR=" + scratch_ + " XDG_STATE_HOME=" + scratch_ + " " + TmuxSession::binary() +
-               "; echo EXIT=$?");
-        t.send_keys("Enter");
-        ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
-    }
+    ::testing::AssertionResult start(TmuxSession& t) { return t.start_fincalc("", scratch_environment()); }
     // Waits until the pane shows exactly want.
     static ::testing::AssertionResult shows(TmuxSession& t, const std::string& want) {
         if (TmuxSession::wait_until([&] { return t.capture() == want; })) return ::testing::AssertionSuccess();
@@ -90,7 +76,6 @@ protected:
         return t.format("#{cursor_y} #{cursor_x}");
     }
 
-    std::string scratch_;
 };
 
 TEST_F(ShortTerminal, TheMenuAndEveryLetterShowAllButTheRowTheyCanSpare) {
@@ -104,7 +89,7 @@ TEST_F(ShortTerminal, TheMenuAndEveryLetterShowAllButTheRowTheyCanSpare) {
                  {'H', 24}, {'I', 24}, {'J', 24}, {'K', 24}, {'L', 24}, {'M', 24}, {'N', 24},
                  {'O', 24}, {'P', 24}, {'Q', 24}, {'R', 24}, {'S', 24}};
     TmuxSession t(80, 24);
-    start(t);
+    ASSERT_TRUE(start(t));
     const std::string menu = pane_without(screen_rows(""), 23);
     ASSERT_TRUE(shows(t, menu));
     EXPECT_EQ(cursor(t), "hidden");
@@ -116,7 +101,7 @@ TEST_F(ShortTerminal, TheMenuAndEveryLetterShowAllButTheRowTheyCanSpare) {
         ASSERT_TRUE(shows(t, menu)) << "back from " << letter;
     }
     t.send_keys("Escape");
-    EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+    EXPECT_TRUE(t.shows("EXIT=0"));
 }
 
 TEST_F(ShortTerminal, PromptsTablesAndMessagesAreAllShown) {
@@ -137,7 +122,7 @@ TEST_F(ShortTerminal, PromptsTablesAndMessagesAreAllShown) {
         {"the recompute prompt", "5{ENTER}", loan + "{RIGHT}{PGDN}{END}{ESC}5{ENTER}", 24, "23 41"},
     };
     TmuxSession t(80, 24);
-    start(t);
+    ASSERT_TRUE(start(t));
     for (const auto& c : cases) {
         send_script(t, c.keys);
         EXPECT_TRUE(shows(t, pane_without(screen_rows(c.shown), c.left_out))) << c.name;
@@ -145,44 +130,40 @@ TEST_F(ShortTerminal, PromptsTablesAndMessagesAreAllShown) {
     }
     // ESC leaves the recompute prompt, then the worksheet.
     t.send_keys("Escape");
-    ASSERT_TRUE(t.wait_for("Calculate the number, then press ENTER.")) << t.capture();
+    ASSERT_TRUE(t.shows("Calculate the number, then press ENTER."));
     t.send_keys("Escape");
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+    ASSERT_TRUE(t.shows("Press A-S to make a selection."));
 
     // The programmed-key prompt takes row 24 from the scientific
     // calculator's legend: the memory box's bottom line is still the one left out.
     t.type("G");
-    ASSERT_TRUE(t.wait_for("M=asgn")) << t.capture();
+    ASSERT_TRUE(t.shows("M=asgn"));
     t.type("M");
     EXPECT_TRUE(shows(t, pane_without(screen_rows("GM"), 23)));
     t.send_keys("Escape");
-    ASSERT_TRUE(t.wait_for("M=asgn")) << t.capture();
+    ASSERT_TRUE(t.shows("M=asgn"));
     t.send_keys("Escape");
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+    ASSERT_TRUE(t.shows("Press A-S to make a selection."));
 
     // The date screen: the cursor in the field, then the error message on
     // row 23 (shown for about three seconds, the cursor hidden).
     t.type("D");
     EXPECT_TRUE(shows(t, pane_without(screen_rows("D"), 24)));
     EXPECT_EQ(cursor(t), "12 35");
-    t.type("13-45-99");
-    t.send_keys("Enter");
+    t.enter_line("13-45-99");
     std::vector<std::string> error = screen_rows("D13-45-99");
     error[23] = std::string(17, ' ') + "Can not interpret this date. Please re-enter.";
     EXPECT_TRUE(shows(t, pane_without(error, 24)));
     EXPECT_EQ(cursor(t), "hidden");
     // Then the prompt again, the field empty.
     EXPECT_TRUE(shows(t, pane_without(screen_rows("D"), 24)));
-    t.send_keys("Escape");
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
-    t.send_keys("Escape");
-    EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+    EXPECT_TRUE(t.quit_fincalc());
 }
 
 TEST_F(ShortTerminal, AResizeBetween24And25RowsDrawsTheScreenAgain) {
     const std::vector<std::string> rows = screen_rows("G");
     TmuxSession t(80, 24);
-    start(t);
+    ASSERT_TRUE(start(t));
     t.type("G");
     ASSERT_TRUE(shows(t, pane_without(rows, 23)));
     t.resize(80, 25);
@@ -197,10 +178,7 @@ TEST_F(ShortTerminal, AResizeBetween24And25RowsDrawsTheScreenAgain) {
         << t.capture();
     t.resize(80, 24);
     EXPECT_TRUE(shows(t, pane_without(rows, 23)));
-    t.send_keys("Escape");
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
-    t.send_keys("Escape");
-    EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+    EXPECT_TRUE(t.quit_fincalc());
 }
 
 }  // namespace

@@ -15,20 +15,6 @@
 namespace fincalc::test {
 namespace {
 
-// What stty says of echo and canonical mode in the pane's shell.
-std::string tty_modes(TmuxSession& t, const std::string& tag) {
-    // The tag is typed as two quoted halves, so that only the command's output
-    // shows it whole and the wait cannot end on the command line itself.
-    t.type("stty -a | tr ' ;' '\\n\\n' | grep -E '^-?(echo|icanon)$' | tr '\\n' ' '; echo " + tag.substr(0, 1) +
-           "''" + tag.substr(1));
-    t.send_keys("Enter");
-    EXPECT_TRUE(t.wait_for(tag + "\n")) << t.capture();
-    const std::string pane = t.capture();
-    const auto end = pane.rfind(tag + "\n");
-    const auto start = pane.rfind('\n', end - 2);
-    return pane.substr(start + 1, end - start - 1);
-}
-
 // A runtime directory of the test's own, for the lock file of the running fincalc.
 std::string lock_directory(const std::string& name) {
     const std::string dir = temp_path(name);
@@ -61,8 +47,7 @@ std::string one_line(const std::string& pane) {
 // Starts fincalc in the pane with the words before it (environment
 // settings) and the options after it, then "; echo EXIT=$?".
 void start(TmuxSession& t, const std::string& before, const std::string& after = "") {
-    t.type(before + " " + TmuxSession::binary() + after + "; echo EXIT=$?");
-    t.send_keys("Enter");
+    t.enter_line(before + " " + TmuxSession::binary() + after + "; echo EXIT=$?");
 }
 
 class Terminal : public ::testing::Test {
@@ -76,18 +61,18 @@ TEST_F(Terminal, ShowsTheMenuAndEscGivesTheShellBack) {
     const std::string locks = lock_directory("locks-esc");
     TmuxSession t;
     start(t, "XDG_RUNTIME_DIR=" + locks);
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+    ASSERT_TRUE(t.shows("Press A-S to make a selection."));
     const std::string menu = t.capture();
     EXPECT_NE(menu.find("┌ a ───────────┐   ┌ b ──────────┐   ┌ c ───────────┐   ┌ d ────┐"), std::string::npos) << menu;
     EXPECT_NE(menu.find("│    Calculator │"), std::string::npos) << menu;
     EXPECT_EQ(menu.find("READY$"), std::string::npos) << "the shell's screen is still shown";
     EXPECT_EQ(files_in(locks), 1u) << "the lock of the running fincalc";
     t.send_keys("Escape");
-    ASSERT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+    ASSERT_TRUE(t.shows("EXIT=0"));
     // The alternate screen is gone: the command line typed before is visible again.
     EXPECT_NE(t.capture_joined().find("READY$ XDG_RUNTIME_DIR=" + locks + " " + TmuxSession::binary()), std::string::npos)
         << t.capture();
-    EXPECT_EQ(tty_modes(t, "MODES1"), "icanon echo ");
+    EXPECT_EQ(t.shell_tty_modes("MODES1"), "icanon echo ");
     EXPECT_EQ(files_in(locks), 0u) << "the lock file is left behind";
 }
 
@@ -106,7 +91,7 @@ TEST_F(Terminal, SignalsFromOutsideRestoreTheTerminal) {
         const std::string kill = std::string("pkill -") + sig.name + " -P " + std::to_string(t.shell_pid());
         ASSERT_EQ(std::system(kill.c_str()), 0);
         ASSERT_TRUE(t.wait_for("EXIT=" + std::to_string(sig.status))) << sig.name << "\n" << t.capture();
-        EXPECT_EQ(tty_modes(t, std::string("MODES_") + sig.name), "icanon echo ") << sig.name;
+        EXPECT_EQ(t.shell_tty_modes(std::string("MODES_") + sig.name), "icanon echo ") << sig.name;
         EXPECT_EQ(files_in(locks), 0u) << sig.name << ": the lock file is left behind";
     }
 }
@@ -125,36 +110,32 @@ TEST_F(Terminal, ATerminalTooSmallIsAskedToGrowAndCtrlQQuits) {
     // A pause longer than the escape delay, so that ESC stands alone and is
     // not read as Alt with the next key.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    t.type("A");
-    t.send_keys("Enter");
+    t.enter_line("A");
     t.resize(80, 25);
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+    ASSERT_TRUE(t.shows("Press A-S to make a selection."));
     EXPECT_EQ(t.capture().find("EXIT="), std::string::npos) << t.capture();
     t.resize(80, 23);
     ASSERT_TRUE(TmuxSession::wait_until([&] { return one_line(t.capture()).find(request) != std::string::npos; }))
         << t.capture();
     t.send_keys("C-q");
-    ASSERT_TRUE(t.wait_for("EXIT=0")) << t.capture();
-    EXPECT_EQ(tty_modes(t, "MODES3"), "icanon echo ");
+    ASSERT_TRUE(t.shows("EXIT=0"));
+    EXPECT_EQ(t.shell_tty_modes("MODES3"), "icanon echo ");
     EXPECT_EQ(files_in(locks), 0u) << "the lock file is left behind";
 }
 
 TEST_F(Terminal, WithoutColoursTheBarIsReverseVideoAndTheScreenIsClearedAtTheEnd) {
     TmuxSession t;
     start(t, "TERM=vt100");
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+    ASSERT_TRUE(t.shows("Press A-S to make a selection."));
     t.type("J");
-    ASSERT_TRUE(t.wait_for("A. Loan Amount")) << t.capture();
+    ASSERT_TRUE(t.shows("A. Loan Amount"));
     // The bar on line A follows its label in reverse video.
     const std::string shown = t.capture_with_attributes();
     const auto label = shown.find("A. Loan Amount......");
     ASSERT_NE(label, std::string::npos) << shown;
     const std::string row = shown.substr(label, shown.find('\n', label) - label);
     EXPECT_NE(row.find("\033[0;7m"), std::string::npos) << row;
-    t.send_keys("Escape");
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
-    t.send_keys("Escape");
-    ASSERT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+    ASSERT_TRUE(t.quit_fincalc());
     // vt100 has no alternate screen: the menu is cleared, not left under the prompt.
     const std::string after = t.capture();
     EXPECT_EQ(after.find("Press A-S"), std::string::npos) << after;
@@ -164,7 +145,7 @@ TEST_F(Terminal, WithoutColoursTheBarIsReverseVideoAndTheScreenIsClearedAtTheEnd
 TEST_F(Terminal, ADumbTerminalIsRefusedAndLeftAlone) {
     TmuxSession t;
     start(t, "TERM=dumb");
-    ASSERT_TRUE(t.wait_for("EXIT=1")) << t.capture();
+    ASSERT_TRUE(t.shows("EXIT=1"));
     const std::string pane = t.capture_joined();
     EXPECT_NE(pane.find("READY$ TERM=dumb " + TmuxSession::binary() +
                         "; echo EXIT=$?\n"
@@ -172,23 +153,23 @@ TEST_F(Terminal, ADumbTerminalIsRefusedAndLeftAlone) {
                         "or --headless\nEXIT=1"),
               std::string::npos)
         << pane;
-    EXPECT_EQ(tty_modes(t, "MODES4"), "icanon echo ");
+    EXPECT_EQ(t.shell_tty_modes("MODES4"), "icanon echo ");
 }
 
 TEST_F(Terminal, CtrlLDrawsTheScreenAgainAfterOtherOutput) {
     TmuxSession t;
     start(t, "");
-    ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << t.capture();
+    ASSERT_TRUE(t.shows("Press A-S to make a selection."));
     const std::string menu = t.capture();
     {
         std::ofstream tty(t.format("#{pane_tty}"));
         tty << "\033[2J\033[5;5HGARBAGE" << std::flush;
     }
-    ASSERT_TRUE(t.wait_for("GARBAGE")) << t.capture();
+    ASSERT_TRUE(t.shows("GARBAGE"));
     t.send_keys("C-l");
     ASSERT_TRUE(TmuxSession::wait_until([&] { return t.capture() == menu; })) << t.capture();
     t.send_keys("Escape");
-    EXPECT_TRUE(t.wait_for("EXIT=0")) << t.capture();
+    EXPECT_TRUE(t.shows("EXIT=0"));
 }
 
 }  // namespace

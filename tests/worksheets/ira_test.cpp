@@ -16,6 +16,7 @@
 #include "worksheets/real40_values.h"
 #include "worksheets/saved_lines.h"
 #include "worksheets/worksheet_dumps.h"
+#include "worksheets/written_out_search.h"
 
 namespace fincalc::test {
 namespace {
@@ -179,37 +180,16 @@ TEST(Ira, MinimumWithdrawalFollowsASolvedRateOrFirstWithdrawal) {
     }
 }
 
-// The interest search before retirement written out from its rule, one
-// Real40 operation at a time: bisection on the annual rate as a fraction
-// between 0 and 1, 63 midpoints r = (lower + upper) / 2 at most; at each,
-// i = r / P1, v = (1 + i)^-(P1 * D), t = v * F - E * (1 - v) / i * (1 + i)
-// against the target A. A difference t - A of exponent byte 74h or less
-// stops; t of the other sign than A, or |t| < |A|, moves the upper bound to
-// r, |t| > |A| the lower one, and equal magnitudes stop. B = r * 100.
-struct WrittenOutSearch {
-    Real40 rate;
-    int midpoints = 0;
-    bool met_tolerance = false;
-};
-
+// The interest search before retirement written out: at each midpoint r,
+// i = r / P1, v = (1 + i)^-(P1 * D), and the amount
+// t = v * F - E * (1 - v) / i * (1 + i) against the target A, at most 63
+// midpoints.
 WrittenOutSearch written_out_search_before(const Real40& a, const Real40& p1, const Real40& d, const Real40& e,
                                            const Real40& f) {
     Real40 minus_n;
     multiply(p1, d, minus_n);
     negate(minus_n);
-    auto magnitude_order = [](const Real40& x, const Real40& y) {
-        const unsigned xw0 = x.word0() & 0x7FFFu, yw0 = y.word0() & 0x7FFFu;
-        if (x.exponent() != y.exponent()) return x.exponent() < y.exponent() ? -1 : 1;
-        if (xw0 != yw0) return xw0 < yw0 ? -1 : 1;
-        if (x.word1() != y.word1()) return x.word1() < y.word1() ? -1 : 1;
-        return 0;
-    };
-    WrittenOutSearch out;
-    Real40 lower = k::zero, upper = k::one, r;
-    for (int round = 0; round < 63; ++round) {
-        add(lower, upper, r);
-        r.set_exponent(static_cast<std::uint8_t>(r.exponent() - 1));
-        ++out.midpoints;
+    return written_out_search(a, 63, [&](const Real40& r) {
         Real40 i, one_plus_i, v, exponent = minus_n, w, t;
         divide(r, p1, i);
         add(k::one, i, one_plus_i);
@@ -221,22 +201,8 @@ WrittenOutSearch written_out_search_before(const Real40& a, const Real40& p1, co
         multiply(w, one_plus_i, w);
         multiply(v, f, t);
         subtract(t, w, t);
-        Real40 difference;
-        subtract(t, a, difference);
-        if (difference.exponent() <= 0x74) {
-            out.met_tolerance = true;
-            break;
-        }
-        if (t.is_negative() != a.is_negative()) {
-            upper = r;
-            continue;
-        }
-        const int order = magnitude_order(t, a);
-        if (order == 0) break;
-        (order < 0 ? upper : lower) = r;
-    }
-    multiply_by_100(r, out.rate);
-    return out;
+        return t;
+    });
 }
 
 // F = (A + E * (1 + i1) * (1 - u1) / i1) / u1, i1 = B / 100 / P1,

@@ -16,28 +16,17 @@
 #include "platform/virtual_pc.h"
 #include "shell/printer.h"
 #include "support/fake_host.h"
+#include "support/worksheet_machine.h"
 #include "worksheets/tvm/schedule.h"
 
 namespace fincalc::test {
 namespace {
 
 // One run's machine and worksheet state, as the program builds it.
-struct Rig {
+struct Rig : WorksheetMachine<FakeHost> {
     explicit Rig(bool with_printer = false) {
         host.installed[FakeHost::index(PortId::lpt1)] = with_printer;
-        pc = std::make_unique<VirtualPC>(host, MachineConfig{});
-        screen = std::make_unique<Screen>(*pc);
-        keys = std::make_unique<KeyRing>(*pc);
-        printer = std::make_unique<Printer>(*screen, *keys);
-        printer->detect_ports();
-        calculator = std::make_unique<Calculator>(*screen, *keys, *printer);
-        ws = std::make_unique<Worksheets>(*calculator);
-    }
-    // Lines 0.. of the running worksheet, as typed.
-    void lines(std::uint8_t function_number, std::initializer_list<const char*> texts) {
-        calculator->function_number = function_number;
-        int slot = 0;
-        for (const char* t : texts) ws->variables.set(slot++, text_to_number(t, 10));
+        build();
     }
     std::string row_text(int row) {
         std::string s;
@@ -54,14 +43,6 @@ struct Rig {
         while (!table.ended()) table.next_row(false, 0);
         return table.line_counter();
     }
-
-    FakeHost host;
-    std::unique_ptr<VirtualPC> pc;
-    std::unique_ptr<Screen> screen;
-    std::unique_ptr<KeyRing> keys;
-    std::unique_ptr<Printer> printer;
-    std::unique_ptr<Calculator> calculator;
-    std::unique_ptr<Worksheets> ws;
 };
 
 // A = 1000 at 12 % monthly, paying only the interest (10 a month): the

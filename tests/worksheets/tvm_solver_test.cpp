@@ -13,6 +13,7 @@
 #include "numeric/real40.h"
 #include "worksheets/framework/solver.h"
 #include "worksheets/real40_values.h"
+#include "worksheets/written_out_search.h"
 
 namespace fincalc {
 namespace {
@@ -20,6 +21,8 @@ namespace {
 using test::exact;
 using test::shown;
 using test::typed;
+using test::written_out_search;
+using test::WrittenOutSearch;
 
 Real40 from_double(double d) { return typed(std::to_string(d).c_str()); }
 
@@ -293,20 +296,10 @@ TEST(RateSearch, AMidpointThatFitsIsTheRateAndABoundIsTriedOnlyWhenNoneDid) {
     }
 }
 
-// The rate search written out from its rule, one Real40 operation at a
-// time: bisection on the annual rate as a fraction, L = 0 and H = 1, at most
-// 31 midpoints m = (L + H) / 2 (the exponent byte lowered by one). At each,
-// i = m / C, v = (1 + i)^-(C * D) by the power function, and
+// The rate search of the TVM worksheets written out: at each midpoint m,
+// i = m / C, v = (1 + i)^-(C * D) by the power function, and the amount
 // P = (1 - v) / i * E' (times 1 + i when paid in advance, plus v * F when F
-// is not zero). The search stops once P - A has an exponent byte of 74h or
-// less; otherwise P of the other sign than A, or |P| < |A|, moves H to m,
-// |P| > |A| moves L to m, and equal magnitudes stop. B is the last m * 100.
-struct WrittenOutSearch {
-    Real40 rate;
-    int midpoints = 0;
-    bool met_tolerance = false;
-};
-
+// is not zero) against the target A, at most 31 midpoints.
 WrittenOutSearch written_out_rate_search(TvmKind kind, const Real40& a, const Real40& c, const Real40& d,
                                          const Real40& e, const Real40& f) {
     Real40 minus_n;
@@ -314,20 +307,7 @@ WrittenOutSearch written_out_rate_search(TvmKind kind, const Real40& a, const Re
     minus_n.bytes[1] = static_cast<std::uint8_t>(minus_n.bytes[1] | 0x80);
     Real40 e1 = e;
     if (kind == TvmKind::savings) negate(e1);
-    // Magnitudes by exponent byte, then word 0 without its sign, then word 1.
-    auto magnitude_order = [](const Real40& x, const Real40& y) {
-        const unsigned xw0 = x.word0() & 0x7FFFu, yw0 = y.word0() & 0x7FFFu;
-        if (x.exponent() != y.exponent()) return x.exponent() < y.exponent() ? -1 : 1;
-        if (xw0 != yw0) return xw0 < yw0 ? -1 : 1;
-        if (x.word1() != y.word1()) return x.word1() < y.word1() ? -1 : 1;
-        return 0;
-    };
-    WrittenOutSearch out;
-    Real40 low = k::zero, high = k::one, m;
-    for (int counter = 32; --counter != 0;) {
-        add(low, high, m);
-        m.set_exponent(static_cast<std::uint8_t>(m.exponent() - 1));
-        ++out.midpoints;
+    return written_out_search(a, 31, [&](const Real40& m) {
         Real40 i, one_plus_i, base, exponent = minus_n, p;
         divide(m, c, i);
         add(k::one, i, one_plus_i);
@@ -343,22 +323,8 @@ WrittenOutSearch written_out_rate_search(TvmKind kind, const Real40& a, const Re
             multiply(v, f, u);
             add(p, u, p);
         }
-        Real40 difference;
-        subtract(p, a, difference);
-        if (difference.exponent() <= 0x74) {
-            out.met_tolerance = true;
-            break;
-        }
-        if (p.is_negative() != a.is_negative()) {
-            high = m;
-            continue;
-        }
-        const int order = magnitude_order(p, a);
-        if (order == 0) break;
-        (order < 0 ? high : low) = m;
-    }
-    multiply_by_100(m, out.rate);
-    return out;
+        return p;
+    });
 }
 
 // Amounts so large that no midpoint comes within 2^-12 of line A: the search

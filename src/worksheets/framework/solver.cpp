@@ -268,34 +268,24 @@ void TvmSolver::final_amount_from_rate_factors(Real40& result) {
     result = final_from_factors(v_[amount], e2, factors());
 }
 
-void TvmSolver::solve_amount() {
-    using namespace tvm_slot;
+void TvmSolver::solve_with_sign_tries(int slot, void (TvmSolver::*from_factors)(Real40&)) {
     if (kind_ != TvmKind::savings) {
-        amount_from_rate_factors(v_[amount]);
+        (this->*from_factors)(v_[slot]);
     } else {
         for (int tries = kSavingsTries;;) {
-            amount_from_rate_factors(v_[amount]);
-            if (!v_[amount].is_negative() && consistent()) break;
+            (this->*from_factors)(v_[slot]);
+            if (!v_[slot].is_negative() && consistent()) break;
             if (--tries == 0) break;
-            negate(v_[signed_payment]);
+            negate(v_[tvm_slot::signed_payment]);
         }
     }
-    v_.set_known(amount);
+    v_.set_known(slot);
 }
 
+void TvmSolver::solve_amount() { solve_with_sign_tries(tvm_slot::amount, &TvmSolver::amount_from_rate_factors); }
+
 void TvmSolver::solve_final_amount() {
-    using namespace tvm_slot;
-    if (kind_ != TvmKind::savings) {
-        final_amount_from_rate_factors(v_[final_amount]);
-    } else {
-        for (int tries = kSavingsTries;;) {
-            final_amount_from_rate_factors(v_[final_amount]);
-            if (!v_[final_amount].is_negative() && consistent()) break;
-            if (--tries == 0) break;
-            negate(v_[signed_payment]);
-        }
-    }
-    v_.set_known(final_amount);
+    solve_with_sign_tries(tvm_slot::final_amount, &TvmSolver::final_amount_from_rate_factors);
 }
 
 namespace {
@@ -309,12 +299,9 @@ public:
         : e_(signed_payment), advance_(paid_in_advance), f_(final_amount) {}
 
     Real40 amount(const RateFactors& f) override {
+        // At a zero rate the same E' * n + F as the solution of line A.
+        if (f.zero_rate()) return amount_from_factors(e_, advance_, f_, f);
         Real40 p;
-        if (f.zero_rate()) {
-            multiply(e_, f.n, p);
-            if (!f_.is_zero()) add(p, f_, p);
-            return p;
-        }
         subtract(k::one, f.v, p);
         divide(p, f.i, p);
         multiply(p, e_, p);

@@ -138,6 +138,9 @@ private:
     RateFactors factors() const;
     void amount_from_rate_factors(Real40& result);
     void final_amount_from_rate_factors(Real40& result);
+    // Line A or F from the rate factors; the savings worksheet takes the
+    // payment's other sign while the result is negative or not consistent.
+    void solve_with_sign_tries(int slot, void (TvmSolver::*from_factors)(Real40&));
 
     WorksheetVariables& v_;
     TvmKind kind_;
