@@ -375,7 +375,7 @@ StateLoad load_state_into(StateKeeper& keeper, Program& program, std::ostream& e
     if (load == StateLoad::loaded) {
         program.restore_saved_work(work);
         if (work.number_mode != program.number_mode())
-            err << "fincalc: the work in " << keeper.path() << " was computed with the "
+            err << "fincalc: the work in " << shown(keeper.path()) << " was computed with the "
                 << (work.number_mode == NumberMode::precise ? "precise" : "classic")
                 << " functions; its values stand as they were saved until they are recomputed\n";
     }
