@@ -612,7 +612,7 @@ Real40 compound_impl(const Real40& rate, const Real40& exponent, bool wide_only)
         const int bits = significant_bits(base);
         if (rate.exponent() >= 128 - 120) {
             if (bits == 1) return power_of_two(saturated_product(base.exponent - 1, n));
-            if (n > 0 && bits * n <= 250) return round_exact<4>(exact_power(base, n));
+            if (n > 0 && n <= 250 / bits) return round_exact<4>(exact_power(base, n));  // n may be up to 2^62
         }
     }
     bool beyond = false;

@@ -334,6 +334,10 @@ TEST(PreciseFunctions, OverflowAndUnderflow) {
         precise_power(x, y);
         EXPECT_EQ(bytes(x), bytes(c.large ? k::largest : k::zero)) << c.a << " ^ " << c.b;
     }
+    // Rate factors to such powers, 1 + rate of many bits.
+    EXPECT_EQ(bytes(precise_compound(test::nearest(0.001L), test::nearest(0x1.8p61L))), bytes(k::largest));
+    EXPECT_TRUE(precise_compound(test::nearest(-0.001L), test::nearest(0x1.8p61L)).is_zero());
+    EXPECT_TRUE(precise_compound(test::nearest(0.001L), test::nearest(-0x1p61L)).is_zero());
 }
 
 // (1 + r)^n in the model, 1 + r exact.
