@@ -179,7 +179,8 @@ bool crossover(SavedWork& work, Real40& k) {
         !v.is_known(depreciation_slot::salvage) || !v.is_known(depreciation_slot::rate))
         return false;
     Real40 result, operand;
-    return DepreciationSchedule(v, {result, operand}).crossover_point(k);
+    // In the mode the work was computed in, as the screen's search runs.
+    return DepreciationSchedule(v, {result, operand, work.number_mode}).crossover_point(k);
 }
 // Nothing redraws a depreciation line after its ENTER: a typed value stays
 // where the asset form's entry shows it, kept right of column 27.

@@ -327,9 +327,34 @@ bool StateKeeper::save(const SavedWork& work, std::ostream& err, void (*between_
     };
     std::string why;
     // The lock is held to the end of the save: no other run reads the file
-    // between this read and this write, nor writes in between.
-    const int fd = lock_file(target, true, why);
-    if (fd < 0) return cannot(why);
+    // between this read and this write, nor writes in between. A file that
+    // has become unusable is set aside under its lock, which then guards
+    // nothing: the lock is taken again on the file made in its place (or
+    // on one another run saved there meanwhile), whose work is kept.
+    auto merged = std::make_unique<SavedWork>();
+    int fd = -1;
+    for (int set_aside_files = 0;; ++set_aside_files) {
+        fd = lock_file(target, true, why);
+        if (fd < 0) return cannot(why);
+        *merged = *read_;
+        std::string text;
+        if (read_whole_descriptor(fd, target, text, why, std::size_t{1} << 20) != ReadResult::ok) {
+            ::close(fd);
+            return cannot(why);
+        }
+        if (text.empty() || parse_state_file(text, *merged, why)) break;
+        // Another program left something this run cannot merge with: keep it.
+        std::string aside;
+        std::string aside_why;
+        const bool kept = set_aside_files < 10 && set_aside(target, aside, aside_why);
+        ::close(fd);
+        if (!kept) {
+            if (set_aside_files >= 10) aside_why = "it is made unusable again and again";
+            return cannot("it has become unusable (" + why + ") and cannot be set aside (" + aside_why + ")");
+        }
+        err << "fincalc: the saved work in " << shown(path_) << " had become unusable (" << why
+            << "); it is set aside as " << shown(aside) << " and this run's work is saved whole\n";
+    }
     struct Unlock {
         int fd;
         ~Unlock() { ::close(fd); }
@@ -337,19 +362,6 @@ bool StateKeeper::save(const SavedWork& work, std::ostream& err, void (*between_
     // Under the lock no other save is under way: a temporary file there is
     // one that a killed save left behind.
     remove_left_temporaries(target);
-    auto merged = std::make_unique<SavedWork>(*read_);
-    std::string text;
-    if (read_whole_descriptor(fd, target, text, why, std::size_t{1} << 20) != ReadResult::ok) return cannot(why);
-    if (!text.empty() && !parse_state_file(text, *merged, why)) {
-        // Another program left something this run cannot merge with: keep it.
-        std::string aside;
-        std::string aside_why;
-        if (!set_aside(target, aside, aside_why))
-            return cannot("it has become unusable (" + why + ") and cannot be set aside (" + aside_why + ")");
-        err << "fincalc: the saved work in " << shown(path_) << " had become unusable (" << why
-            << "); it is set aside as " << shown(aside) << " and this run's work is saved whole\n";
-        *merged = work;
-    }
     SavedItemNames replaced;
     merge_saved_work(*read_, work, *merged, replaced);
     if (!replace_file(target, state_file_text(*merged), why, between_write_and_rename, context)) return cannot(why);
@@ -375,7 +387,7 @@ StateLoad load_state_into(StateKeeper& keeper, Program& program, std::ostream& e
     if (load == StateLoad::loaded) {
         program.restore_saved_work(work);
         if (work.number_mode != program.number_mode())
-            err << "fincalc: the work in " << keeper.path() << " was computed with the "
+            err << "fincalc: the work in " << shown(keeper.path()) << " was computed with the "
                 << (work.number_mode == NumberMode::precise ? "precise" : "classic")
                 << " functions; its values stand as they were saved until they are recomputed\n";
     }

@@ -433,12 +433,27 @@ void TerminalHost::idle() {
     // change of the terminal's size.
     flush_ports(sinks_);
     draw();
-    if (queue_.empty()) read_input(0);
-    if (!queue_.empty() || ended_) return;
-    // poll() ends on input and on every signal that has a handler (a resize,
-    // SIGCONT, SIGTERM, ...), restarting or not; what came is read after it.
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    ::poll(&p, 1, -1);
+    // The signals that end the sleep are held from before the last look at
+    // the keys and the signals until the sleep begins: ppoll() lets them in
+    // as it starts, so that one that comes in between still ends it instead
+    // of waiting for the next key.
+    sigset_t wakers;
+    sigemptyset(&wakers);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGCONT, SIGWINCH}) sigaddset(&wakers, sig);
+    struct HeldSignals {
+        sigset_t before;
+        explicit HeldSignals(const sigset_t& held) { ::sigprocmask(SIG_BLOCK, &held, &before); }
+        ~HeldSignals() { ::sigprocmask(SIG_SETMASK, &before, nullptr); }  // also when a signal ends the run
+    };
+    {
+        const HeldSignals held(wakers);
+        if (queue_.empty()) read_input(0);
+        if (!queue_.empty() || ended_) return;
+        // ppoll() ends on input and on every signal that has a handler (a
+        // resize, SIGCONT, SIGTERM, ...); what came is read after it.
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        ::ppoll(&p, 1, nullptr, &held.before);
+    }
     read_input(0);
 }
 

@@ -197,7 +197,9 @@ Wide<2> exp_fast(const Wide<2>& t) {
     const std::int64_t units = static_cast<std::int64_t>(r >> 88);  // t in units of 2^-32
     std::int64_t k = static_cast<std::int64_t>((static_cast<i128>(units) * kInverseLn2) >> 94);
     const i128 ln2 = static_cast<i128>((u128{kLn2.limbs[3]} << 64 | kLn2.limbs[2]) >> 8);
-    r -= ln2 * k;
+    // k ln 2 passes 2^127 for t near -128 (k = -185): worked modulo 2^128,
+    // the difference, within a few ln 2 of zero, comes out exact.
+    r = static_cast<i128>(static_cast<u128>(r) - static_cast<u128>(ln2) * static_cast<u128>(static_cast<i128>(k)));
     while (r < 0) {
         r += ln2;
         --k;
@@ -403,13 +405,15 @@ bool exact_power_of(const Real40& base, const Real40& exponent, Real40& out) {
             odd = s;
         }
     }
-    const std::int64_t shift = e * p / (std::int64_t{1} << q);  // exact: 2^q divides e
+    // A whole p may be up to 2^62: its products are taken only where they
+    // cannot overflow (|e| <= 128 for odd = 1, the largest base's count).
     if (odd == 1) {
-        out = power_of_two(shift);
+        out = power_of_two(q == 0 ? saturated_product(e, p) : e * p / (std::int64_t{1} << q));  // 2^q divides e
         return true;
     }
     if (p < 0) return false;
-    if (static_cast<std::int64_t>(std::bit_width(odd)) * p > 250) return false;
+    if (p > 250 / static_cast<std::int64_t>(std::bit_width(odd))) return false;
+    const std::int64_t shift = e * p / (std::int64_t{1} << q);
     const Wide<4> exact = exact_power(from_integer<4>(odd), p);
     if (significant_bits(exact) > 250) return false;
     if (shift + exact.exponent > 300 || shift + exact.exponent < -300) {
@@ -608,7 +612,7 @@ Real40 compound_impl(const Real40& rate, const Real40& exponent, bool wide_only)
         const int bits = significant_bits(base);
         if (rate.exponent() >= 128 - 120) {
             if (bits == 1) return power_of_two(saturated_product(base.exponent - 1, n));
-            if (n > 0 && bits * n <= 250) return round_exact<4>(exact_power(base, n));
+            if (n > 0 && n <= 250 / bits) return round_exact<4>(exact_power(base, n));  // n may be up to 2^62
         }
     }
     bool beyond = false;

@@ -6,11 +6,14 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "host/file_io.h"
+#include "host/shown_text.h"
 #include "host/state_file.h"
 #include "support/headless.h"
 
@@ -163,6 +166,40 @@ TEST(StateFile, KilledBetweenWriteAndRenameLeavesTheOldFileWholeAndTheNextSaveLe
     EXPECT_EQ(temporaries_of(path), std::vector<std::string>{});
 }
 
+// A file that another program made unusable since the load is set aside at
+// the save, and this run's work is saved whole in its place; while the new
+// text is written, the file named by the path is there and locked, so that
+// another run that comes now waits for this save and then keeps its work.
+TEST(StateFile, AFileMadeUnusableBeforeTheSaveIsSetAsideAndTheLockHeldOnItsSuccessor) {
+    const std::string path = test::temp_path("spoilt");
+    StateKeeper keeper(path);
+    SavedWork work;
+    std::ostringstream err;
+    ASSERT_EQ(keeper.load(work, err), StateLoad::fresh);
+    write(path, "not saved work\n");
+    struct Probe {
+        std::string path;
+        bool there = false, locked = false;
+    } probe{path};
+    const auto look = [](void* context) {
+        Probe& p = *static_cast<Probe*>(context);
+        const int fd = ::open(p.path.c_str(), O_RDONLY | O_CLOEXEC);
+        p.there = fd >= 0;
+        if (fd < 0) return;
+        p.locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(fd);
+    };
+    ASSERT_TRUE(keeper.save(some_work(), err, look, &probe)) << err.str();
+    EXPECT_TRUE(probe.there);
+    EXPECT_TRUE(probe.locked);
+    EXPECT_EQ(err.str(), "fincalc: the saved work in " + path +
+                             " had become unusable (it is not a fincalc state file); it is set aside as " + path +
+                             ".bad and this run's work is saved whole\n");
+    EXPECT_EQ(test::read_file(path + ".bad"), "not saved work\n");
+    EXPECT_EQ(test::read_file(path), text_of(some_work()));
+    std::filesystem::remove(path + ".bad");
+}
+
 TEST(StateFile, ReplacingAFileKeepsItPrivateAndItsLinks) {
     const std::string path = test::temp_path("replaced");
     std::string why;
@@ -218,6 +255,20 @@ TEST(StateFile, WorkTypedInOneRunIsBackInTheNext) {
 
 namespace fincalc::host {
 namespace {
+
+// Work saved by a classic run and taken back by a precise one is said to
+// have been computed with the classic functions, its file named as every
+// message names outside text: a control byte in the name stays harmless.
+TEST(StateFile, WorkFromTheOtherModeIsSaidWithItsFileNameShownSafely) {
+    const std::string state = test::temp_path("state\x1b]0;title\x07");
+    ASSERT_EQ(test::run_headless("J100000{ENTER}{ESC}{ESC}", {"--state", state}).status, 0);
+    const test::HeadlessRun precise = test::run_headless("{ESC}", {"--state", state, "--precise"});
+    ASSERT_EQ(precise.status, 0) << precise.err;
+    EXPECT_NE(precise.err.find("the work in " + shown(state) + " was computed with the classic functions"),
+              std::string::npos)
+        << precise.err;
+    EXPECT_EQ(precise.err.find('\x1b'), std::string::npos) << precise.err;
+}
 
 TEST(StateFile, TheSelectedPortComesBackOnlyWhereItIsInstalled) {
     const std::string state = test::temp_path("port");

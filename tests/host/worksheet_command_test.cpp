@@ -125,6 +125,8 @@ const Case kCases[] = {
      "R100{ENTER}50{ENTER}5{ENTER}{DOWN}99{ENTER}90{ENTER}5{ENTER}"},
     {"depreciation: the crossover point", {"depreciation", "book=1000", "life=5", "salvage=100", "rate=200"},
      "M1000{ENTER}5{ENTER}100{ENTER}200{ENTER}"},
+    {"depreciation: a crossover deep in a long life, a year apart in the two modes",
+     {"depreciation", "book=1000", "life=3000", "salvage=100", "rate=100"}, "M1000{ENTER}3000{ENTER}100{ENTER}100{ENTER}"},
     {"depreciation: a typed value too wide for the entry's field",
      {"depreciation", "book=1234567890", "life=5", "salvage=100"}, "M1234567890{ENTER}5{ENTER}100{ENTER}"},
     {"percent: two problems", {"percent", "of-x=25", "of-p=50", "added-p=10", "added-f=200"},

@@ -306,9 +306,38 @@ TEST(PreciseFunctions, OverflowAndUnderflow) {
     EXPECT_EQ(bytes(precise_exponential(test::nearest(-89.0L))), bytes(fincalc::test::pow2(-128)));
     EXPECT_TRUE(precise_exponential(test::nearest(-90.0L)).is_zero());
     EXPECT_EQ(bytes(precise_exponential(test::nearest(1e30L))), bytes(k::largest));
+    // Just inside the 128 where the series' range reduction ends, on both
+    // sides, directly and through a power.
+    for (const long double t : {127.9L, 127.6L, 100.0L}) {
+        EXPECT_EQ(bytes(precise_exponential(test::nearest(t))), bytes(k::largest)) << t;
+        EXPECT_TRUE(precise_exponential(test::nearest(-t)).is_zero()) << -t;
+    }
+    Real40 tenth = test::nearest(0.1L), power_of_tenth = test::nearest(55.5L);  // e^(55.5 ln 0.1) = e^-127.79
+    precise_power(tenth, power_of_tenth);
+    EXPECT_TRUE(tenth.is_zero());
+    EXPECT_TRUE(precise_compound(test::nearest(-0.9L), test::nearest(55.5L)).is_zero());
     Real40 a = test::nearest(10.0L), b = test::nearest(40.0L);
     precise_power(a, b);
     EXPECT_EQ(bytes(a), bytes(k::largest));
+    // Whole exponents near 2^62, the largest the exact powers take as whole,
+    // where the power of two's count or the bound on the bits is far beyond
+    // what a 64-bit product of them could hold.
+    struct Case {
+        long double a, b;
+        bool large;
+    };
+    for (const Case c : {Case{0x1p100L, 0x1p61L, true}, Case{0x1p-100L, 0x1p61L, false},
+                         Case{0x1p-100L, -0x1p61L, true}, Case{4, -0x1.8p61L, false}, Case{-2, 0x1p61L, true},
+                         Case{4294967295.0L, 0x1p61L, true}, Case{4294967295.0L, -0x1.8p61L, false},
+                         Case{0.75L, 0x1.8p61L, false}, Case{6, -0x1p59L, false}}) {
+        Real40 x = test::nearest(c.a), y = test::nearest(c.b);
+        precise_power(x, y);
+        EXPECT_EQ(bytes(x), bytes(c.large ? k::largest : k::zero)) << c.a << " ^ " << c.b;
+    }
+    // Rate factors to such powers, 1 + rate of many bits.
+    EXPECT_EQ(bytes(precise_compound(test::nearest(0.001L), test::nearest(0x1.8p61L))), bytes(k::largest));
+    EXPECT_TRUE(precise_compound(test::nearest(-0.001L), test::nearest(0x1.8p61L)).is_zero());
+    EXPECT_TRUE(precise_compound(test::nearest(0.001L), test::nearest(-0x1p61L)).is_zero());
 }
 
 // (1 + r)^n in the model, 1 + r exact.

@@ -57,6 +57,7 @@ Year model_year(DepreciationMethod m, double b0, double life, double salvage, do
 struct Asset {
     WorksheetVariables v;
     Real40 base, exponent;
+    NumberMode mode = NumberMode::classic;
 
     Asset(const char* b0, const char* life, const char* salvage, const char* rate = nullptr) {
         v.set(book_value, typed(b0));
@@ -64,7 +65,7 @@ struct Asset {
         v.set(depreciation_slot::salvage, typed(salvage));
         if (rate != nullptr) v.set(depreciation_slot::rate, typed(rate));
     }
-    DepreciationSchedule schedule() { return DepreciationSchedule(v, PowerRegisters{base, exponent}); }
+    DepreciationSchedule schedule() { return DepreciationSchedule(v, PowerRegisters{base, exponent, mode}); }
     // Years 1 to k in turn, as the table makes them.
     void run_to(DepreciationMethod m, int k) {
         v[to_date] = k::zero;
@@ -191,13 +192,16 @@ TEST(DepreciationCrossover, FindsWhatFullRoundsFindAndLeavesTheSame) {
     const std::pair<const char*, const char*> assets[] = {{"1000", "100"}, {"0", "1"}, {"1000", "1000"}, {"1", "1000"},
                                                           {"-1000", "5"}};
     int found_count = 0;
+    for (const NumberMode mode : {NumberMode::classic, NumberMode::precise}) {
     for (const char* life : lives) {
         for (const char* rate : rates) {
             for (const auto& [b0, salvage] : assets) {
                 Asset fast(b0, life, salvage, rate), full(b0, life, salvage, rate);
+                fast.mode = full.mode = mode;
                 Real40 k_fast, k_full;
                 const bool found = fast.schedule().crossover_point(k_fast);
-                const std::string what = std::string(b0) + " " + life + " " + salvage + " " + rate;
+                const std::string what = std::string(b0) + " " + life + " " + salvage + " " + rate +
+                                         (mode == NumberMode::precise ? " precise" : "");
                 ASSERT_EQ(found, crossover_in_full_rounds(full, k_full)) << what;
                 found_count += found;
                 EXPECT_EQ(k_fast, k_full) << what;
@@ -208,7 +212,8 @@ TEST(DepreciationCrossover, FindsWhatFullRoundsFindAndLeavesTheSame) {
             }
         }
     }
-    EXPECT_GT(found_count, 20);
+    }
+    EXPECT_GT(found_count, 40);
 }
 
 // The same over lives, rates and assets drawn at random (a fixed seed):
@@ -226,13 +231,17 @@ TEST(DepreciationCrossover, FindsWhatFullRoundsFindOverRandomAssets) {
         const std::string rate = std::to_string(1 + next(100000)) + (next(2) != 0 ? "00" : "");
         const char* b0 = amounts[next(7)];
         const char* salvage = next(3) == 0 ? b0 : amounts[next(7)];
-        Asset fast(b0, life.c_str(), salvage, rate.c_str()), full(b0, life.c_str(), salvage, rate.c_str());
-        Real40 k_fast, k_full;
-        const std::string what = std::string(b0) + " " + life + " " + salvage + " " + rate;
-        ASSERT_EQ(fast.schedule().crossover_point(k_fast), crossover_in_full_rounds(full, k_full)) << what;
-        EXPECT_EQ(k_fast, k_full) << what;
-        EXPECT_EQ(fast.v.values, full.v.values) << what;
-        EXPECT_EQ(fast.base, full.base) << what;
+        for (const NumberMode mode : {NumberMode::classic, NumberMode::precise}) {
+            Asset fast(b0, life.c_str(), salvage, rate.c_str()), full(b0, life.c_str(), salvage, rate.c_str());
+            fast.mode = full.mode = mode;
+            Real40 k_fast, k_full;
+            const std::string what = std::string(b0) + " " + life + " " + salvage + " " + rate +
+                                     (mode == NumberMode::precise ? " precise" : "");
+            ASSERT_EQ(fast.schedule().crossover_point(k_fast), crossover_in_full_rounds(full, k_full)) << what;
+            EXPECT_EQ(k_fast, k_full) << what;
+            EXPECT_EQ(fast.v.values, full.v.values) << what;
+            EXPECT_EQ(fast.base, full.base) << what;
+        }
     }
 }
 

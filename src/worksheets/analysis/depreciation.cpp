@@ -7,6 +7,7 @@
 #include "numeric/convert.h"
 #include "numeric/functions.h"
 #include "numeric/half.h"
+#include "numeric/number_mode.h"
 #include "shell/cp437.h"
 #include "shell/number_field.h"
 #include "shell/printer.h"
@@ -230,8 +231,10 @@ double as_double(const Real40& x) {
 // Bounds on |1 - r|^k as the power computes it for k >= 64 (1 - r not zero),
 // e^p with p = k × ln |1 - r| as a Real40 product: the exponential's series
 // comes within 2^-13 of e^p below and 2^-22 above (or stops at the largest
-// magnitude), and a negative p divides 1 by the series. Loose by a factor of
-// two either way, far beyond what the rounding of the steps can reach.
+// magnitude), and a negative p divides 1 by the series. The precise power is
+// e^p correctly rounded (or the largest magnitude, or zero below 2^-129).
+// Loose by a factor of two either way, far beyond what the rounding of the
+// steps can reach.
 double power_at_least(double p) {
     if (p >= 0) return std::min(kLargest, std::exp(p)) / 2;
     const double u = std::exp(p) / 2;
@@ -249,6 +252,40 @@ double product_at_least(double a, double b) {
     return p >= kSmallestSafe ? p : 0;
 }
 double product_at_most(double a, double b) { return std::min(kLargest, a * b * (1 + 0x1p-30)); }
+
+// The declining balance's power (1 - r)^e, bit for bit as
+// declining_balance_year() forms it in the run's number mode, for the many
+// exponents of one search: the classic power with its logarithm taken once,
+// or the precise rate factor's power formed from -r.
+class DecliningPower {
+public:
+    DecliningPower(NumberMode mode, const Real40& r_rate, const Real40& keep)
+        : mode_(mode), keep_(keep), classic_(keep) {
+        minus_r_ = r_rate;
+        negate(minus_r_);
+    }
+    Real40 raise(const Real40& e) {
+        return mode_ == NumberMode::precise ? precise_compound(minus_r_, e) : classic_.raise(e);
+    }
+    // ln |1 - r| (1 - r not zero): from k = 64 on, the power is
+    // ±e^(k × logarithm()), in the precise mode to within the rounding of
+    // the logarithm and of the product.
+    const Real40& logarithm() {
+        if (mode_ == NumberMode::classic) return classic_.logarithm();
+        if (!have_log_) {
+            if (precise_log1p(minus_r_, log_) != Status::ok) precise_natural_log(keep_.magnitude(), log_);
+            have_log_ = true;
+        }
+        return log_;
+    }
+
+private:
+    NumberMode mode_;
+    Real40 minus_r_, keep_;
+    PowersOf classic_;
+    Real40 log_{};
+    bool have_log_ = false;
+};
 
 }  // namespace
 
@@ -270,13 +307,13 @@ bool DepreciationSchedule::crossover_point(Real40& k) {
     };
     // Each round is the declining-balance year k + 1 as declining_balance_year()
     // computes it, reduced to what the comparison reads: r and 1 - r are the
-    // same in every round, and so is the logarithm of the power (PowersOf).
+    // same in every round, and so is the logarithm of the power (DecliningPower).
     Real40 r_rate, keep;
     divide_by_100(v_[rate], r_rate);
     divide(r_rate, v_[life], r_rate);
     subtract(k::one, r_rate, keep);
     if (never_at_or_below_straight_line(r_rate, keep)) return end_at(last, false);
-    PowersOf powers(keep);
+    DecliningPower powers(power_.mode, r_rate, keep);
     const auto at_or_below = [&](int round) {
         Real40 exponent, product, depreciation;
         subtract(whole_years_value(round + 1), k::one, exponent);
@@ -296,7 +333,7 @@ bool DepreciationSchedule::crossover_point(Real40& k) {
     int block = last - round + 1;
     while (round <= last) {
         const int end = std::min(last, round + block - 1);
-        if (bounded && end - round >= 2 && power_saturated(powers, round, end)) {
+        if (bounded && end - round >= 2 && power_saturated(powers.logarithm(), round, end)) {
             // The power's magnitude is the same in every round of the block:
             // so is D, or D of each parity when 1 - r is negative.
             for (const int at : {round, round + 1})
@@ -305,7 +342,7 @@ bool DepreciationSchedule::crossover_point(Real40& k) {
             block *= 2;
             continue;
         }
-        if (bounded && none_at_or_below(powers, r_rate, keep, round, end)) {
+        if (bounded && none_at_or_below(powers.logarithm(), r_rate, keep, round, end)) {
             round = end + 1;
             block *= 2;
             continue;
@@ -323,11 +360,13 @@ bool DepreciationSchedule::crossover_point(Real40& k) {
 // Whether the power has one magnitude in every round from `first` to `last`
 // (k >= 64): beyond |p| = 90 the exponential's series reaches the largest
 // magnitude, e^90 being seven times that, and stops there, so that e^p is
-// the largest magnitude for p >= 90 and 1 divided by it for p <= -90.
-bool DepreciationSchedule::power_saturated(PowersOf& powers, int first, int last) {
+// the largest magnitude for p >= 90 and 1 divided by it for p <= -90. The
+// precise power is the largest magnitude there too, and a zero for
+// p <= -90, below half the smallest magnitude (2^-129 = e^-89.4).
+bool DepreciationSchedule::power_saturated(const Real40& log, int first, int last) {
     Real40 p_first, p_last;
-    multiply(whole_years_value(first), powers.logarithm(), p_first);
-    multiply(whole_years_value(last), powers.logarithm(), p_last);
+    multiply(whole_years_value(first), log, p_first);
+    multiply(whole_years_value(last), log, p_last);
     const double a = as_double(p_first), b = as_double(p_last);
     return std::min(a, b) >= 90 || std::max(a, b) <= -90;
 }
@@ -337,11 +376,11 @@ bool DepreciationSchedule::power_saturated(PowersOf& powers, int first, int last
 // e^(k × ln |1 - r|), negative for an odd k when 1 - r is negative; its
 // exponent p = k × ln |1 - r| moves one way with k, so its bounds over the
 // block are those at its ends. D has the sign of r × u × B0, or is a zero.
-bool DepreciationSchedule::none_at_or_below(PowersOf& powers, const Real40& r_rate, const Real40& keep, int first,
+bool DepreciationSchedule::none_at_or_below(const Real40& log, const Real40& r_rate, const Real40& keep, int first,
                                             int last) {
     Real40 p_first, p_last;
-    multiply(whole_years_value(first), powers.logarithm(), p_first);
-    multiply(whole_years_value(last), powers.logarithm(), p_last);
+    multiply(whole_years_value(first), log, p_first);
+    multiply(whole_years_value(last), log, p_last);
     const double a = as_double(p_first), b = as_double(p_last);
     const double r = std::fabs(as_double(r_rate)), b0 = std::fabs(as_double(v_[book_value]));
     const double least = product_at_least(product_at_least(r, power_at_least(std::min(a, b))), b0);

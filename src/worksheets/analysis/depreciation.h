@@ -6,7 +6,7 @@
 // declining balance or the ACRS percentages, paged on the screen or printed.
 #include <cstdint>
 
-#include "numeric/functions.h"
+#include "numeric/real40.h"
 #include "worksheets/framework/power_registers.h"
 #include "worksheets/framework/worksheet.h"
 
@@ -61,8 +61,8 @@ public:
 private:
     bool never_at_or_below_straight_line(const Real40& r_rate, const Real40& keep) const;
     int last_crossover_round() const;
-    bool power_saturated(PowersOf& powers, int first, int last);
-    bool none_at_or_below(PowersOf& powers, const Real40& r_rate, const Real40& keep, int first, int last);
+    bool power_saturated(const Real40& log, int first, int last);
+    bool none_at_or_below(const Real40& log, const Real40& r_rate, const Real40& keep, int first, int last);
     void straight_line_year();
     void years_digits_year();
     void acrs_year(int year_index);
