@@ -52,14 +52,15 @@ CsvFile::~CsvFile() {
 bool CsvFile::open(const std::string& path, std::string& why) {
     path_ = shown(path);
     // Not blocking on a FIFO that nobody reads: that is said at start, as a
-    // path that cannot be used; the writes themselves then wait for the reader.
+    // path that cannot be used. The writes stay non-blocking: a reader that
+    // stops reading costs rows of the copy (said at the end), never the
+    // screen. A regular file takes every write whole, as before.
     fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd_ < 0) {
         why = errno == ENXIO ? path_ + " is a FIFO that no program reads; start its reader first"
                              : path_ + ": " + std::strerror(errno);
         return false;
     }
-    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     struct stat st {};
     if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) written_ = true;
     return true;
@@ -73,29 +74,71 @@ void CsvFile::attach(std::ostream& out) {
 void CsvFile::begin_table(std::span<const std::string_view> titles) {
     std::string text = written_ ? "\r\n" : "";
     text += csv_record(titles);
-    append(text);
+    // Rows without their titles would read as rows of the table before.
+    table_lost_ = !append(text);
 }
 
-void CsvFile::row(std::span<const std::string_view> cells) { append(csv_record(cells)); }
-
-void CsvFile::append(const std::string& text) {
-    if (!error_.empty()) return;
-    written_ = true;
-    if (stream_ != nullptr) {
-        *stream_ << text;
+void CsvFile::row(std::span<const std::string_view> cells) {
+    if (table_lost_) {
+        ++left_out_;
         return;
     }
-    if (fd_ < 0) return;
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+    append(csv_record(cells));
+}
+
+void CsvFile::report(std::ostream& err) const {
+    if (!error_.empty()) err << "fincalc: the tables' copy lacks rows: " << error_ << "\n";
+    if (const std::size_t n = records_left_out(); n > 0)
+        err << "fincalc: the tables' copy lacks " << n << (n == 1 ? " row" : " rows") << ": " << path_
+            << " did not take " << (n == 1 ? "it" : "them") << " at once (its reader stopped reading)\n";
+}
+
+// Writes what the file takes at once; false on a fault other than a full
+// pipe, which is then the error. text keeps what was not taken.
+bool CsvFile::write_some(std::string_view& text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd_, text.data(), text.size());
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
         if (n <= 0) {
             error_ = path_ + ": " + (n < 0 ? std::strerror(errno) : "nothing written");
-            return;
+            return false;
         }
-        done += static_cast<std::size_t>(n);
+        text.remove_prefix(static_cast<std::size_t>(n));
     }
+    return true;
+}
+
+bool CsvFile::append(const std::string& text) {
+    if (!error_.empty()) return true;  // the error says the rows are missing
+    if (stream_ != nullptr) {
+        written_ = true;
+        *stream_ << text;
+        return true;
+    }
+    if (fd_ < 0) return true;
+    // The end of a record taken in part goes first, so that no record is
+    // cut; until it is out, every new record is left out.
+    if (!pending_.empty()) {
+        std::string_view rest = pending_;
+        if (!write_some(rest)) return true;
+        pending_ = std::string(rest);
+        if (!pending_.empty()) {
+            ++left_out_;
+            return false;
+        }
+    }
+    // A record is far shorter than a pipe's atomic write, so a pipe takes
+    // it whole or not at all; a device may take a part, whose end waits.
+    std::string_view rest = text;
+    if (!write_some(rest)) return true;
+    if (rest.size() == text.size()) {
+        ++left_out_;
+        return false;
+    }
+    written_ = true;
+    pending_ = std::string(rest);
+    return true;
 }
 
 }  // namespace fincalc::host

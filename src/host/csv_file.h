@@ -1,7 +1,9 @@
 #pragma once
 // The copy of the printed tables as CSV (RFC 4180): a header row of the
 // column titles, then the rows, each line ended by CR LF, and a blank line
-// between tables. Texts are written as UTF-8.
+// between tables. Texts are written as UTF-8. A file that cannot take a
+// record at once (a FIFO whose reader stopped reading) never holds the
+// screen: the record is left out and counted, and the count said at the end.
 #include <ostream>
 #include <span>
 #include <string>
@@ -37,13 +39,24 @@ public:
 
     // Empty, or what the first write that failed said ("PATH: reason").
     const std::string& error() const { return error_; }
+    // The records (title rows included) left out because the file could not
+    // take them at once.
+    std::size_t records_left_out() const { return left_out_ + (pending_.empty() ? 0 : 1); }
+    // Says on err, at the end of a run, what the file lacks (nothing when whole).
+    void report(std::ostream& err) const;
 
 private:
-    void append(const std::string& text);
+    // false when the record was left out (and counted).
+    bool append(const std::string& text);
+    bool write_some(std::string_view& text);
+
 
     int fd_ = -1;
     std::ostream* stream_ = nullptr;
     bool written_ = false;  // the file holds something: the next table follows a blank line
+    bool table_lost_ = false;  // this table's title row was left out, so are its rows
+    std::size_t left_out_ = 0;
+    std::string pending_;  // the end of a record the file took only in part
     std::string path_;
     std::string error_;
 };

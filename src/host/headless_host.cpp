@@ -73,9 +73,6 @@ private:
     std::ostream& out_;
 };
 
-void report_csv(const CsvFile& csv, std::ostream& err) {
-    if (!csv.error().empty()) err << "fincalc: the tables' copy lacks rows: " << csv.error() << "\n";
-}
 }  // namespace
 
 int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
@@ -129,11 +126,11 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
         program->run();
     } catch (const HeadlessHost::ScriptEnded&) {
         finish_ports(host.sinks(), err);
-        report_csv(csv, err);
+        csv.report(err);
         return 0;  // the run is cut off, not ended: its work is not saved
     }
     finish_ports(host.sinks(), err);
-    report_csv(csv, err);
+    csv.report(err);
     report_unplayed_keys(host.keys_left() + static_cast<std::size_t>(program->unread_keys()), err);
     if (keep_state && !save_state_from(*state, *program, err)) return 1;
     return 0;

@@ -144,7 +144,7 @@ int run_terminal(const fincalc::host::Options& options) {
     const bool keep_state = state != nullptr;
     auto report_recording = [&] {
         if (!recorder.error().empty()) std::cerr << "fincalc: the recording lacks keys: " << recorder.error() << "\n";
-        if (!csv.error().empty()) std::cerr << "fincalc: the tables' copy lacks rows: " << csv.error() << "\n";
+        csv.report(std::cerr);
     };
     try {
         program->run();

@@ -5,10 +5,14 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "host/csv_file.h"
 #include "support/csv.h"
+#include "support/fifo.h"
 #include "support/headless.h"
 
 namespace fincalc::host {
@@ -123,6 +127,61 @@ TEST(TableCopy, FieldsAreQuotedOnlyWhenTheyMustBe) {
     const test::CsvTables back = read_csv(csv_record(fields));
     ASSERT_EQ(back.error, "");
     EXPECT_EQ(back.tables.at(0).at(0), (test::CsvRecord{"1.", "a,b", "say \"hi\"", "", "two\r\nlines"}));
+}
+
+// A FIFO whose reader holds it open but reads nothing: the pipe fills, and
+// the rows that it cannot take at once are left out, counted and said at the
+// end, instead of holding the screen. The run goes on in a child that
+// SIGALRM ends if a write blocks.
+TEST(TableCopy, AFifoThatStopsBeingReadCostsRowsNeverTheScreen) {
+    test::FifoReader fifo;
+    ASSERT_TRUE(fifo.open("stalled.csv"));
+    fifo.one_page();  // where it can be set, the pipe fills sooner
+    constexpr int kPrints = 8;  // about 90 KB of rows: more than a pipe holds
+    std::string keys = kLoan;
+    for (int i = 0; i < kPrints; ++i) keys += "{LEFT}{WAIT}";
+
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(report[0]);
+        ::alarm(10);
+        const test::HeadlessRun run = run_headless(keys, {"--csv", fifo.path()});
+        const std::string text = std::to_string(run.status) + "\n" + run.err;
+        const ssize_t ignored = ::write(report[1], text.data(), text.size());
+        (void)ignored;
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string said;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_FALSE(WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) << "a write to the FIFO held the run";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(said.substr(0, 2), "0\n") << said;
+
+    // What the pipe took is whole tables' starts, each under its titles.
+    std::string received;
+    for (ssize_t n; (n = ::read(fifo.fd(), buf, sizeof buf)) > 0;) received.append(buf, static_cast<std::size_t>(n));
+    const test::CsvTables tables = read_csv(received);
+    ASSERT_EQ(tables.error, "");
+    ASSERT_FALSE(tables.tables.empty());
+    std::size_t records = 0;
+    for (const auto& table : tables.tables) {
+        EXPECT_EQ(table.front(), kLoanTitles);
+        records += table.size();
+    }
+    const std::size_t left_out = kPrints * 361 - records;
+    ASSERT_GT(left_out, 0u);
+    EXPECT_NE(said.find("fincalc: the tables' copy lacks " + std::to_string(left_out) + " rows: " + fifo.path() +
+                        " did not take them at once"),
+              std::string::npos)
+        << said;
 }
 
 }  // namespace
