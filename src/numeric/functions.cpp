@@ -93,17 +93,6 @@ bool newton_root(const Real40& x, int rounds, Real40& g) {
     return false;
 }
 
-// A whole number 1..2^24 as a Real40, exactly.
-constexpr Real40 small_whole(int n) {
-    const std::uint32_t u = static_cast<std::uint32_t>(n);
-    const int width = static_cast<int>(std::bit_width(u));
-    const std::uint32_t mantissa = u << (32 - width);
-    return Real40::from_bytes(static_cast<std::uint8_t>(mantissa >> 16),
-                              static_cast<std::uint8_t>((mantissa >> 24) & 0x7F),
-                              static_cast<std::uint8_t>(mantissa), static_cast<std::uint8_t>(mantissa >> 8),
-                              static_cast<std::uint8_t>(128 + width));
-}
-
 // The first four bytes of a value as one number, word 0 in the low half,
 // in a constant expression.
 constexpr std::uint32_t first_bytes(const Real40& x) {

@@ -1,5 +1,8 @@
 #pragma once
 // Elementary and power functions built from the Real40 operations.
+#include <bit>
+#include <cstdint>
+
 #include "numeric/real40.h"
 
 namespace fincalc {
@@ -17,6 +20,18 @@ inline constexpr Real40 minus_sixteen = Real40::from_bytes(0x00, 0x80, 0x00, 0x0
 inline constexpr Real40 two_pow_minus_17 = Real40::from_bytes(0x00, 0x00, 0x00, 0x00, 0x70);
 inline constexpr Real40 two_pow_minus_33 = Real40::from_bytes(0x00, 0x00, 0x00, 0x00, 0x60);
 }  // namespace k
+
+// A whole number n >= 1 as a Real40, exactly: the bytes that adding ones
+// from 1 gives.
+constexpr Real40 small_whole(int n) {
+    const std::uint32_t u = static_cast<std::uint32_t>(n);
+    const int width = static_cast<int>(std::bit_width(u));
+    const std::uint32_t mantissa = u << (32 - width);
+    return Real40::from_bytes(static_cast<std::uint8_t>(mantissa >> 16),
+                              static_cast<std::uint8_t>((mantissa >> 24) & 0x7F),
+                              static_cast<std::uint8_t>(mantissa), static_cast<std::uint8_t>(mantissa >> 8),
+                              static_cast<std::uint8_t>(128 + width));
+}
 
 // Newton from x / 2, 32 rounds, carried on only where they leave the
 // estimate far from the root. A negative x gives zero.

@@ -281,6 +281,20 @@ TEST(FunctionConstants, BytesHoldTheirValues) {
     EXPECT_GT(value(k::ln2_above), std::log(2.0L));
 }
 
+// Whole numbers: the bytes that adding ones from 1 gives, and at the top of
+// the range the bytes written out.
+TEST(SmallWhole, IsTheSumOfOnes) {
+    Real40 sum = k::one;
+    for (int n = 1; n <= 70000; ++n) {
+        ASSERT_EQ(small_whole(n), sum) << n;
+        add(sum, k::one, sum);
+    }
+    EXPECT_EQ(small_whole(1 << 24), Real40::from_bytes(0x00, 0x00, 0x00, 0x00, 0x99));
+    EXPECT_EQ(small_whole((1 << 24) - 1), Real40::from_bytes(0xFF, 0x7F, 0x00, 0xFF, 0x98));
+    EXPECT_EQ(small_whole(0x7FFFFFFF), Real40::from_bytes(0xFF, 0x7F, 0xFE, 0xFF, 0x9F));
+    static_assert(small_whole(10) == Real40::from_bytes(0x00, 0x20, 0x00, 0x00, 0x84));
+}
+
 // ---------------------------------------------------------------------------
 // Square root
 

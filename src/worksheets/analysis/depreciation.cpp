@@ -84,19 +84,6 @@ constexpr std::uint8_t kEscape = 0x1B, kFormFeed = 0x0C;
 constexpr int kPageRows = 20, kAcrsPageRows = 5;
 constexpr int kYearEnd = 6;  // the year column's right end, the next column's left limit
 
-// A whole number below 2^24 as a Real40: the bytes adding ones from 1 gives.
-Real40 whole_years_value(int n) {
-    const std::uint32_t u = static_cast<std::uint32_t>(n);
-    int width = 0;
-    while (width < 32 && (u >> width) != 0) ++width;
-    const std::uint32_t mantissa = u << (32 - width);
-    Real40 r;
-    r.set_word0(static_cast<std::uint16_t>((mantissa >> 16) & 0x7FFF));
-    r.set_word1(static_cast<std::uint16_t>(mantissa));
-    r.set_exponent(static_cast<std::uint8_t>(128 + width));
-    return r;
-}
-
 constexpr WorksheetForm kDepreciationForm{
     .function_number = function::depreciation,
     .tape_top_row = 6,
@@ -300,9 +287,9 @@ bool DepreciationSchedule::crossover_point(Real40& k) {
     // so that the slots and the power's registers are left as the full rounds
     // leave them.
     const auto end_at = [this, &k](int at, bool found) {
-        v_[year] = whole_years_value(at + 1);
+        v_[year] = small_whole(at + 1);
         declining_balance_year();
-        k = whole_years_value(found ? at : at + 1);
+        k = small_whole(found ? at : at + 1);
         return found;
     };
     // Each round is the declining-balance year k + 1 as declining_balance_year()
@@ -316,7 +303,7 @@ bool DepreciationSchedule::crossover_point(Real40& k) {
     DecliningPower powers(power_.mode, r_rate, keep);
     const auto at_or_below = [&](int round) {
         Real40 exponent, product, depreciation;
-        subtract(whole_years_value(round + 1), k::one, exponent);
+        subtract(small_whole(round + 1), k::one, exponent);
         multiply(r_rate, powers.raise(exponent), product);
         multiply(product, v_[book_value], depreciation);
         return compare(depreciation, v_[straight_line]) <= 0;
@@ -365,8 +352,8 @@ bool DepreciationSchedule::crossover_point(Real40& k) {
 // p <= -90, below half the smallest magnitude (2^-129 = e^-89.4).
 bool DepreciationSchedule::power_saturated(const Real40& log, int first, int last) {
     Real40 p_first, p_last;
-    multiply(whole_years_value(first), log, p_first);
-    multiply(whole_years_value(last), log, p_last);
+    multiply(small_whole(first), log, p_first);
+    multiply(small_whole(last), log, p_last);
     const double a = as_double(p_first), b = as_double(p_last);
     return std::min(a, b) >= 90 || std::max(a, b) <= -90;
 }
@@ -379,8 +366,8 @@ bool DepreciationSchedule::power_saturated(const Real40& log, int first, int las
 bool DepreciationSchedule::none_at_or_below(const Real40& log, const Real40& r_rate, const Real40& keep, int first,
                                             int last) {
     Real40 p_first, p_last;
-    multiply(whole_years_value(first), log, p_first);
-    multiply(whole_years_value(last), log, p_last);
+    multiply(small_whole(first), log, p_first);
+    multiply(small_whole(last), log, p_last);
     const double a = as_double(p_first), b = as_double(p_last);
     const double r = std::fabs(as_double(r_rate)), b0 = std::fabs(as_double(v_[book_value]));
     const double least = product_at_least(product_at_least(r, power_at_least(std::min(a, b))), b0);
