@@ -22,9 +22,10 @@ inline constexpr Real40 two_pow_minus_33 = Real40::from_bytes(0x00, 0x00, 0x00, 
 }  // namespace k
 
 // A whole number n >= 1 as a Real40, exactly: the bytes that adding ones
-// from 1 gives.
+// from 1 gives. Zero gives zero (the shift below would be out of range).
 constexpr Real40 small_whole(int n) {
     const std::uint32_t u = static_cast<std::uint32_t>(n);
+    if (u == 0) return Real40{};
     const int width = static_cast<int>(std::bit_width(u));
     const std::uint32_t mantissa = u << (32 - width);
     return Real40::from_bytes(static_cast<std::uint8_t>(mantissa >> 16),

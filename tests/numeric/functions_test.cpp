@@ -293,6 +293,7 @@ TEST(SmallWhole, IsTheSumOfOnes) {
     EXPECT_EQ(small_whole((1 << 24) - 1), Real40::from_bytes(0xFF, 0x7F, 0x00, 0xFF, 0x98));
     EXPECT_EQ(small_whole(0x7FFFFFFF), Real40::from_bytes(0xFF, 0x7F, 0xFE, 0xFF, 0x9F));
     static_assert(small_whole(10) == Real40::from_bytes(0x00, 0x20, 0x00, 0x00, 0x84));
+    static_assert(small_whole(0) == Real40{});  // zero, with no shift out of range
 }
 
 // ---------------------------------------------------------------------------
