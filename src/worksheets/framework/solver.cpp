@@ -537,6 +537,16 @@ bool SimpleInterestSolver::compute_effective_rate() {
         v_.set_known(effective_rate, false);
         return false;
     }
+    if (power_.mode == NumberMode::precise) {
+        // ((1 + B / 100 / C)^C - 1) * 100, worked whole
+        const Real40 b = v_[rate], c = v_[periods_per_year];
+        v_[effective_rate] = formula_value([&]<int N>() {
+            const Ball<N> i = ball<N>(b) / ball<N>(100) / ball<N>(c);
+            return expm1(ball<N>(c) * log1p(i)) * ball<N>(100);
+        });
+        v_.set_known(effective_rate);
+        return true;
+    }
     Real40 i, t;
     divide_by_100(v_[rate], i);
     divide(i, v_[periods_per_year], i);
@@ -548,8 +558,41 @@ bool SimpleInterestSolver::compute_effective_rate() {
     return true;
 }
 
+void SimpleInterestSolver::solve_whole(int slot) {
+    using namespace simple_slot;
+    const Real40 a = v_[beginning], b = v_[rate], d = v_[years], f = v_[accrued];
+    // r D = B D / 100
+    auto growth = [&]<int N>() { return ball<N>(b) * ball<N>(d) / ball<N>(100); };
+    switch (slot) {
+        case beginning:  // A = F / (1 + r D)
+            v_[beginning] = formula_value([&]<int N>() { return ball<N>(f) / (ball<N>(1) + growth.template operator()<N>()); });
+            break;
+        case rate:  // B = (F - A) / A / D * 100
+            v_[rate] = formula_value([&]<int N>() {
+                return (ball<N>(f) - ball<N>(a)) / ball<N>(a) / ball<N>(d) * ball<N>(100);
+            });
+            v_.set_known(rate);
+            compute_effective_rate();
+            break;
+        case years:  // D = (F - A) / r / A
+            v_[years] = formula_value([&]<int N>() {
+                return (ball<N>(f) - ball<N>(a)) / (ball<N>(b) / ball<N>(100)) / ball<N>(a);
+            });
+            break;
+        case accrued:  // F = A (1 + r D)
+            v_[accrued] = formula_value([&]<int N>() { return ball<N>(a) * (ball<N>(1) + growth.template operator()<N>()); });
+            break;
+        default: return;
+    }
+    v_.set_known(slot);
+}
+
 void SimpleInterestSolver::solve(int slot) {
     using namespace simple_slot;
+    if (power_.mode == NumberMode::precise) {
+        solve_whole(slot);
+        return;
+    }
     const Real40& r = v_[fraction_rate];
     Real40 t;
     switch (slot) {

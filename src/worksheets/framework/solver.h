@@ -207,6 +207,9 @@ public:
     void solve(int slot);
 
 private:
+    // The precise mode's solutions: each formula over the lines, rounded once.
+    void solve_whole(int slot);
+
     WorksheetVariables& v_;
     PowerRegisters power_;
 };
