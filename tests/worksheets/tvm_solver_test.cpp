@@ -214,13 +214,10 @@ TEST(TvmSolver, RateSearchEnds) {
     Sheet below(TvmKind::loan, {"12000", nullptr, "12", "1", "900", "0"});
     EXPECT_EQ(below.solve(rate), k::largest);
 
-    // Payments that add up exactly to the loan: the midpoints fall towards 0
-    // until one gives an amount within 2^-12 of the loan, and that midpoint
-    // is the rate, although the bound 0 would fit too.
+    // Payments that add up exactly to the loan: the amount at a rate of
+    // exactly zero fits, and the rate is 0 before any midpoint is tried.
     Sheet zero(TvmKind::loan, {"12000", nullptr, "12", "1", "1000", "0"});
-    const double near_zero = exact(zero.solve(rate));
-    EXPECT_GT(near_zero, 0);
-    EXPECT_LT(near_zero, 0.01);
+    EXPECT_EQ(zero.solve(rate), k::zero);
 
     // 3 repaid by 156 weekly payments of 0.02: a midpoint whose amount is off
     // by exactly the tolerance (a difference with exponent byte 74h) stops
