@@ -563,7 +563,10 @@ public:
         if (!schedule_ready(ws)) return;
         Printer& printer = ws.calculator.printer();
         if (!right) {
-            if (!printer.can_print()) return;
+            if (!printer.can_print()) {
+                printer.show_no_printer_notice();
+                return;
+            }
             // The busy message is shorter than the prompt under it.
             ws.screen.clear_window({23, 0}, {23, 79}, attr::cleared);
             if (!printer.begin_printing(PrintJob::depreciation_table)) return;
