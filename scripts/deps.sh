@@ -5,7 +5,7 @@
 set -euo pipefail
 need=(cmake g++ ninja-build libncurses-dev)
 if [ "${1:-build}" = test ]; then
-  need+=(googletest libgtest-dev libgmock-dev libbenchmark-dev tmux groff-base dpkg-dev file)
+  need+=(googletest libgtest-dev libbenchmark-dev tmux groff-base dpkg-dev file)
 fi
 if [ "${1:-build}" = fuzz ]; then
   need+=(clang libclang-rt-14-dev)
