@@ -210,7 +210,7 @@ bool Printer::begin_printing(PrintJob job) {
         selected_port_ = remembered_port_;
         return false;
     }
-    if (job == PrintJob::schedule_table) screen_.write_text(at(23, 40), cancel_message, attr::label);
+    if (job == PrintJob::schedule_table) show_cancel_hint();
     job_active_ = true;
     job_failed_ = false;
     screen_.print_line().reset();
@@ -223,6 +223,14 @@ bool Printer::begin_printing(PrintJob job) {
     return true;
 }
 
+void Printer::show_cancel_hint() {
+    PrintLine& line = screen_.print_line();
+    const bool active = line.active;
+    line.active = false;
+    screen_.write_text(at(23, 40), cancel_message, attr::label);
+    line.active = active;
+}
+
 void Printer::end_printing() {
     if (!job_active_) return;
     // A job printed to its end or cancelled with ESC ends its page, so the
@@ -232,8 +240,9 @@ void Printer::end_printing() {
     screen_.print_line().reset();
     if (job_failed_) {
         if (selected_port_ < port::off) line_cut_[selected_port_] = true;
-        // A byte timed out midway: say so as a job that could not start does.
-        if (job_ == PrintJob::schedule_table) screen_.clear_window(at(23, 0), at(23, 79), attr::cleared);
+        // A byte timed out midway: say so as a job that could not start does,
+        // in place of the cancel hint.
+        screen_.clear_window(at(23, 0), at(23, 79), attr::cleared);
         screen_.write_text(at(23, job_ == PrintJob::schedule_table ? 32 : 20), busy_message, attr::value);
         keys_.read_key();
     }

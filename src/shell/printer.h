@@ -94,6 +94,11 @@ public:
     // and the remembered port comes back.
     void end_printing();
     bool printing() const { return job_active_; }
+    // "Press ESC to cancel printing..." at (23, 40), on the screen also
+    // while print-line mode is on: the schedule tables show it from the
+    // start of their job, the depreciation table on its selection screen
+    // while each chosen schedule prints.
+    void show_cancel_hint();
 
     // A table of the running job begins: its column titles go to the host's
     // copy of the printed tables, when it keeps one.
