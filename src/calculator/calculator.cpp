@@ -145,20 +145,20 @@ bool Calculator::calculator_value(Real40& value) const {
 void Calculator::complete_operation() {
     switch (pending_operator) {
         case op::add:
-            add(result_register, operand, result_register);
+            add(result_register, operand, result_register, number_mode);
             break;
         case op::subtract:
-            subtract(result_register, operand, result_register);
+            subtract(result_register, operand, result_register, number_mode);
             break;
         case op::multiply:
-            multiply(result_register, operand, result_register);
+            multiply(result_register, operand, result_register, number_mode);
             break;
         case op::divide:
         case '/':
             if (operand.is_zero())
                 result_register = k::division_by_zero;
             else
-                divide(result_register, operand, result_register);
+                divide(result_register, operand, result_register, number_mode);
             break;
         case op::power:
             if (scientific()) {
@@ -193,7 +193,7 @@ void Calculator::show_value(const Real40& value) {
     const Position d = display_position();
     clear_display();
     show_number_in_field(screen_, value, d.row, d.column, d.column - (scientific() ? 21 : 18), 4, lasting.number_base,
-                         scientific() ? function::scientific : function::four_function);
+                         scientific() ? function::scientific : function::four_function, number_mode);
 }
 
 void Calculator::show_current() {
@@ -215,7 +215,7 @@ void Calculator::tape(std::uint8_t character) {
 }
 
 void Calculator::take_entry() {
-    operand = text_to_number(entry.text(), lasting.number_base);
+    operand = text_to_number(entry.text(), lasting.number_base, number_mode);
     operand_valid = true;
     entry.in_progress = false;
 }
