@@ -107,12 +107,17 @@ void Calculator::draw_row_24() {
     screen_.write_text(at(24, 0), scientific() ? scientific_legend.c_str() : return_line.c_str(),
                        screen_.monochrome_mapping(attr::keypad));
     // The scientific calculator says the base with its indicator and the
-    // legend's start.
-    if (!scientific()) show_hex_mark();
+    // legend's start, and the mode above the legend's end.
+    if (!scientific())
+        show_row_24_marks();
+    else if (number_mode == NumberMode::precise)
+        screen_.write_text(at(23, 76), "PRE", screen_.monochrome_mapping(attr::keypad));
 }
 
-void Calculator::show_hex_mark() {
-    if (lasting.number_base == 16) screen_.write_text(at(24, 76), "HEX", screen_.monochrome_mapping(attr::keypad));
+void Calculator::show_row_24_marks() {
+    const std::uint8_t bar = screen_.monochrome_mapping(attr::keypad);
+    if (number_mode == NumberMode::precise) screen_.write_text(at(24, 72), "PRE", bar);
+    if (lasting.number_base == 16) screen_.write_text(at(24, 76), "HEX", bar);
 }
 
 void Calculator::draw_calculator() {
