@@ -305,6 +305,8 @@ std::uint16_t Calculator::calculator_key_loop() {
             if (beside == ' ' || beside == 0) screen_.write_cell(at(d.row, column), pending_operator, attr::value);
         }
         const std::uint16_t word = keys_.read_key();
+        // A notice on the message row lasts until this key.
+        printer_.clear_notice();
         if (type_programmed_key(word)) continue;
         const std::uint8_t c = upper_case(key::character(word));
 

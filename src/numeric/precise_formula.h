@@ -25,7 +25,7 @@
 // its last place plus the ball's bound (below 2^-190 of the value for any
 // formula of the worksheets), and Rounded::settled is false.
 //
-// A value beyond every finite number (e^t for t of 256 or more, a division
+// A value beyond every finite number (e^t for t of 2^24 or more, a division
 // by an exact zero) is an overflow: the largest magnitude, status overflow.
 // A ball that cannot be told at a width (a logarithm or a divisor whose
 // ball reaches zero) is unsettled there and is worked again wider.
@@ -269,8 +269,8 @@ constexpr Ball<N> operator/(const Ball<N>& x, const Ball<N>& y) {
     return r;
 }
 
-// e^t. A t of 256 or more is an overflow; one of -256 or less gives a ball
-// about zero below 2^-360.
+// e^t. A t of 2^24 or more is an overflow; one of -2^24 or less gives a
+// ball about zero.
 template <int N>
 Ball<N> exp(const Ball<N>& t) {
     using namespace precise_detail;
@@ -284,10 +284,21 @@ Ball<N> exp(const Ball<N>& t) {
     if (t.exact() && t.mid.is_zero()) return ball<N>(1);
     if (!bound_below(t.radius, -2)) return unsettled_ball<N>();
     if (!t.mid.is_zero() && t.mid.exponent > 8) {
-        if (!t.mid.negative) return overflow_ball<N>(false);
-        Ball<N> r;
-        r.radius = bound_power_of_two(-360);
-        return r;
+        // |t| of 2^8 or more: e^t = (e^(t / 2^k))^(2^k), each squaring
+        // doubling the bound; beyond 2^24 the value leaves every width.
+        if (t.mid.exponent > 24) {
+            if (!t.mid.negative) return overflow_ball<N>(false);
+            Ball<N> r;
+            r.radius = bound_power_of_two(-(1 << 24));
+            return r;
+        }
+        const int k = t.mid.exponent - 7;
+        Ball<N> part = t;
+        part.mid = scaled(part.mid, -k);
+        part.radius = scaled(part.radius, -k);
+        Ball<N> y = exp(part);
+        for (int i = 0; i < k; ++i) y = y * y;
+        return y;
     }
     constexpr int M = kCoreWidth<N>;
     const Ball<M> narrow = rewidened<M>(t);
