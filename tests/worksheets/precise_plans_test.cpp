@@ -56,6 +56,11 @@ const Plan kPlans[] = {
     {"IRA: then 20 years of withdrawals at 5 %",
      ira().put(1, "6").put(2, "12").put(3, "25").put(4, "2000").put(8, "5").put(9, "12").put(10, "20").keys, 11,
      "9,154.56", "9,154.5", 9154.497649, 0.005},
+    // The withdrawals come from F - G, a difference worked whole with them.
+    {"IRA: 20 years of withdrawals at 5 % after a first one of 100,000",
+     ira().put(1, "6").put(2, "12").put(3, "25").put(4, "2000").put(7, "100000").put(8, "5").put(9, "12").put(10, "20")
+         .keys,
+     11, "8,497.34", "8,497.28", 8497.280315, 0.005},
 };
 
 TEST(PrecisePlans, EachPlanInBothModes) {

@@ -231,8 +231,12 @@ TEST(PreciseTvmModel, NegativeRatesAndRatesOfZero) {
     loan.v.set(payment, real40_near(0.5));
     loan.v.set(amount, real40_near(182.5));
     EXPECT_EQ(loan.solve(rate), k::zero);
-    // Payments that never repay it at any rate above -100 %: no rate.
+    // Payments that never repay it at any rate above -100 %: no rate, also
+    // for a term that is not whole (the power then a logarithm, which the
+    // rate -100 % itself would leave without a value).
     loan.v.set(amount, real40_near(-5));
+    EXPECT_EQ(loan.solve(rate), k::largest);
+    loan.v.set(years, real40_near(1.5));
     EXPECT_EQ(loan.solve(rate), k::largest);
 }
 
