@@ -283,6 +283,9 @@ TEST(StateFile, TheSelectedPortComesBackOnlyWhereItIsInstalled) {
     EXPECT_NE(test::read_file(state).find("\nselected_port LPT2\n"), std::string::npos) << test::read_file(state);
     EXPECT_NE(test::run_headless("A", {"--state", state, "--lpt2", "/dev/null"}).out.find("Printer is LPT2"),
               std::string::npos);
+    // ... but a port chosen in such a run is the choice it saves.
+    ASSERT_EQ(test::run_headless("AP{ESC}{ESC}", {"--state", state, "--lpt1", "/dev/null"}).status, 0);
+    EXPECT_NE(test::read_file(state).find("\nselected_port LPT1\n"), std::string::npos) << test::read_file(state);
 }
 
 }  // namespace
