@@ -156,8 +156,12 @@ TEST(AmortizationRows, AreTheScheduleTablesRowsBitForBit) {
         {"a lease with a residual value", function::leasing, plan("20000", "9", "12", "4", "8000", true)},
         {"a term of 2.5 periods a year", function::loan, plan("1000", "10", "2.5", "3")},
     };
-    for (const Case& c : cases) {
+    for (const Case& mode_free : cases)
+    for (NumberMode mode : {NumberMode::classic, NumberMode::precise}) {
+        Case c = mode_free;
+        c.p.mode = mode;
         Rig rig;
+        rig.calculator->number_mode = mode;
         rig.calculator->function_number = c.function_number;
         const Real40 lines[] = {c.p.amount, c.p.rate, c.p.periods_per_year, c.p.years, c.p.payment, c.p.final_amount};
         for (int s = 0; s < 6; ++s) rig.ws->variables.set(s, lines[s]);
@@ -178,6 +182,7 @@ TEST(AmortizationRows, AreTheScheduleTablesRowsBitForBit) {
             EXPECT_EQ(row.cumulative, v[schedule_slot::cumulative]) << c.what << " row " << count;
         }
         EXPECT_FALSE(rows.next(row)) << c.what << ": goes on after row " << count;
+        EXPECT_GT(count, 5) << c.what;
     }
 }
 

@@ -135,12 +135,39 @@ AmortizationRows::AmortizationRows(const AmortizationPlan& plan, const ExtraPaym
     balance_ = plan.amount;
     cumulative_ = k::zero;
     number_ = k::one;
+    if (plan.mode == NumberMode::precise) {
+        exact_balance_ = ball<2>(plan.amount);
+        // The last row: the first whole number k with k >= C * D exactly (at
+        // least 1, at most the longest schedule).
+        const Real40 c = plan.periods_per_year, d = plan.years;
+        auto reached = [&](std::int64_t k) {
+            return formula_sign([&]<int N>() { return ball<N>(k) - ball<N>(c) * ball<N>(d); }) >= 0;
+        };
+        if (!reached(amortization_row_limit)) {
+            last_row_ = amortization_row_limit;
+        } else {
+            std::int64_t low = 0, high = amortization_row_limit;  // !reached(low) or low 0; reached(high)
+            while (high - low > 1) {
+                const std::int64_t middle = low + (high - low) / 2;
+                (reached(middle) ? high : low) = middle;
+            }
+            last_row_ = static_cast<int>(std::max<std::int64_t>(high, 1));
+        }
+    }
 }
 
 bool AmortizationRows::next(AmortizationRow& row) {
     if (ended_) return false;
     ++made_;
     row.number = made_;
+    if (plan_.mode == NumberMode::precise)
+        next_precise(row);
+    else
+        next_classic(row);
+    return true;
+}
+
+void AmortizationRows::next_classic(AmortizationRow& row) {
     row.beginning = balance_;
     if (!paying_off_) {
         // The schedule table's row.
@@ -185,7 +212,84 @@ bool AmortizationRows::next(AmortizationRow& row) {
     row.balance = balance_;
     ended_ = ended_ || compare(number_, end_) >= 0 || below_zero(balance_) || made_ >= amortization_row_limit;
     add(number_, k::one, number_);
-    return true;
+}
+
+template <int N>
+Ball<N> AmortizationRows::exact_excess(const Ball<N>& before, int number) const {
+    Ball<N> pay = ball<N>(plan_.payment);
+    if (number >= extra_.from) pay = pay + ball<N>(extra_.each);
+    if (number == extra_.at) pay = pay + ball<N>(extra_.lump);
+    if (plan_.lease) return pay - before;
+    const Ball<N> i = ball<N>(plan_.rate) / ball<N>(100) / ball<N>(plan_.periods_per_year);
+    return pay - (before + before * i);
+}
+
+template <int N>
+AmortizationRows::ExactRow<N> AmortizationRows::exact_row(const Ball<N>& before, int number, bool paid_off) const {
+    const Ball<N> i = ball<N>(plan_.rate) / ball<N>(100) / ball<N>(plan_.periods_per_year);
+    ExactRow<N> r;
+    r.payment = ball<N>(plan_.payment);
+    if (paying_off_ && number >= extra_.from) r.payment = r.payment + ball<N>(extra_.each);
+    if (paying_off_ && number == extra_.at) r.payment = r.payment + ball<N>(extra_.lump);
+    if (paying_off_ && plan_.lease) {
+        r.interest = paid_off ? Ball<N>{} : (before - r.payment) * i;
+        if (paid_off) r.payment = before;
+    } else {
+        r.interest = before * i;
+        if (paid_off) r.payment = before + r.interest;
+    }
+    r.principal = r.payment - r.interest;
+    r.balance = paid_off ? Ball<N>{} : before - r.principal;
+    return r;
+}
+
+template <int N>
+void AmortizationRows::exact_before(int number, Ball<N>& balance, Ball<N>& cumulative) const {
+    balance = ball<N>(plan_.amount);
+    cumulative = Ball<N>{};
+    for (int k = 1; k < number; ++k) {
+        const ExactRow<N> r = exact_row<N>(balance, k, false);
+        balance = r.balance;
+        cumulative = cumulative + r.interest;
+    }
+}
+
+void AmortizationRows::next_precise(AmortizationRow& row) {
+    const int k = made_;
+    // Each value from the running balls where they settle it, else worked
+    // again from the first row at the widths that do.
+    auto rounded = [&](const Ball<2>& running, auto pick) {
+        Rounded r;
+        if (precise_detail::settle<2>(running, r)) return r.value;
+        return formula_value([&]<int N>() {
+            Ball<N> before, cumulative;
+            exact_before<N>(k, before, cumulative);
+            return pick(before, cumulative, exact_row<N>(before, k, ended_));
+        });
+    };
+    bool paid_off = false;
+    if (paying_off_) {
+        int sign = exact_excess<2>(exact_balance_, k).sign();
+        if (sign == 0)
+            sign = formula_sign([&]<int N>() {
+                Ball<N> before, cumulative;
+                exact_before<N>(k, before, cumulative);
+                return exact_excess<N>(before, k);
+            });
+        paid_off = sign >= 0;
+    }
+    ended_ = paid_off;
+    const ExactRow<2> r = exact_row<2>(exact_balance_, k, paid_off);
+    row.beginning = rounded(exact_balance_, [](const auto& before, const auto&, const auto&) { return before; });
+    row.payment = rounded(r.payment, [](const auto&, const auto&, const auto& x) { return x.payment; });
+    row.interest = rounded(r.interest, [](const auto&, const auto&, const auto& x) { return x.interest; });
+    row.principal = rounded(r.principal, [](const auto&, const auto&, const auto& x) { return x.principal; });
+    row.balance = rounded(r.balance, [](const auto&, const auto&, const auto& x) { return x.balance; });
+    exact_cumulative_ = exact_cumulative_ + r.interest;
+    row.cumulative = rounded(exact_cumulative_,
+                             [](const auto&, const auto& cumulative, const auto& x) { return cumulative + x.interest; });
+    exact_balance_ = r.balance;
+    ended_ = paid_off || k >= last_row_ || below_zero(row.balance);
 }
 
 ScheduleSummary summarize_schedule(const AmortizationPlan& plan, const ExtraPayments& extra) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "numeric/number_mode.h"
+#include "numeric/precise_formula.h"
 #include "numeric/real40.h"
 
 namespace fincalc {
@@ -30,15 +31,15 @@ struct ExtraPayments {
     bool any() const { return !each.is_zero() || (at > 0 && !lump.is_zero()); }
 };
 
+// The most rows a schedule has, as the schedule tables of the screens.
+inline constexpr int amortization_row_limit = 65535;
+
 // One row: the balance before it, what is paid, its principal and interest,
 // the interest so far and the balance after it.
 struct AmortizationRow {
     int number = 0;  // 1 for the first payment
     Real40 beginning{}, payment{}, principal{}, interest{}, cumulative{}, balance{};
 };
-
-// The most rows a schedule has, as the schedule tables of the screens.
-inline constexpr int amortization_row_limit = 65535;
 
 // The rows of a plan's schedule, one at a time.
 //
@@ -57,6 +58,12 @@ inline constexpr int amortization_row_limit = 65535;
 // row's interest): that last payment is what is owed, and the balance 0. A
 // schedule that reaches the end of the term first leaves what is still
 // owed as its balance (the balloon).
+//
+// In the precise mode every value of a row is the Real40 nearest its exact
+// value by the same recurrence over the exact lines (i = B / 100 / C
+// exactly, nothing rounded on the way), as the precise schedule table
+// gives its rows; the term ends at the first whole number not below the
+// exact C * D, and a payment reaches what is owed when it does exactly.
 class AmortizationRows {
 public:
     // paying_off: the rows of a schedule with extra payments even when there
@@ -65,10 +72,31 @@ public:
     // The next row into row; false after the last.
     bool next(AmortizationRow& row);
 
+    // The exact values of one row at width N, from the exact balance
+    // before it (for the precise mode).
+    template <int N>
+    struct ExactRow {
+        Ball<N> payment, principal, interest, balance;
+    };
+    template <int N>
+    ExactRow<N> exact_row(const Ball<N>& before, int number, bool paid_off) const;
+    // Whether payment number reaches what is owed, exactly, from the exact
+    // balance before it.
+    template <int N>
+    Ball<N> exact_excess(const Ball<N>& before, int number) const;
+    // The exact balance and interest after the rows before `number`.
+    template <int N>
+    void exact_before(int number, Ball<N>& balance, Ball<N>& cumulative) const;
+
 private:
+    void next_classic(AmortizationRow& row);
+    void next_precise(AmortizationRow& row);
+
     AmortizationPlan plan_;
     ExtraPayments extra_;
     Real40 i_{}, end_{}, balance_{}, cumulative_{}, number_{};
+    Ball<2> exact_balance_{}, exact_cumulative_{};
+    int last_row_ = amortization_row_limit;  // the precise mode's last row of the term
     int made_ = 0;
     bool paying_off_ = false, ended_ = false;
 };
