@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/port_sink.h"
+#include "numeric/number_mode.h"
 #include "platform/virtual_pc.h"
 
 namespace fincalc::host {
@@ -29,7 +30,8 @@ struct Options {
     bool attrs = false;
     bool last_screen = false;  // dump the last screen shown also when the script ends the program
     // Both.
-    bool precise = false;  // --precise: the correctly rounded functions
+    // --precise or --classic; none: the mode of the saved work (classic for new work).
+    std::optional<NumberMode> number_mode;
 };
 
 struct ParsedOptions {
