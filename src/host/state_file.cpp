@@ -382,7 +382,10 @@ bool save_state_file(const std::string& path, const SavedWork& work, std::string
 }
 
 StateLoad load_state_into(StateKeeper& keeper, Program& program, std::ostream& err) {
+    // What a file not there yet stands for: new work, whose mode is classic
+    // whatever this run chose, so that a choice of precise is this run's change.
     SavedWork work = program.saved_work();
+    work.number_mode = NumberMode::classic;
     const StateLoad load = keeper.load(work, err);
     if (load == StateLoad::loaded) {
         program.restore_saved_work(work);
