@@ -3,6 +3,7 @@
 // start-up, the main menu and its dispatch.
 #include <optional>
 
+#include "app/help_screen.h"
 #include "app/saved_work.h"
 #include "calculator/calculator.h"
 #include "platform/virtual_pc.h"
@@ -56,6 +57,7 @@ private:
     void draw_menu();
     // Runs the function of a menu letter; false when the letter has none.
     bool dispatch(std::uint8_t letter);
+    bool run_function(std::uint8_t letter);
 
     VirtualPC& pc_;
     Screen screen_;
@@ -63,6 +65,7 @@ private:
     Printer printer_;
     Calculator calculator_;
     Worksheets worksheets_;  // the worksheet variables and every saved state
+    HelpScreen help_;        // the help key's screen, over whatever screen is shown
     std::uint8_t restored_port_ = port::off;
     bool mode_chosen_ = false;
     // The work as it was taken back (or as a new run has it): the values

@@ -308,6 +308,7 @@ std::uint16_t Calculator::calculator_key_loop() {
         // A notice on the message row lasts until this key.
         printer_.clear_notice();
         if (type_programmed_key(word)) continue;
+        if (keys_.help_taken(word)) continue;
         const std::uint8_t c = upper_case(key::character(word));
 
         if (c == escape_character || c == 'Q') return calculator_key::escape;

@@ -11,7 +11,7 @@
 
 namespace fincalc::host {
 
-enum class RunMode { terminal, headless, help, version };
+enum class RunMode { terminal, headless, help, version, completion };
 
 struct Options {
     RunMode mode = RunMode::terminal;
@@ -29,6 +29,8 @@ struct Options {
     std::optional<std::string> keys_file;
     bool attrs = false;
     bool last_screen = false;  // dump the last screen shown also when the script ends the program
+    // --completion SHELL: the shell whose completion script is printed.
+    std::string completion_shell;
     // Both.
     // --precise or --classic; none: the mode of the saved work (classic for new work).
     std::optional<NumberMode> number_mode;

@@ -46,3 +46,11 @@ std::string completion_script(std::string_view shell, const CompletionTables& ta
 std::vector<CompletionOption> options_of_help(std::string_view help);
 
 }  // namespace fincalc::host
+
+namespace fincalc::host {
+
+// fincalc's own tables: the program's options from its --help, the
+// subcommands' options from their table, the worksheets and their lines.
+CompletionTables fincalc_completion_tables();
+
+}  // namespace fincalc::host

@@ -91,6 +91,26 @@ TEST(Completion, BashOffersTheWordsOfTheTables) {
     std::filesystem::remove_all(dir);
 }
 
+// fincalc's own script, as the program writes it: its worksheets, their
+// lines and the subcommands' options.
+TEST(Completion, FincalcsOwnScriptInBash) {
+    const std::string file = test::temp_path("fincalc.bash");
+    const std::string line = std::string(FINCALC_BINARY) + " --completion bash >'" + file + "'";
+    ASSERT_EQ(std::system(line.c_str()), 0);
+    const std::string script = test::read_file(file);
+    std::filesystem::remove(file);
+    EXPECT_EQ(offered("bash", script, "fincalc solve lo"), "loan\n");
+    EXPECT_EQ(offered("bash", script, "fincalc table s"), "savings\nsimple-interest\n");
+    EXPECT_EQ(offered("bash", script, "fincalc solve loan p"), "payment=\nperiods=\n");
+    EXPECT_EQ(offered("bash", script, "fincalc solve metric square-f"), "square-feet=\n");
+    EXPECT_EQ(offered("bash", script, "fincalc solve dates "), "from=\nto=\n");
+    EXPECT_EQ(offered("bash", script, "fincalc table depreciation method=A,"), "A,A\nA,B\nA,C\nA,D\n");
+    EXPECT_EQ(offered("bash", script, "fincalc solve loan --va"), "--value\n");
+    EXPECT_EQ(offered("bash", script, "fincalc solve loan --value b"), "balloon\n");
+    EXPECT_EQ(offered("bash", script, "fincalc --comp"), "--completion\n");
+    EXPECT_EQ(offered("bash", script, "fincalc --headl"), "--headless\n");
+}
+
 TEST(Completion, ZshAndFishWhereInstalled) {
     if (have("zsh")) {
         const std::string file = test::temp_path("_fincalc");

@@ -483,7 +483,7 @@ bool choose_method(Worksheets& ws, DepreciationMethod& method) {
 
     bool chosen = false;
     for (;;) {
-        const std::uint8_t c = upper_case(key::character(ws.keys.read_key()));
+        const std::uint8_t c = upper_case(key::character(ws.keys.read_command_key()));
         if (c == kEscape) break;
         if (c == 'A' || c == 'B' || c == 'D' || (c == 'C' && declining)) {
             method = static_cast<DepreciationMethod>(c - 'A');

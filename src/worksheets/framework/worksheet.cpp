@@ -187,7 +187,7 @@ bool choose_line_to_empty(Worksheets& ws, std::span<const RecomputeChoice> choic
 
     bool chosen = false;
     while (!chosen) {
-        const std::uint8_t c = upper_case(key::character(ws.keys.read_key()));
+        const std::uint8_t c = upper_case(key::character(ws.keys.read_command_key()));
         if (c == 0x1B) break;
         for (const RecomputeChoice& choice : choices) {
             if (choice.letter != c) continue;
