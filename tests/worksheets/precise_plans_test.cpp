@@ -72,7 +72,8 @@ TEST(PrecisePlans, EachPlanInBothModes) {
 
 // Two outputs that differ only in the digits of their numbers: the same
 // lines, each with the same words, where the words that differ are both
-// numbers (a number may lose or gain a trailing digit, "180.8" for "180.81").
+// numbers (a number may lose or gain a trailing digit, "180.8" for "180.81"),
+// but for the mark PRE that the second may have at the end of a line.
 void expect_same_but_digits(const std::string& a, const std::string& b) {
     std::istringstream in_a(a), in_b(b);
     std::string line_a, line_b;
@@ -91,7 +92,10 @@ void expect_same_but_digits(const std::string& a, const std::string& b) {
             ++differing;
             ASSERT_TRUE(number(wa) && number(wb)) << line_a << " / " << line_b;
         }
-        ASSERT_FALSE(words_b >> wb) << line_a << " / " << line_b;
+        // The precise screens' mark of the mode ends their row 24.
+        if (words_b >> wb) {
+            ASSERT_TRUE(wb == "PRE" && !(words_b >> wb)) << line_a << " / " << line_b;
+        }
     }
     ASSERT_FALSE(std::getline(in_b, line_b)) << "one line more: " << line_b;
     EXPECT_GT(differing, 0);
@@ -118,20 +122,21 @@ TEST(PrecisePlans, SavedWorkKeepsItsModeAndItsValues) {
     ASSERT_EQ(run_headless(plan, {"--state", state, "--precise"}).status, 0);
     EXPECT_NE(read_file(state).find("\nnumber_mode precise\n"), std::string::npos);
     // A classic run shows the payment as the precise run saved it, and says
-    // that the work was computed in the other mode.
-    const HeadlessRun classic = run_headless("J", {"--state", state});
+    // that the loan holds values of the other mode.
+    const HeadlessRun classic = run_headless("J", {"--state", state, "--classic"});
     EXPECT_EQ(slot_text(classic.out, 4), "1,264.14");
-    EXPECT_NE(classic.err.find("computed with the precise functions"), std::string::npos) << classic.err;
+    EXPECT_NE(classic.err.find("the loan holds values saved from the precise number mode"), std::string::npos)
+        << classic.err;
     // Entered again, the line is recomputed in the run's own mode.
-    const HeadlessRun recomputed = run_headless("J{DOWN}{DOWN}{DOWN}30{ENTER}E", {"--state", state});
+    const HeadlessRun recomputed = run_headless("J{DOWN}{DOWN}{DOWN}30{ENTER}E", {"--state", state, "--classic"});
     EXPECT_EQ(slot_text(recomputed.out, 4), "1,264.13");
-    // The same mode says nothing.
+    // The same mode says nothing, and so does a run that names none: it takes the saved one.
     EXPECT_EQ(run_headless("J", {"--state", state, "--precise"}).err, "");
-    // A classic run that only looks leaves the work in its mode; one that
-    // recomputes it saves it as classic.
-    ASSERT_EQ(run_headless("J{ESC}{ESC}", {"--state", state}).status, 0);
-    EXPECT_NE(read_file(state).find("\nnumber_mode precise\n"), std::string::npos);
-    ASSERT_EQ(run_headless("J{DOWN}{DOWN}{DOWN}30{ENTER}E{ESC}{ESC}", {"--state", state}).status, 0);
+    const HeadlessRun inherited = run_headless("J", {"--state", state});
+    EXPECT_EQ(inherited.err, "");
+    EXPECT_EQ(slot_text(inherited.out, 4), "1,264.14");
+    // A classic run that recomputes the payment saves it as classic, and the mode with it.
+    ASSERT_EQ(run_headless("J{DOWN}{DOWN}{DOWN}30{ENTER}E{ESC}{ESC}", {"--state", state, "--classic"}).status, 0);
     EXPECT_NE(read_file(state).find("\nnumber_mode classic\n"), std::string::npos);
     EXPECT_EQ(slot_text(run_headless("J", {"--state", state}).out, 4), "1,264.13");
 }

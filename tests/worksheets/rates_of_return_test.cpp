@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -275,9 +276,14 @@ void check_random_plans(std::uint64_t seed, int plans) {
     EXPECT_GT(multiple, plans / 10);  // the plans reach several roots often enough
 }
 
-TEST(RatesOfReturn, RandomPlansEqualTheExactModel) { check_random_plans(29, 150); }
+// A few hundred plans by default; FINCALC_LONG_PLANS=1 (the ctest label long)
+// draws thousands.
+int plan_count(int default_count, int long_count) {
+    const char* long_run = std::getenv("FINCALC_LONG_PLANS");
+    return long_run != nullptr && std::string(long_run) == "1" ? long_count : default_count;
+}
 
-TEST(RatesOfReturnLong, RandomPlansEqualTheExactModel) { check_random_plans(2029, 4000); }
+TEST(RatesOfReturn, RandomPlansEqualTheExactModel) { check_random_plans(29, plan_count(200, 5000)); }
 
 // ---- worked cases -------------------------------------------------------
 
