@@ -170,8 +170,9 @@ std::vector<Real40> model_rates(const Plan& plan) {
         const Rational exact_rate = rate_of(plan, i.l, i.s);
         const RateRange whole = whole_range(plan.percent);
         if (exact::sign(exact_rate - exact::rational(whole.high)) > 0) continue;
+        if (exact::sign(exact_rate - exact::rational(whole.low)) < 0) continue;
         const auto r = exact::nearest(exact_rate);
-        if (!r || compare(*r, whole.low) < 0) continue;
+        if (!r) continue;
         rates.push_back(*r);
     }
     std::stable_sort(rates.begin(), rates.end(), [](const Real40& a, const Real40& b) {
