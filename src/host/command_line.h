@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "host/port_sink.h"
+#include "numeric/number_mode.h"
 #include "platform/virtual_pc.h"
 
 namespace fincalc::host {
 
-enum class RunMode { terminal, headless, help, version };
+enum class RunMode { terminal, headless, help, version, completion };
 
 struct Options {
     RunMode mode = RunMode::terminal;
@@ -28,8 +29,11 @@ struct Options {
     std::optional<std::string> keys_file;
     bool attrs = false;
     bool last_screen = false;  // dump the last screen shown also when the script ends the program
+    // --completion SHELL: the shell whose completion script is printed.
+    std::string completion_shell;
     // Both.
-    bool precise = false;  // --precise: the correctly rounded functions
+    // --precise or --classic; none: the mode of the saved work (classic for new work).
+    std::optional<NumberMode> number_mode;
 };
 
 struct ParsedOptions {

@@ -10,7 +10,10 @@
 
 namespace fincalc::host {
 
-class KeyPollRate {
+// Clock is std::chrono::steady_clock but in the tests, which give it a clock
+// of their own to count the looks in a millisecond.
+template <class Clock = std::chrono::steady_clock>
+class BasicKeyPollRate {
 public:
     static constexpr std::chrono::microseconds interval{1000};
     static constexpr int asks_per_clock_read = 8;
@@ -20,15 +23,17 @@ public:
     bool due() {
         if (++asks_ < asks_per_clock_read) return false;
         asks_ = 0;
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = Clock::now();
         if (now - last_ < interval) return false;
         last_ = now;
         return true;
     }
 
 private:
-    std::chrono::steady_clock::time_point last_{};
+    typename Clock::time_point last_{};
     int asks_ = 0;
 };
+
+using KeyPollRate = BasicKeyPollRate<>;
 
 }  // namespace fincalc::host

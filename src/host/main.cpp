@@ -12,6 +12,7 @@
 
 #include "app/program.h"
 #include "host/command_line.h"
+#include "host/completion.h"
 #include "host/csv_file.h"
 #include "host/headless_host.h"
 #include "host/key_tap.h"
@@ -125,8 +126,7 @@ int run_terminal(const fincalc::host::Options& options) {
     if (!fincalc::host::install_ports(host.sinks(), options.ports, std::cerr, options.port_form)) return 1;
     fincalc::host::KeyTapHost keys(host, replay, recorder.is_open() ? &recorder : nullptr);
     auto pc = std::make_unique<fincalc::VirtualPC>(keys, options.machine);
-    auto program = std::make_unique<fincalc::Program>(
-        *pc, options.precise ? fincalc::NumberMode::precise : fincalc::NumberMode::classic);
+    auto program = std::make_unique<fincalc::Program>(*pc, options.number_mode);
     std::unique_ptr<fincalc::host::StateKeeper> state;
     if (state_path) {
         state = std::make_unique<fincalc::host::StateKeeper>(*state_path);
@@ -201,6 +201,10 @@ int main(int argc, char** argv) {
     switch (options.mode) {
     case fincalc::host::RunMode::help:
         std::cout << fincalc::host::usage_text();
+        return 0;
+    case fincalc::host::RunMode::completion:
+        std::cout << fincalc::host::completion_script(options.completion_shell,
+                                                      fincalc::host::fincalc_completion_tables());
         return 0;
     case fincalc::host::RunMode::version:
         std::cout << "fincalc " << fincalc::kVersion << "\n";

@@ -1,5 +1,7 @@
 #include "host/shown_text.h"
 
+#include <string>
+
 namespace fincalc::host {
 
 namespace {
@@ -14,10 +16,25 @@ void escape(std::string& out, unsigned char byte) {
 // The length of the well-formed UTF-8 sequence at the front of text that
 // stands for a printable character (not a C1 control), or 0.
 std::size_t printable_sequence(std::string_view text) {
+    const std::size_t length = utf8_sequence(text);
+    if (length == 2) {
+        // C1 controls, which some terminals obey as escape sequences
+        const auto lead = static_cast<unsigned char>(text[0]), next = static_cast<unsigned char>(text[1]);
+        if (lead == 0xC2 && next < 0xA0) return 0;
+    }
+    return length;
+}
+
+}  // namespace
+
+std::size_t utf8_sequence(std::string_view text) {
+    if (text.empty()) return 0;
     const auto lead = static_cast<unsigned char>(text[0]);
     std::size_t length = 0;
     char32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
+    if (lead < 0x80) {
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2;
         code = lead & 0x1Fu;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
@@ -37,11 +54,8 @@ std::size_t printable_sequence(std::string_view text) {
     }
     const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
     if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    if (code < 0xA0) return 0;  // C1 controls, which some terminals obey as escape sequences
     return length;
 }
-
-}  // namespace
 
 std::string shown(std::string_view text) {
     std::string out;
@@ -59,6 +73,26 @@ std::string shown(std::string_view text) {
             text.remove_prefix(1);
         }
     }
+    return out;
+}
+
+std::string quoted_argument(std::string_view argument) {
+    // Characters are counted as UTF-8 lead bytes; a cut never splits one.
+    std::size_t characters = 0, cut = argument.size();
+    for (std::size_t i = 0; i < argument.size(); ++i) {
+        if ((static_cast<unsigned char>(argument[i]) & 0xC0) == 0x80) continue;
+        if (characters == quoted_length) cut = i;
+        ++characters;
+    }
+    std::string out = "'";
+    out += shown(argument.substr(0, cut));
+    if (characters <= quoted_length) {
+        out += '\'';
+        return out;
+    }
+    out += "…' (";
+    out += std::to_string(characters);
+    out += " characters)";
     return out;
 }
 

@@ -10,4 +10,14 @@ namespace fincalc::host {
 
 std::string shown(std::string_view text);
 
+// The length of the well-formed UTF-8 sequence at the front of text (1 for
+// an ASCII byte), or 0 when its first byte begins none.
+std::size_t utf8_sequence(std::string_view text);
+
+// An argument of the command line quoted in a message: 'TEXT' as shown(),
+// and for one longer than quoted_length characters only its first ones,
+// then "…" and its length, so that a huge value gives a short message.
+inline constexpr std::size_t quoted_length = 60;
+std::string quoted_argument(std::string_view argument);
+
 }  // namespace fincalc::host

@@ -58,6 +58,7 @@ void power(Real40& a, Real40& b);
 class PowersOf {
 public:
     explicit PowersOf(const Real40& base) : base_(base) {}
+    const Real40& base() const { return base_; }
     Real40 raise(const Real40& exponent);
     // ln |base| as raise() takes it (base not zero): an exponent b that is
     // not a whole number below 64 gives e^(b × logarithm()).

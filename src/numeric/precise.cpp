@@ -17,6 +17,7 @@
 #include <bit>
 
 #include "numeric/functions.h"
+#include "numeric/precise_core.h"
 #include "numeric/wide.h"
 
 namespace fincalc {
@@ -45,6 +46,8 @@ Real40 pack(bool negative, int exponent_byte, std::uint32_t mantissa) {
     return r;
 }
 
+}  // namespace
+
 Real40 signed_zero(bool negative) {
     Real40 z = k::zero;
     if (negative) negate(z);
@@ -69,6 +72,8 @@ Real40 finish(bool negative, int exponent, std::uint32_t mantissa, bool round_up
     return pack(negative, e, static_cast<std::uint32_t>(kept));
 }
 
+namespace {
+
 // The Real40 nearest to a value within 2^kErrorBits ulps of y; false when
 // the exact value may lie on the other side of a half-way point.
 template <int N>
@@ -86,24 +91,6 @@ bool round_checked(const Wide<N>& y, Real40& out) {
     if (rest_top == 0x7FFFFFFFu && middle_limbs_ones && y.m[0] >= ~std::uint64_t{0} - margin) return false;
     out = finish(y.negative, y.exponent, static_cast<std::uint32_t>(top >> 32), (rest_top & 0x80000000u) != 0);
     return true;
-}
-
-// The Real40 nearest to an exact value (an exact half to the even mantissa).
-template <int N>
-Real40 round_exact(const Wide<N>& y) {
-    if (y.is_zero()) return k::zero;
-    const std::uint64_t top = y.m[N - 1];
-    const std::uint32_t kept = static_cast<std::uint32_t>(top >> 32);
-    const std::uint32_t rest_top = static_cast<std::uint32_t>(top);
-    bool below_zero = true;
-    for (int i = 0; i < N - 1; ++i) below_zero = below_zero && y.m[static_cast<std::size_t>(i)] == 0;
-    bool up = false;
-    if (rest_top > 0x80000000u || (rest_top == 0x80000000u && !below_zero)) up = true;
-    if (rest_top == 0x80000000u && below_zero) up = (kept & 1u) != 0;
-    if (y.exponent + 128 == 0 && kept == 0x80000000u && rest_top == 0 && below_zero) {
-        return signed_zero(y.negative);  // exactly 2^-129: the tie goes to the even zero
-    }
-    return finish(y.negative, y.exponent, kept, up);
 }
 
 // The 128-bit attempt, then the 256-bit one, then the 256-bit value as it is.
@@ -234,6 +221,8 @@ Wide<2> log1p_fast(const Wide<2>& u) {
     return multiply(u, wide_of_fixed(p));
 }
 
+}  // namespace
+
 // --- e^t ---------------------------------------------------------------
 
 // e^t for |t| < 2^8: t = k ln 2 + j/256 + s with 0 <= s < 1/256, and
@@ -318,6 +307,15 @@ Wide<N> ln_core(const Wide<N>& x) {
     }
     return result;
 }
+
+template Wide<2> exp_core<2>(const Wide<2>&);
+template Wide<4> exp_core<4>(const Wide<4>&);
+template Wide<2> log1p_series<2>(const Wide<2>&);
+template Wide<4> log1p_series<4>(const Wide<4>&);
+template Wide<2> ln_core<2>(const Wide<2>&);
+template Wide<4> ln_core<4>(const Wide<4>&);
+
+namespace {
 
 // ln(1 + r) for a Real40 r above -1, 1 + r never rounded.
 template <int N>

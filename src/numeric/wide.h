@@ -127,13 +127,69 @@ constexpr bool magnitude_not_less(const Wide<N>& a, const Wide<N>& b) {
     return true;
 }
 
+// Whether any of the lowest `places` bits of m is set.
 template <int N>
-constexpr Wide<N> add(const Wide<N>& x, const Wide<N>& y) {
+constexpr bool low_bits_set(const Limbs<N>& m, int places) {
+    if (places <= 0) return false;
+    for (int i = 0; i < N; ++i) {
+        const int below = places - 64 * i;  // bits of limb i that are among them
+        if (below <= 0) break;
+        const std::uint64_t limb = m[static_cast<std::size_t>(i)];
+        if (below >= 64 ? limb != 0 : (limb & ((std::uint64_t{1} << below) - 1)) != 0) return true;
+    }
+    return false;
+}
+
+// The sum, truncated to N limbs; *inexact (when given) tells whether any
+// bit of the exact sum was dropped.
+template <int N>
+constexpr Wide<N> add(const Wide<N>& x, const Wide<N>& y, bool* inexact = nullptr) {
+    if (inexact != nullptr) *inexact = false;
     if (y.is_zero()) return x;
     if (x.is_zero()) return y;
     const bool x_big = magnitude_not_less(x, y);
     const Wide<N>& big = x_big ? x : y;
+    if constexpr (N == 2) {
+        // The same steps on 128-bit numbers.
+        const Wide<N>& other = x_big ? y : x;
+        const int d = big.exponent - other.exponent;
+        const u128 a = u128{big.m[1]} << 64 | big.m[0];
+        u128 b = u128{other.m[1]} << 64 | other.m[0];
+        bool lost = false;
+        if (d >= 128) {
+            lost = b != 0;
+            b = 0;
+        } else if (d > 0) {
+            lost = (b & ((u128{1} << d) - 1)) != 0;
+            b >>= d;
+        }
+        Wide<N> r = big;
+        u128 s = 0;
+        if (big.negative == other.negative) {
+            s = a + b;
+            if (s < a) {  // a carry out of the top
+                lost = lost || (s & 1) != 0;
+                s = s >> 1 | u128{1} << 127;
+                ++r.exponent;
+            }
+        } else {
+            s = a - b;
+            if (s == 0) {
+                if (inexact != nullptr) *inexact = lost;
+                return Wide<N>{};
+            }
+            const int top = static_cast<int>(s >> 64 != 0 ? std::countl_zero(static_cast<std::uint64_t>(s >> 64))
+                                                           : 64 + std::countl_zero(static_cast<std::uint64_t>(s)));
+            s <<= top;
+            r.exponent -= top;
+        }
+        r.m[1] = static_cast<std::uint64_t>(s >> 64);
+        r.m[0] = static_cast<std::uint64_t>(s);
+        if (inexact != nullptr) *inexact = lost;
+        return r;
+    }
     Wide<N> small = x_big ? y : x;
+    if (inexact != nullptr) *inexact = low_bits_set<N>(small.m, big.exponent - small.exponent);
     shift_right<N>(small.m, big.exponent - small.exponent);
     Wide<N> r = big;
     if (big.negative == small.negative) {
@@ -144,6 +200,7 @@ constexpr Wide<N> add(const Wide<N>& x, const Wide<N>& y) {
             carry = static_cast<std::uint64_t>(s >> 64);
         }
         if (carry != 0) {
+            if (inexact != nullptr && (r.m[0] & 1) != 0) *inexact = true;
             shift_right<N>(r.m, 1);
             r.m[N - 1] |= std::uint64_t{1} << 63;
             ++r.exponent;
@@ -172,9 +229,11 @@ constexpr Wide<N> subtract(const Wide<N>& x, const Wide<N>& y) {
     return add(x, negated(y));
 }
 
-// The product, truncated to N limbs.
+// The product, truncated to N limbs; *inexact (when given) tells whether
+// any bit of the exact product was dropped.
 template <int N>
-constexpr Wide<N> multiply(const Wide<N>& x, const Wide<N>& y) {
+constexpr Wide<N> multiply(const Wide<N>& x, const Wide<N>& y, bool* inexact = nullptr) {
+    if (inexact != nullptr) *inexact = false;
     if (x.is_zero() || y.is_zero()) return Wide<N>{};
     Limbs<2 * N> p{};
     for (int i = 0; i < N; ++i) {
@@ -191,6 +250,11 @@ constexpr Wide<N> multiply(const Wide<N>& x, const Wide<N>& y) {
     Wide<N> r;
     r.negative = x.negative != y.negative;
     r.exponent = x.exponent + y.exponent;
+    if (inexact != nullptr) {
+        const bool shifted = (p[2 * N - 1] >> 63) == 0;
+        for (int i = 0; i < N - 1; ++i) *inexact = *inexact || p[static_cast<std::size_t>(i)] != 0;
+        *inexact = *inexact || (shifted ? p[N - 1] << 1 : p[N - 1]) != 0;
+    }
     if ((p[2 * N - 1] >> 63) == 0) {
         // One place up, taking the next bit from below.
         for (int i = 0; i < N; ++i)
@@ -253,6 +317,53 @@ constexpr Wide<N> reciprocal(const Wide<N>& x) {
 template <int N>
 constexpr Wide<N> divide(const Wide<N>& x, const Wide<N>& y) {
     return multiply(x, reciprocal(y));
+}
+
+// x / y for a non-zero y by long division, truncated to N limbs: wrong by
+// less than one unit of its last place, and *inexact (when given) tells
+// whether the quotient was cut short (a remainder was left).
+template <int N>
+constexpr Wide<N> divide_truncated(const Wide<N>& x, const Wide<N>& y, bool* inexact = nullptr) {
+    if (inexact != nullptr) *inexact = false;
+    if (x.is_zero()) return Wide<N>{};
+    // The mantissas X and Y as integers, X / Y in (1/2, 2): the quotient's
+    // 64N bits are floor(X 2^(64N - 1) / Y) when X >= Y, else floor(X 2^64N / Y).
+    auto not_less = [](const Limbs<N>& a, const Limbs<N>& b) {
+        for (int i = N - 1; i >= 0; --i)
+            if (a[static_cast<std::size_t>(i)] != b[static_cast<std::size_t>(i)])
+                return a[static_cast<std::size_t>(i)] > b[static_cast<std::size_t>(i)];
+        return true;
+    };
+    auto take = [](Limbs<N>& a, const Limbs<N>& b) {  // a -= b, modulo 2^64N
+        std::uint64_t borrow = 0;
+        for (int i = 0; i < N; ++i) {
+            const std::uint64_t av = a[static_cast<std::size_t>(i)], bv = b[static_cast<std::size_t>(i)];
+            a[static_cast<std::size_t>(i)] = av - bv - borrow;
+            borrow = (av < bv || (av == bv && borrow != 0)) ? 1 : 0;
+        }
+    };
+    Wide<N> q;
+    q.negative = x.negative != y.negative;
+    Limbs<N> rest = x.m;
+    int bits = 64 * N;
+    q.exponent = x.exponent - y.exponent;
+    if (not_less(rest, y.m)) {
+        take(rest, y.m);
+        q.m[N - 1] = std::uint64_t{1} << 63;
+        --bits;
+        ++q.exponent;
+    }
+    for (int b = bits - 1; b >= 0; --b) {
+        const bool top = (rest[N - 1] >> 63) != 0;
+        shift_left<N>(rest, 1);
+        if (top || not_less(rest, y.m)) {
+            take(rest, y.m);
+            q.m[static_cast<std::size_t>(b / 64)] |= std::uint64_t{1} << (b % 64);
+        }
+    }
+    if (inexact != nullptr)
+        for (int i = 0; i < N; ++i) *inexact = *inexact || rest[static_cast<std::size_t>(i)] != 0;
+    return q;
 }
 
 }  // namespace fincalc::precise_detail

@@ -16,6 +16,10 @@ inline constexpr auto tape_side = CP437_TEXT("│");
 inline constexpr auto printer_line = CP437_TEXT("     Printer is Off      ");
 inline constexpr auto busy_message = CP437_TEXT("Printer is busy. Press any key to continue.");
 inline constexpr auto cancel_message = CP437_TEXT("Press ESC to cancel printing...");
+// What to do for a printer: a table also goes to --csv, the tape only to a port.
+inline constexpr auto no_printer_message = CP437_TEXT("No printer: start fincalc with --lpt1 FILE (or --csv FILE)");
+inline constexpr auto no_tape_port_message = CP437_TEXT("No printer: start fincalc with --lpt1 FILE");
+constexpr int notice_row = 23, notice_column = 20;
 inline constexpr auto divide_sign = CP437_TEXT("÷");
 inline constexpr auto root_sign = CP437_TEXT("√");
 
@@ -71,8 +75,31 @@ void Printer::show_port_name(const TapeGeometry& g) {
     screen_.write_text(p, port_name(selected_port_), screen_.monochrome_mapping(attr::tape));
 }
 
+void Printer::show_no_printer_notice() {
+    if (!notice_shown_) {
+        for (int c = 0; c < 80; ++c) under_notice_[static_cast<std::size_t>(c)] = screen_.read_cell(at(notice_row, c));
+        notice_shown_ = true;
+    }
+    screen_.clear_window(at(notice_row, 0), at(notice_row, 79), attr::cleared);
+    // The tape goes to a port only: with --csv, P names the port alone.
+    const char* text = ports_present_ || table_copy() == nullptr ? no_printer_message : no_tape_port_message;
+    screen_.write_text(at(notice_row, notice_column), text, attr::value);
+}
+
+void Printer::clear_notice() {
+    if (!notice_shown_) return;
+    notice_shown_ = false;
+    for (int c = 0; c < 80; ++c) {
+        const Screen::Cell cell = under_notice_[static_cast<std::size_t>(c)];
+        screen_.write_cell(at(notice_row, c), cell.character, cell.attribute);
+    }
+}
+
 void Printer::next_port(const TapeGeometry& g) {
-    if (!ports_present_) return;
+    if (!ports_present_) {
+        show_no_printer_notice();
+        return;
+    }
     do {
         selected_port_ = selected_port_ >= port::off ? port::lpt1 : static_cast<std::uint8_t>(selected_port_ + 1);
     } while (selected_port_ != port::off && !port_installed(selected_port_));
@@ -167,7 +194,10 @@ bool Printer::begin_printing(PrintJob job) {
     if (selected_port_ == port::off) {
         // With no port at all a job still runs when the host keeps a copy of
         // the tables: its bytes go nowhere, its rows to the copy.
-        if (!ports_present_ && table_copy() == nullptr) return false;
+        if (!ports_present_ && table_copy() == nullptr) {
+            show_no_printer_notice();
+            return false;
+        }
         std::uint8_t p = port::lpt1;
         while (p < port::off && !port_installed(p)) ++p;
         selected_port_ = p;
@@ -180,7 +210,7 @@ bool Printer::begin_printing(PrintJob job) {
         selected_port_ = remembered_port_;
         return false;
     }
-    if (job == PrintJob::schedule_table) screen_.write_text(at(23, 40), cancel_message, attr::label);
+    if (job == PrintJob::schedule_table) show_cancel_hint();
     job_active_ = true;
     job_failed_ = false;
     screen_.print_line().reset();
@@ -193,6 +223,14 @@ bool Printer::begin_printing(PrintJob job) {
     return true;
 }
 
+void Printer::show_cancel_hint() {
+    PrintLine& line = screen_.print_line();
+    const bool active = line.active;
+    line.active = false;
+    screen_.write_text(at(23, 40), cancel_message, attr::label);
+    line.active = active;
+}
+
 void Printer::end_printing() {
     if (!job_active_) return;
     // A job printed to its end or cancelled with ESC ends its page, so the
@@ -202,8 +240,9 @@ void Printer::end_printing() {
     screen_.print_line().reset();
     if (job_failed_) {
         if (selected_port_ < port::off) line_cut_[selected_port_] = true;
-        // A byte timed out midway: say so as a job that could not start does.
-        if (job_ == PrintJob::schedule_table) screen_.clear_window(at(23, 0), at(23, 79), attr::cleared);
+        // A byte timed out midway: say so as a job that could not start does,
+        // in place of the cancel hint.
+        screen_.clear_window(at(23, 0), at(23, 79), attr::cleared);
         screen_.write_text(at(23, job_ == PrintJob::schedule_table ? 32 : 20), busy_message, attr::value);
         keys_.read_key();
     }

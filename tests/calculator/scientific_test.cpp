@@ -99,6 +99,7 @@ TEST(Scientific, KeyCases) {
         {"G12G", display, "3.1416", "pi"},
         {"G12G3", display, "123", "pi leaves the number being typed in progress"},
         {"G5+G=", display, "8.1416", "pi as the second number"},
+        {"GG*2=", display, "6.2832", "pi as the first number"},
         {"GM", row24, "Press the key to be programmed, ^C to clear all programmed keys, or ESC to exit",
          "M asks for the key"},
         {"GM{ESC}", row24, "H=Hex│n=sin│o=cos│t=atn│g=π│I=1/x│ ^C=CLR │X=exp│l=log│U=sum│J=CE│S=√│M=asgn│Z=±",

@@ -57,6 +57,7 @@ TEST(CommandLine, BadInputIsNamed) {
         {{"--headless", "--keys", "", "--no-state", "--state", "s"}, "--state and --no-state cannot go together"},
         {{"--record", ""}, "option --record needs a file"},
         {{"--headless", "--keys", "", "--replay", "f"}, "--record and --replay go without --headless (use --keys-file)"},
+        {{"--headless", "--keys", "", "--record", "f"}, "--record and --replay go without --headless (use --keys-file)"},
         {{"--attrs"}, "--keys, --keys-file, --attrs, --last-screen, --video-mode, --snow-free, --dos-version and --already-active go with --headless"},
     };
     for (const Case& c : cases) EXPECT_EQ(parse_command_line(c.args).error, c.error);

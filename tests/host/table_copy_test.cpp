@@ -93,6 +93,8 @@ TEST(TableCopy, TablesAreAppendedWithABlankLineBetweenAndEveryKindHasItsTitles) 
                   .status,
               0);
     const std::string text = read_file(csv);
+    // A new file begins with the first table's titles, not with a blank line.
+    EXPECT_EQ(text.rfind("Deposit Number,Beginning Balance,", 0), 0u) << text.substr(0, 40);
     const test::CsvTables tables = read_csv(text);
     ASSERT_EQ(tables.error, "");
     ASSERT_EQ(tables.tables.size(), 3u) << text;
@@ -127,6 +129,10 @@ TEST(TableCopy, FieldsAreQuotedOnlyWhenTheyMustBe) {
     const test::CsvTables back = read_csv(csv_record(fields));
     ASSERT_EQ(back.error, "");
     EXPECT_EQ(back.tables.at(0).at(0), (test::CsvRecord{"1.", "a,b", "say \"hi\"", "", "two\r\nlines"}));
+    // Titles and cells are code page 437 bytes; the copy is UTF-8: pi (E3h),
+    // a box line (C4h) and the a with an acute accent (A0h), quoted or not.
+    const std::string_view cp437[] = {"\xE3", "\xC4\xC4 x", "\xA0,\xE3"};
+    EXPECT_EQ(csv_record(cp437), "\u03C0,\u2500\u2500 x,\"\u00E1,\u03C0\"\r\n");
 }
 
 // A FIFO whose reader holds it open but reads nothing: the pipe fills, and

@@ -385,6 +385,42 @@ TEST(PreciseFunctions, RateFactorPowersAreFormedFromTheRate) {
     EXPECT_LE(undecided, 8);
 }
 
+// The edges of the format and of the functions' domains, one case each.
+TEST(PreciseFunctions, EdgesOfTheFormat) {
+    // Results in the top binade [2^126, 2^127), below the largest magnitude:
+    // e^88 = 1.65e38, and 2^126.5 through a power and through a rate factor
+    // of 100 %.
+    const Real40 t88 = test::nearest(88.0L);
+    const std::optional<Real40> e88 = model_exp(t88);
+    ASSERT_TRUE(e88.has_value());
+    EXPECT_EQ(e88->exponent(), 128 + 127);
+    EXPECT_EQ(bytes(precise_exponential(t88)), bytes(*e88));
+    Real40 two = test::nearest(2.0L), e = test::nearest(126.5L);
+    const std::optional<Real40> top = model_power(two, e);
+    ASSERT_TRUE(top.has_value());
+    EXPECT_EQ(top->exponent(), 128 + 127);
+    EXPECT_EQ(bytes(precise_compound(k::one, e)), bytes(*top));
+    precise_power(two, e);
+    EXPECT_EQ(bytes(two), bytes(*top));
+    // A square root whose exact value lies just above a half-way point between
+    // two Real40s: the dropped bits are exactly one half and the remainder is
+    // not zero, so it rounds up (sqrt 36827 = 191.903...).
+    const Real40 n = test::nearest(36827.0L);
+    const Big scaled = exact::shifted_left(exact::from_real40(n), exact::kPoint);
+    const Big root = exact::isqrt(scaled);
+    const std::optional<Real40> want = exact::round_to_real40(root, compare_magnitudes(root * root, scaled) == 0);
+    ASSERT_TRUE(want.has_value());
+    EXPECT_EQ(bytes(precise_square_root(n)), bytes(*want));
+    EXPECT_NE(bytes(*want), bytes(test::nearest(std::floor(std::sqrt(36827.0L) * 0x1p24L) / 0x1p24L)));
+    // ln(1 + r) at r = -1 exactly has no value: refused, the result kept; just
+    // above -1 it is a large negative logarithm.
+    Real40 log = test::nearest(7.0L);
+    EXPECT_EQ(precise_log1p(test::nearest(-1.0L), log), Status::underflow);
+    EXPECT_EQ(bytes(log), bytes(test::nearest(7.0L)));
+    EXPECT_EQ(precise_log1p(test::nearest(-0.75L), log), Status::ok);
+    EXPECT_EQ(bytes(log), bytes(*exact::round_to_real40(exact::ln_fixed(exact::from_real40(test::nearest(0.25L))))));
+}
+
 TEST(PreciseFunctions, TheModesChooseTheFunctions) {
     const Real40 x = test::nearest(1.005L);
     Real40 classic, precise;

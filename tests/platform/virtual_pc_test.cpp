@@ -1,5 +1,6 @@
 #include "platform/virtual_pc.h"
 
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include "support/fake_host.h"
@@ -17,6 +18,8 @@ struct StartCase {
     std::uint16_t columns, crtc_port;
     std::uint8_t mode_select, palette;
 };
+// A case is shown by its name in test output, not as its bytes.
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
 
 class VirtualPCStart : public ::testing::TestWithParam<StartCase> {};
 

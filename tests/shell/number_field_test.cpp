@@ -1,6 +1,7 @@
 // Numbers written into screen fields and into the print-line buffer.
 #include "shell/number_field.h"
 
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -53,6 +54,8 @@ struct FieldCase {
     int start;  // where the text begins
     const char* shown;
 };
+// A case is shown by its name in test output, not as its bytes.
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
 
 class NumberField : public ::testing::TestWithParam<FieldCase> {};
 

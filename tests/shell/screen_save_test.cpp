@@ -1,5 +1,6 @@
 // Taking the user's screen over and giving it back, in every video mode the
 // adapters may be left in.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -123,6 +124,8 @@ struct ModeCase {
     const Row* text_row;
     const Row* saved_row;
 };
+// A case is shown by its name in test output, not as its bytes.
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 
 class ScreenSaveRestore : public ::testing::TestWithParam<ModeCase> {};
 
@@ -215,6 +218,8 @@ struct SyncCase {
     DisplayKind kind;
     bool synchronised;
 };
+// A case is shown by its name in test output, not as its bytes.
+void PrintTo(const SyncCase& c, std::ostream* os) { *os << c.name; }
 
 class ScreenSaveSync : public ::testing::TestWithParam<SyncCase> {};
 

@@ -144,6 +144,35 @@ TEST(DepreciationYears, AcrsPercentagesAreTheNearestValuesToTheirDecimals) {
     }
 }
 
+// A schedule makes its years with one object, which keeps the logarithm of
+// the declining balance's base from year to year: every year's values and
+// registers are those of a schedule made anew for it, also for a rate that
+// overflows (whose base is far from 1) and when the rate changes between
+// years.
+TEST(DepreciationYears, OneScheduleForAllYearsGivesTheBitsOfAFreshOne) {
+    const char* rates[] = {"200", "150", "1E30", "-1E30", "1E38", "0.5"};
+    for (const NumberMode mode : {NumberMode::classic, NumberMode::precise}) {
+        for (const char* life : {"5", "80", "65535"}) {
+            Asset kept("2", life, "360", rates[0]), fresh("2", life, "360", rates[0]);
+            kept.mode = fresh.mode = mode;
+            DepreciationSchedule one = kept.schedule();
+            int k = 1;
+            for (const char* rate : rates) {
+                kept.v.set(depreciation_slot::rate, typed(rate));
+                fresh.v.set(depreciation_slot::rate, typed(rate));
+                for (int i = 0; i < 70; ++i, ++k) {
+                    kept.v[year] = fresh.v[year] = typed(std::to_string(k).c_str());
+                    one.declining_balance_year();
+                    fresh.schedule().declining_balance_year();
+                    ASSERT_EQ(kept.v.values, fresh.v.values) << life << " " << rate << " year " << k;
+                    ASSERT_EQ(kept.base, fresh.base) << life << " " << rate << " year " << k;
+                    ASSERT_EQ(kept.exponent, fresh.exponent);
+                }
+            }
+        }
+    }
+}
+
 TEST(DepreciationCrossover, LastYearBeforeStraightLineDepreciatesMore) {
     struct Case {
         const char *b0, *life, *salvage, *rate;

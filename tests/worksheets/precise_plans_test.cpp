@@ -31,12 +31,18 @@ BarScript ira() { return BarScript("P", 1, 11, {6}); }
 const Plan kPlans[] = {
     {"200,000 at 6.5 % monthly over 30 years: the payment", "J200000{ENTER}6.5{ENTER}12{ENTER}30{ENTER}", 4,
      "1,264.13", "1,264.14", 1264.136047, 0.005},
+    // One period: A i / (1 - v) cancels in 1 - v, which the classic
+    // operations pay for in the cents; worked whole it is A (1 + i).
+    {"500,000 at 0.5 % for one year in one payment", "J500000{ENTER}0.5{ENTER}1{ENTER}1{ENTER}", 4, "502,499.87",
+     "502,500.", 502500.0, 0.005},
+    {"1,371 a week saved at 4.42 % over 38 years", "N4.42{ENTER}52{ENTER}38{ENTER}1371{ENTER}", 5, "7,037,735.33",
+     "7,037,731.39", 7037731.388, 0.005},
+    // The savings formula worked whole over the lines: the periodic rate
+    // 0.05 / 365 is never rounded to a Real40 on the way.
     {"100 a day saved at 5 % over 30 years", "N5{ENTER}365{ENTER}30{ENTER}100{ENTER}", 5, "2,541,991.94",
-     "2,541,645.06", 2541645.0655, 0.015},
-    // The Real40 nearest 0.08 / 365 alone moves the exact amount to
-    // 10,735,145.334; the savings formula's operations leave one cent more.
+     "2,541,645.07", 2541645.0655, 0.005},
     {"100 a day saved at 8 % over 40 years", "N8{ENTER}365{ENTER}40{ENTER}100{ENTER}", 5, "10,739,043.11",
-     "10,735,145.32", 10735145.352, 0.035},
+     "10,735,145.35", 10735145.352, 0.005},
     // 36 periods: the classic power is a product of factors, already exact
     // to the cent.
     {"36-month lease of 25,000 at 7 % with 12,000 left", "F25000{ENTER}7{ENTER}12{ENTER}3{ENTER}{DOWN}12000{ENTER}", 4,
@@ -66,7 +72,8 @@ TEST(PrecisePlans, EachPlanInBothModes) {
 
 // Two outputs that differ only in the digits of their numbers: the same
 // lines, each with the same words, where the words that differ are both
-// numbers (a number may lose or gain a trailing digit, "180.8" for "180.81").
+// numbers (a number may lose or gain a trailing digit, "180.8" for "180.81"),
+// but for the mark PRE that the second may have at the end of a line.
 void expect_same_but_digits(const std::string& a, const std::string& b) {
     std::istringstream in_a(a), in_b(b);
     std::string line_a, line_b;
@@ -85,7 +92,10 @@ void expect_same_but_digits(const std::string& a, const std::string& b) {
             ++differing;
             ASSERT_TRUE(number(wa) && number(wb)) << line_a << " / " << line_b;
         }
-        ASSERT_FALSE(words_b >> wb) << line_a << " / " << line_b;
+        // The precise screens' mark of the mode ends their row 24.
+        if (words_b >> wb) {
+            ASSERT_TRUE(wb == "PRE" && !(words_b >> wb)) << line_a << " / " << line_b;
+        }
     }
     ASSERT_FALSE(std::getline(in_b, line_b)) << "one line more: " << line_b;
     EXPECT_GT(differing, 0);
@@ -112,20 +122,21 @@ TEST(PrecisePlans, SavedWorkKeepsItsModeAndItsValues) {
     ASSERT_EQ(run_headless(plan, {"--state", state, "--precise"}).status, 0);
     EXPECT_NE(read_file(state).find("\nnumber_mode precise\n"), std::string::npos);
     // A classic run shows the payment as the precise run saved it, and says
-    // that the work was computed in the other mode.
-    const HeadlessRun classic = run_headless("J", {"--state", state});
+    // that the loan holds values of the other mode.
+    const HeadlessRun classic = run_headless("J", {"--state", state, "--classic"});
     EXPECT_EQ(slot_text(classic.out, 4), "1,264.14");
-    EXPECT_NE(classic.err.find("computed with the precise functions"), std::string::npos) << classic.err;
+    EXPECT_NE(classic.err.find("the loan holds values saved from the precise number mode"), std::string::npos)
+        << classic.err;
     // Entered again, the line is recomputed in the run's own mode.
-    const HeadlessRun recomputed = run_headless("J{DOWN}{DOWN}{DOWN}30{ENTER}E", {"--state", state});
+    const HeadlessRun recomputed = run_headless("J{DOWN}{DOWN}{DOWN}30{ENTER}E", {"--state", state, "--classic"});
     EXPECT_EQ(slot_text(recomputed.out, 4), "1,264.13");
-    // The same mode says nothing.
+    // The same mode says nothing, and so does a run that names none: it takes the saved one.
     EXPECT_EQ(run_headless("J", {"--state", state, "--precise"}).err, "");
-    // A classic run that only looks leaves the work in its mode; one that
-    // recomputes it saves it as classic.
-    ASSERT_EQ(run_headless("J{ESC}{ESC}", {"--state", state}).status, 0);
-    EXPECT_NE(read_file(state).find("\nnumber_mode precise\n"), std::string::npos);
-    ASSERT_EQ(run_headless("J{DOWN}{DOWN}{DOWN}30{ENTER}E{ESC}{ESC}", {"--state", state}).status, 0);
+    const HeadlessRun inherited = run_headless("J", {"--state", state});
+    EXPECT_EQ(inherited.err, "");
+    EXPECT_EQ(slot_text(inherited.out, 4), "1,264.14");
+    // A classic run that recomputes the payment saves it as classic, and the mode with it.
+    ASSERT_EQ(run_headless("J{DOWN}{DOWN}{DOWN}30{ENTER}E{ESC}{ESC}", {"--state", state, "--classic"}).status, 0);
     EXPECT_NE(read_file(state).find("\nnumber_mode classic\n"), std::string::npos);
     EXPECT_EQ(slot_text(run_headless("J", {"--state", state}).out, 4), "1,264.13");
 }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "support/headless.h"
 #include "worksheets/worksheet_dumps.h"
@@ -283,6 +284,67 @@ TEST(RealEstate, ArrowsWaitForTheLoanThenShowAndPrintTheSchedule) {
     EXPECT_NE(paper.find("   360. "), std::string::npos);
     EXPECT_TRUE(bar_on(printed.out, net));
     EXPECT_EQ(slot_text(printed.out, sale), "250,000.");
+}
+
+// The lines that are entered less often, each worked out by hand from the
+// worksheet's relations (f = 1 + points / 100; every line not named is as at
+// start: no points, costs, cash or sale, 12 a year, 30 years, no balloon).
+TEST(RealEstate, DownPaymentMinimumPaymentLoanPercentAndTheLoanOrBalloonSolved) {
+    // A loan of 100,000 at 10 % over 30 years, as the payment solution makes
+    // it: the annuity factor (1 - v) / i, v = (1 + i)^-360.
+    const double i = 0.10 / 12, v = std::pow(1 + i, -360), annuity = (1 - v) / i;
+    struct Shown {
+        int slot;
+        const char* text;  // the field's text, or nullptr for the model's value
+        double model = 0;
+    };
+    struct Case {
+        const char* what;
+        std::string keys;
+        std::vector<Shown> shown;
+    } cases[] = {
+        // Total Down Payment entered: CASH = DOWN - NET; with a price, the
+        // loan is PRICE + PCOST - DOWN.
+        {"down payment, then a price",
+         estate().put(down, "30000").put(price, "130000").keys,
+         {{cash, "30,000."}, {down, "30,000."}, {loan, "100,000."}, {taxes, "1,300."}, {loan_percent, "76.92"}}},
+        // Minimum payment entered at 6 %: LOAN = PPY * MINP / (RATE / 100) =
+        // 100,000; no price yet, so PRICE = LOAN / f - PCOST + DOWN.
+        {"minimum payment",
+         estate().put(rate, "6").put(minimum, "500").keys,
+         {{loan, "100,000."}, {payment, "599.55"}, {price, "100,000."}, {loan_percent, "100."}, {taxes, "1,000."},
+          {total, "732.88"}}},
+        // Loan % entered with a price: LOAN = LPCT / 100 * PRICE, and the
+        // down payment and cash that go with it.
+        {"loan percentage of a price",
+         estate().put(price, "200000").put(loan_percent, "80").keys,
+         {{loan, "160,000."}, {down, "40,000."}, {cash, "40,000."}, {loan_percent, "80."}, {taxes, "2,000."}}},
+        // Loan % entered with a loan and no price: PRICE = LOAN / (LPCT / 100).
+        {"loan percentage of a loan",
+         estate().put(loan, "150000").put(loan_percent, "75").keys,
+         {{price, "200,000."}, {down, "50,000."}, {cash, "50,000."}, {loan_percent, "75."}, {taxes, "2,000."}}},
+        // A payment of 1,000 for the 100,000 loan, then A recomputed:
+        // LOAN = PMT * (1 - v) / i, and the price follows the loan.
+        {"loan amount recomputed",
+         estate().put(loan, "100000").put(rate, "10").put(payment, "1000").then("A").keys,
+         {{loan, nullptr, 1000 * annuity}, {price, nullptr, 1000 * annuity}, {payment, "1,000."}}},
+        // A payment of 900, then F recomputed: BAL = (LOAN - PMT / i (1 - v)) / v,
+        // a balance owed to the borrower at the end.
+        {"balloon recomputed",
+         estate().put(loan, "100000").put(rate, "10").put(payment, "900").then("F").keys,
+         {{balloon, nullptr, (100000 - 900 * annuity) / v}, {payment, "900."}, {loan, "100,000."}}},
+    };
+    for (const Case& c : cases) {
+        const HeadlessRun run = run_headless(c.keys);
+        ASSERT_EQ(run.status, 0) << run.err;
+        for (const Shown& want : c.shown) {
+            if (want.text != nullptr) {
+                EXPECT_EQ(slot_text(run.out, want.slot), want.text) << c.what << ", slot " << want.slot;
+            } else {
+                EXPECT_SHOWN_THROUGH_POWER(run.out, want.slot, want.model) << c.what;
+            }
+        }
+    }
 }
 
 TEST(RealEstate, SolutionsThatNoValueFits) {

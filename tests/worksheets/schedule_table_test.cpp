@@ -224,6 +224,10 @@ TEST(ScheduleTableRows, AgreeWithADoubleModel) {
         double a, b, c, d, e;
     } cases[] = {
         {"loan", function::loan, {"100000", "10", "12", "30", "877.57", "0"}, 100000, 10, 12, 30, 877.57},
+        // Payments below the interest: the balance grows, and the principal
+        // column shows how much it grew by, without a sign.
+        {"loan whose payments are below its interest", function::loan, {"100000", "10", "12", "2", "500", "0"}, 100000,
+         10, 12, 2, 500},
         {"leasing with a residual value", function::leasing, {"20000", "9", "12", "4", "355.95", "8000"}, 20000, 9, 12,
          4, 355.95},
         {"savings", function::savings, {"1000", "6", "12", "3", "100", "0"}, 1000, 6, 12, 3, 100},

@@ -122,9 +122,9 @@ TEST(TvmScreens, SolutionsThatNoValueFits) {
         {"rate above 100 %", "J1000{ENTER}{DOWN}12{ENTER}1{ENTER}200{ENTER}", 1, "Overflow"},
         // Found by the search although one bound hardly moves.
         {"rate of 99 %", "J1000{ENTER}99{ENTER}12{ENTER}1{ENTER}{DOWN}{DOWN}1000{ENTER}B", 1, "99."},
-        // Payments adding up exactly to the loan: the first midpoint near 0
-        // whose amount is within 2^-12 of the loan (0.0061 %).
-        {"rate of 0", "J12000{ENTER}{DOWN}12{ENTER}1{ENTER}1000{ENTER}", 1, "0.01"},
+        // Payments adding up exactly to the loan: the rate is 0, tried before
+        // any midpoint.
+        {"rate of 0", "J12000{ENTER}{DOWN}12{ENTER}1{ENTER}1000{ENTER}", 1, "0"},
         // A zero rate uses the limits: 36000 over 360 payments.
         {"zero-rate payment", "J36000{ENTER}0{ENTER}12{ENTER}30{ENTER}", 4, "100."},
         // No periods per year: nothing is solved, as with the line empty.
@@ -135,6 +135,37 @@ TEST(TvmScreens, SolutionsThatNoValueFits) {
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(slot_text(run.out, c.line), c.shows) << c.what;
     }
+}
+
+TEST(TvmScreens, PaymentsThatAddUpToTheAmountHaveARateOfZeroInBothModes) {
+    // The amount at a rate of exactly zero fits: the rate is 0 (no point:
+    // exactly zero), not the first midpoint near it.
+    struct Case {
+        const char* what;
+        const char* keys;
+    } cases[] = {
+        {"loan of 1,200 repaid by 12 payments of 100", "J1200{ENTER}{DOWN}12{ENTER}1{ENTER}100{ENTER}"},
+        {"savings of 12 deposits of 100 growing to 1,200", "N{DOWN}12{ENTER}1{ENTER}100{ENTER}1200{ENTER}"},
+        {"lease of 1,200 by 12 payments of 100, nothing left",
+         "F1200{ENTER}{DOWN}12{ENTER}1{ENTER}100{ENTER}0{ENTER}"},
+        {"loan of 1,000 and a balloon of 400 by 12 payments of 50",
+         "J1000{ENTER}{DOWN}12{ENTER}1{ENTER}{DOWN}400{ENTER}{UP}{UP}50{ENTER}"},
+    };
+    for (const Case& c : cases) {
+        for (const char* mode : {"--classic-default", "--precise"}) {
+            const bool precise = std::string(mode) == "--precise";
+            const HeadlessRun run = precise ? run_headless(c.keys, {"--precise"}) : run_headless(c.keys);
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(slot_text(run.out, 1), "0") << c.what << " " << mode;
+        }
+    }
+    // The IRA's classic search keeps its midpoint rule: the deposits add up
+    // to the amount at retirement, and the rate is the first midpoint that
+    // fits (shown with its point). The precise search finds the exact root,
+    // which is 0.
+    const char* ira = "P{DOWN}12{ENTER}1{ENTER}100{ENTER}1200{ENTER}";
+    EXPECT_EQ(slot_text(run_headless(ira).out, 1), "0.");
+    EXPECT_EQ(slot_text(run_headless(ira, {"--precise"}).out, 1), "0");
 }
 
 TEST(TvmScreens, ValuesSurviveVisitsAndCtrlCRestoresPresets) {

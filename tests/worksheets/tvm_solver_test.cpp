@@ -170,6 +170,13 @@ TEST(TvmSolver, SavingsRetriesTheOtherSignOfThePayment) {
     const double i = 0.005, v = std::pow(1 + i, -120.0);
     EXPECT_NEAR(exact(f.v[final_amount]), (5000 + 100 * (1 + i) * (1 - v) / i) / v, 0.5);
     EXPECT_GT(exact(f.v[final_amount]), 5000);
+
+    // A debt of 100,000 at the end leaves A negative with either sign of the
+    // payment: the solution tries the other sign twice, which brings back the
+    // typed one, and keeps that result (a third try would show -45,910.74).
+    Sheet both(TvmKind::savings, {nullptr, "6", "12", "10", "100", "-100000"});
+    both.solve(amount);
+    EXPECT_NEAR(exact(both.v[amount]), -64015.56, 0.005);
 }
 
 // A payment that does not exceed one period's interest never repays the
@@ -207,13 +214,16 @@ TEST(TvmSolver, RateSearchEnds) {
     Sheet below(TvmKind::loan, {"12000", nullptr, "12", "1", "900", "0"});
     EXPECT_EQ(below.solve(rate), k::largest);
 
-    // Payments that add up exactly to the loan: the midpoints fall towards 0
-    // until one gives an amount within 2^-12 of the loan, and that midpoint
-    // is the rate, although the bound 0 would fit too.
+    // Payments that add up exactly to the loan: the amount at a rate of
+    // exactly zero fits, and the rate is 0 before any midpoint is tried.
     Sheet zero(TvmKind::loan, {"12000", nullptr, "12", "1", "1000", "0"});
-    const double near_zero = exact(zero.solve(rate));
-    EXPECT_GT(near_zero, 0);
-    EXPECT_LT(near_zero, 0.01);
+    EXPECT_EQ(zero.solve(rate), k::zero);
+
+    // 3 repaid by 156 weekly payments of 0.02: a midpoint whose amount is off
+    // by exactly the tolerance (a difference with exponent byte 74h) stops
+    // the search at 2.61 %; one that went on would end at 2.62.
+    Sheet at_tolerance(TvmKind::loan, {"3", nullptr, "52", "3", "0.02", "0"});
+    EXPECT_EQ(shown(at_tolerance.solve(rate)), "2.61");
 
     // Rates the search meets exactly on a midpoint while a bound is still at
     // 0 or 1: the midpoint stands.

@@ -100,7 +100,7 @@ constexpr WorksheetForm kDepreciationForm{
 
 void show_value(Worksheets& ws, const Real40& value, int row, int right_end, int left_limit, int places) {
     show_number_in_field(ws.screen, value, row, right_end, left_limit, places, ws.calculator.lasting.number_base,
-                         ws.calculator.function_number);
+                         ws.calculator.function_number, ws.calculator.number_mode);
 }
 
 }  // namespace
@@ -155,7 +155,7 @@ void DepreciationSchedule::declining_balance_year() {
     subtract(v_[year], k::one, exponent);
     Real40 minus_r = v_[declining];
     negate(minus_r);
-    u = power_.compound(minus_r, keep, exponent);
+    u = declining_power(minus_r, keep, exponent);
     multiply(v_[declining], u, t);
     multiply(t, v_[book_value], v_[this_year]);
     multiply(keep, u, t);
@@ -164,6 +164,19 @@ void DepreciationSchedule::declining_balance_year() {
     subtract(v_[book_value], v_[salvage], t);
     subtract(t, v_[to_date], v_[remaining_depreciable]);
     add(v_[remaining_depreciable], v_[salvage], v_[remaining_book]);
+}
+
+Real40 DepreciationSchedule::declining_power(const Real40& minus_r, const Real40& keep, const Real40& e) {
+    if (power_.mode != NumberMode::classic) return power_.compound(minus_r, keep, e);
+    // The logarithm is most of a power's cost, and far more for a base far
+    // from 1 (a rate that overflows): a schedule's years share one.
+    if (!have_powers_ || !(classic_powers_.base() == keep)) {
+        classic_powers_ = PowersOf(keep);
+        have_powers_ = true;
+    }
+    power_.base = classic_powers_.raise(e);
+    power_.exponent = k::zero;
+    return power_.base;
 }
 
 void DepreciationSchedule::acrs_year(int year_index) {
@@ -470,7 +483,7 @@ bool choose_method(Worksheets& ws, DepreciationMethod& method) {
 
     bool chosen = false;
     for (;;) {
-        const std::uint8_t c = upper_case(key::character(ws.keys.read_key()));
+        const std::uint8_t c = upper_case(key::character(ws.keys.read_command_key()));
         if (c == kEscape) break;
         if (c == 'A' || c == 'B' || c == 'D' || (c == 'C' && declining)) {
             method = static_cast<DepreciationMethod>(c - 'A');
@@ -513,6 +526,9 @@ void show_schedule(Worksheets& ws, DepreciationMethod method) {
 // when ESC or a failed byte stopped it.
 bool print_schedule(Worksheets& ws, DepreciationMethod method) {
     Printer& printer = ws.calculator.printer();
+    // The selection screen stays up while the schedule prints; its row 23
+    // is free for the hint that the schedule tables show.
+    printer.show_cancel_hint();
     printer.begin_table_copy(kColumns);
     if (!write_headings(ws, printer, true)) return false;
     DepreciationTable table(ws, method);
@@ -563,7 +579,10 @@ public:
         if (!schedule_ready(ws)) return;
         Printer& printer = ws.calculator.printer();
         if (!right) {
-            if (!printer.can_print()) return;
+            if (!printer.can_print()) {
+                printer.show_no_printer_notice();
+                return;
+            }
             // The busy message is shorter than the prompt under it.
             ws.screen.clear_window({23, 0}, {23, 79}, attr::cleared);
             if (!printer.begin_printing(PrintJob::depreciation_table)) return;

@@ -6,6 +6,7 @@
 // declining balance or the ACRS percentages, paged on the screen or printed.
 #include <cstdint>
 
+#include "numeric/functions.h"
 #include "numeric/real40.h"
 #include "worksheets/framework/power_registers.h"
 #include "worksheets/framework/worksheet.h"
@@ -67,8 +68,15 @@ private:
     void years_digits_year();
     void acrs_year(int year_index);
 
+    // (1 - r)^e through the registers, as PowerRegisters::compound() leaves
+    // them; in the classic mode with the logarithm of 1 - r taken once for
+    // every year of a schedule, which raises the same base year after year.
+    Real40 declining_power(const Real40& minus_r, const Real40& keep, const Real40& e);
+
     WorksheetVariables& v_;
     PowerRegisters power_;
+    PowersOf classic_powers_{k::zero};  // of the base the last year raised, once have_powers_
+    bool have_powers_ = false;
 };
 
 // Runs the worksheet until ESC.

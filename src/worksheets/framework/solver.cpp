@@ -1,6 +1,7 @@
 #include "worksheets/framework/solver.h"
 
 #include "numeric/functions.h"
+#include "numeric/precise_formula.h"
 
 namespace fincalc {
 
@@ -45,6 +46,9 @@ RateFactors rate_factors(const Real40& rate, const Real40& periods_per_year, con
                          PowerRegisters power) {
     RateFactors f;
     f.mode = power.mode;
+    f.rate = rate;
+    f.periods_per_year = periods_per_year;
+    f.years = years;
     divide_by_100(rate, f.i);
     divide(f.i, periods_per_year, f.i);
     add(k::one, f.i, f.one_plus_i);
@@ -153,11 +157,120 @@ Real40 years_from_factors(const Real40& amount, const Real40& timed_payment, con
     return years_from_ratio(r, f, periods_per_year);
 }
 
+// ---------------------------------------------------------------------------
+// The plan's formulas, worked whole (precise mode)
+
+namespace {
+
+// The amount of the plan at an annual rate, times (1 + i)^n, less A times
+// it: E' t ((1 + i)^n - 1) / i + F - A (1 + i)^n, of the sign of the
+// amount less A, and finite over the whole range of rates.
+template <int N>
+Ball<N> scaled_shortfall(const Ball<N>& rate, const ExactPlan& p) {
+    const Ball<N> n = ball<N>(p.periods_per_year) * ball<N>(p.years);
+    if (rate.exact() && rate.mid.is_zero())
+        return ball<N>(p.signed_payment) * n + ball<N>(p.final_amount) - (ball<N>(p.amount) - ball<N>(p.less));
+    const Ball<N> i = rate / ball<N>(100) / ball<N>(p.periods_per_year);
+    const Ball<N> w = compound(i, n);
+    const Ball<N> timing = p.advance ? ball<N>(1) + i : ball<N>(1);
+    return ball<N>(p.signed_payment) * timing * ((w - ball<N>(1)) / i) + ball<N>(p.final_amount) -
+           (ball<N>(p.amount) - ball<N>(p.less)) * w;
+}
+
+}  // namespace
+
+ExactPlan exact_plan(const RateFactors& f, const Real40& amount, const Real40& signed_payment,
+                     const Real40& final_amount, bool advance) {
+    return {amount, f.rate, f.periods_per_year, f.years, signed_payment, final_amount, advance, k::zero};
+}
+
+Real40 exact_plan_amount(const ExactPlan& p) {
+    return formula_value([&]<int N>() {
+        const PlanParts<N> q = plan_parts(ball<N>(p.rate), p);
+        return ball<N>(p.signed_payment) * q.annuity * q.timing + ball<N>(p.final_amount) * q.v;
+    });
+}
+
+Real40 exact_plan_final(const ExactPlan& p) {
+    return formula_value([&]<int N>() {
+        const PlanParts<N> q = plan_parts(ball<N>(p.rate), p);
+        return (ball<N>(p.amount) - ball<N>(p.less) - ball<N>(p.signed_payment) * q.timing * q.annuity) / q.v;
+    });
+}
+
+Real40 exact_plan_payment(const ExactPlan& p) {
+    return formula_value([&]<int N>() {
+        const PlanParts<N> q = plan_parts(ball<N>(p.rate), p);
+        return (ball<N>(p.amount) - ball<N>(p.less) - ball<N>(p.final_amount) * q.v) / (q.annuity * q.timing);
+    });
+}
+
+Real40 exact_plan_years(const ExactPlan& p) {
+    // r = top / bottom, top = E' t - A i, bottom = E' t - i F
+    auto part = [&]<int N>(bool top) {
+        const PlanParts<N> q = plan_parts(ball<N>(p.rate), p);
+        const Ball<N> paid = ball<N>(p.signed_payment) * q.timing;
+        return paid - q.i * (top ? ball<N>(p.amount) - ball<N>(p.less) : ball<N>(p.final_amount));
+    };
+    if (p.rate.is_zero()) {
+        // n = (A - F) / E'
+        return formula_value([&]<int N>() {
+            return (ball<N>(p.amount) - ball<N>(p.less) - ball<N>(p.final_amount)) / ball<N>(p.signed_payment) /
+                   ball<N>(p.periods_per_year);
+        });
+    }
+    const int top = formula_sign([&]<int N>() { return part.template operator()<N>(true); });
+    const int bottom = formula_sign([&]<int N>() { return part.template operator()<N>(false); });
+    // No term: a payment that only pays the interest on F, a ratio zero or
+    // negative, or above 1 (r - 1 = i (F - A) / bottom).
+    if (bottom == 0 || top == 0 || top != bottom) return k::largest;
+    const int above_one = formula_sign([&]<int N>() {
+        return (ball<N>(p.final_amount) - ball<N>(p.amount) + ball<N>(p.less)) * ball<N>(p.rate) /
+               ball<N>(p.periods_per_year);
+    }) * bottom;
+    if (above_one > 0) return k::largest;
+    return formula_value([&]<int N>() {
+        const PlanParts<N> q = plan_parts(ball<N>(p.rate), p);
+        const Ball<N> r = part.template operator()<N>(true) / part.template operator()<N>(false);
+        return -ln(r) / log1p(q.i) / ball<N>(p.periods_per_year);
+    });
+}
+
+Real40 exact_plan_rate(const ExactPlan& p) {
+    auto shortfall = [&]<int N>(const Ball<N>& rate) { return scaled_shortfall(rate, p); };
+    // The rate exactly zero, when its amount is A exactly.
+    const int at_zero = formula_sign([&]<int N>() { return scaled_shortfall(Ball<N>{}, p); });
+    if (at_zero == 0) return k::zero;
+    Root root = precise_root(shortfall, k::zero, k::largest);
+    if (!root.found) {
+        // Below zero, down to just above -100 % a period: rate > -100 C.
+        Real40 low = formula_value([&]<int N>() { return -(ball<N>(100) * ball<N>(p.periods_per_year)); });
+        const int side = formula_sign([&]<int N>() { return ball<N>(low) + ball<N>(100) * ball<N>(p.periods_per_year); });
+        if (side <= 0) low = real40_of_order(real40_order(low) + 1);
+        root = precise_root(shortfall, low, k::zero);
+    }
+    return root.found ? root.value : k::largest;
+}
+
+Real40 exact_period_interest(const Real40& amount, const Real40& rate, const Real40& periods_per_year) {
+    return formula_value([&]<int N>() {
+        return ball<N>(amount) * ball<N>(rate) / ball<N>(100) / ball<N>(periods_per_year);
+    });
+}
+
 Real40 search_rate(AmountAtRate& amount_at, const Real40& target, const Real40& periods_per_year,
-                   const Real40& years, int midpoints, PowerRegisters power) {
+                   const Real40& years, int midpoints, PowerRegisters power, bool zero_rate_first) {
     RateFactors f;
     f.mode = power.mode;
     multiply(periods_per_year, years, f.n);
+    if (zero_rate_first) {
+        // The payments' sum (plus the final amount) is the amount at a rate
+        // of exactly zero: when it fits, the rate is 0, before any midpoint.
+        f.i = k::zero;
+        f.one_plus_i = k::one;
+        f.v = k::one;
+        if (within_tolerance(amount_at.amount(f), target)) return k::zero;
+    }
     const Real40 minus_n = with_sign_set(f.n);
     // The factors at the annual rate m (a fraction).
     auto at = [&](const Real40& m) -> Real40 {
@@ -235,11 +348,20 @@ RateFactors TvmSolver::factors() const {
     return f;
 }
 
+ExactPlan TvmSolver::plan() const {
+    using namespace tvm_slot;
+    return {v_[amount], v_[rate], v_[periods_per_year], v_[years], v_[signed_payment], v_[final_amount],
+            paid_in_advance()};
+}
+
 void TvmSolver::compute_rate_factors() {
     using namespace tvm_slot;
     const RateFactors f = rate_factors(v_[rate], v_[periods_per_year], v_[years], power_);
     v_[periodic_rate] = f.i;
-    multiply(v_[amount], f.i, v_[minimum_payment]);
+    if (precise())
+        v_[minimum_payment] = exact_period_interest(v_[amount], v_[rate], v_[periods_per_year]);
+    else
+        multiply(v_[amount], f.i, v_[minimum_payment]);
     v_.set_known(minimum_payment);
     v_[one_plus_rate] = f.one_plus_i;
     v_[periods] = f.n;
@@ -258,11 +380,19 @@ bool TvmSolver::consistent() const {
 
 void TvmSolver::amount_from_rate_factors(Real40& result) {
     using namespace tvm_slot;
+    if (precise()) {
+        result = exact_plan_amount(plan());
+        return;
+    }
     result = amount_from_factors(v_[signed_payment], paid_in_advance(), v_[final_amount], factors());
 }
 
 void TvmSolver::final_amount_from_rate_factors(Real40& result) {
     using namespace tvm_slot;
+    if (precise()) {
+        result = exact_plan_final(plan());
+        return;
+    }
     Real40 e2 = v_[signed_payment];
     if (paid_in_advance()) multiply(e2, v_[one_plus_rate], e2);
     result = final_from_factors(v_[amount], e2, factors());
@@ -324,12 +454,21 @@ private:
 
 void TvmSolver::solve_rate() {
     using namespace tvm_slot;
+    if (precise()) {
+        v_.set(rate, exact_plan_rate(plan()));
+        return;
+    }
     TvmAmountAtRate amount_at(v_[signed_payment], paid_in_advance(), v_[final_amount]);
-    v_.set(rate, search_rate(amount_at, v_[amount], v_[periods_per_year], v_[years], rate_search_midpoints, power_));
+    v_.set(rate, search_rate(amount_at, v_[amount], v_[periods_per_year], v_[years], rate_search_midpoints, power_,
+                             true));
 }
 
 void TvmSolver::solve_years() {
     using namespace tvm_slot;
+    if (precise()) {
+        v_.set(years, exact_plan_years(plan()));
+        return;
+    }
     Real40 e2 = v_[signed_payment];
     if (paid_in_advance()) multiply(e2, v_[one_plus_rate], e2);
     v_.set(years, years_from_factors(v_[amount], e2, v_[final_amount], factors(), v_[periods_per_year]));
@@ -338,6 +477,12 @@ void TvmSolver::solve_years() {
 void TvmSolver::solve_payment() {
     using namespace tvm_slot;
     Real40& e = v_[payment];
+    if (precise()) {
+        e = exact_plan_payment(plan());
+        if (v_[signed_payment].is_negative()) negate(e);
+        v_.set_known(payment);
+        return;
+    }
     e = payment_from_factors(v_[amount], v_[final_amount], factors());
     // The payment keeps the direction of the line's previous value (savings:
     // a deposit, paid in, comes out positive).
@@ -373,6 +518,16 @@ bool SimpleInterestSolver::compute_effective_rate() {
         v_.set_known(effective_rate, false);
         return false;
     }
+    if (power_.mode == NumberMode::precise) {
+        // ((1 + B / 100 / C)^C - 1) * 100, worked whole
+        const Real40 b = v_[rate], c = v_[periods_per_year];
+        v_[effective_rate] = formula_value([&]<int N>() {
+            const Ball<N> i = ball<N>(b) / ball<N>(100) / ball<N>(c);
+            return expm1(ball<N>(c) * log1p(i)) * ball<N>(100);
+        });
+        v_.set_known(effective_rate);
+        return true;
+    }
     Real40 i, t;
     divide_by_100(v_[rate], i);
     divide(i, v_[periods_per_year], i);
@@ -384,8 +539,41 @@ bool SimpleInterestSolver::compute_effective_rate() {
     return true;
 }
 
+void SimpleInterestSolver::solve_whole(int slot) {
+    using namespace simple_slot;
+    const Real40 a = v_[beginning], b = v_[rate], d = v_[years], f = v_[accrued];
+    // r D = B D / 100
+    auto growth = [&]<int N>() { return ball<N>(b) * ball<N>(d) / ball<N>(100); };
+    switch (slot) {
+        case beginning:  // A = F / (1 + r D)
+            v_[beginning] = formula_value([&]<int N>() { return ball<N>(f) / (ball<N>(1) + growth.template operator()<N>()); });
+            break;
+        case rate:  // B = (F - A) / A / D * 100
+            v_[rate] = formula_value([&]<int N>() {
+                return (ball<N>(f) - ball<N>(a)) / ball<N>(a) / ball<N>(d) * ball<N>(100);
+            });
+            v_.set_known(rate);
+            compute_effective_rate();
+            break;
+        case years:  // D = (F - A) / r / A
+            v_[years] = formula_value([&]<int N>() {
+                return (ball<N>(f) - ball<N>(a)) / (ball<N>(b) / ball<N>(100)) / ball<N>(a);
+            });
+            break;
+        case accrued:  // F = A (1 + r D)
+            v_[accrued] = formula_value([&]<int N>() { return ball<N>(a) * (ball<N>(1) + growth.template operator()<N>()); });
+            break;
+        default: return;
+    }
+    v_.set_known(slot);
+}
+
 void SimpleInterestSolver::solve(int slot) {
     using namespace simple_slot;
+    if (power_.mode == NumberMode::precise) {
+        solve_whole(slot);
+        return;
+    }
     const Real40& r = v_[fraction_rate];
     Real40 t;
     switch (slot) {

@@ -13,6 +13,7 @@
 // that order, so it is kept exactly.
 #include <cstdint>
 
+#include "numeric/precise_formula.h"
 #include "numeric/real40.h"
 #include "worksheets/framework/power_registers.h"
 #include "worksheets/framework/worksheet_variables.h"
@@ -28,8 +29,69 @@ enum class TvmKind : std::uint8_t { loan, savings, leasing };
 struct RateFactors {
     Real40 i{}, one_plus_i{}, n{}, v{};
     NumberMode mode = NumberMode::classic;  // of the logarithms of the term solutions
+    // The lines they come from (the precise mode works its formulas on them).
+    Real40 rate{}, periods_per_year{}, years{};
     bool zero_rate() const { return i.is_zero(); }
+    bool precise() const { return mode == NumberMode::precise; }
 };
+
+// A plan as its lines hold it, for the precise mode: each of its values is
+// the Real40 nearest the exact value of its formula over these lines (i =
+// rate / 100 / C, n = C * D, v = (1 + i)^-n, worked whole and rounded once).
+// signed_payment is E' (savings: -E); advance: payments at the start of each
+// period (the timing factor 1 + i).
+struct ExactPlan {
+    Real40 amount{}, rate{}, periods_per_year{}, years{}, signed_payment{}, final_amount{};
+    bool advance = false;
+    // Taken from the amount wherever it enters (A is amount - less), for a
+    // plan whose A is a difference of two lines.
+    Real40 less{};
+};
+// The plan of a section's rate factors: their lines, and the others given.
+ExactPlan exact_plan(const RateFactors& f, const Real40& amount, const Real40& signed_payment,
+                     const Real40& final_amount, bool advance);
+
+// The parts of a plan at an annual rate (a ball: a line's value, or a point
+// between two of them in the rate search): i, n, v = (1 + i)^-n, the annuity
+// factor (1 - v) / i and the timing factor t, for formulas of their own.
+template <int N>
+struct PlanParts {
+    Ball<N> i, n, v, annuity, timing;
+};
+template <int N>
+PlanParts<N> plan_parts(const Ball<N>& rate, const ExactPlan& p) {
+    PlanParts<N> q;
+    q.n = ball<N>(p.periods_per_year) * ball<N>(p.years);
+    if (rate.exact() && rate.mid.is_zero()) {
+        q.i = Ball<N>{};
+        q.v = ball<N>(1);
+        q.annuity = q.n;
+        q.timing = ball<N>(1);
+        return q;
+    }
+    q.i = rate / ball<N>(100) / ball<N>(p.periods_per_year);
+    q.v = compound(q.i, -q.n);
+    q.annuity = (ball<N>(1) - q.v) / q.i;
+    q.timing = p.advance ? ball<N>(1) + q.i : ball<N>(1);
+    return q;
+}
+// A = E' * (1 - v) / i * t + F * v (at a zero rate E' * n + F).
+Real40 exact_plan_amount(const ExactPlan& p);
+// F = (A - E' * t * (1 - v) / i) / v (at a zero rate A - E' * n).
+Real40 exact_plan_final(const ExactPlan& p);
+// The payment's magnitude as the classic solution gives it before its sign
+// rule: (A - F * v) * i / ((1 - v) * t) (at a zero rate (A - F) / n).
+Real40 exact_plan_payment(const ExactPlan& p);
+// D = -ln r / ln(1 + i) / C, r = (E' t - A i) / (E' t - i F) (at a zero rate
+// (A - F) / E' / C); the largest magnitude where no term reaches F (r zero
+// or negative or above 1, or E' t only paying the interest on F).
+Real40 exact_plan_years(const ExactPlan& p);
+// The annual rate in percent whose amount is A exactly: the Real40 nearest
+// the root, over every periodic rate above -100 % (a root at or above zero
+// first); the largest magnitude where the amount is A at no rate.
+Real40 exact_plan_rate(const ExactPlan& p);
+// The interest of one period, A * B / 100 / C.
+Real40 exact_period_interest(const Real40& amount, const Real40& rate, const Real40& periods_per_year);
 
 // i, 1 + i, n and v from the annual rate in percent, the periods per year and
 // the years, the power through the calculator's registers.
@@ -90,9 +152,12 @@ private:
 // percent, or the largest magnitude when no rate from 0 % to 100 % gives
 // target: a search that ends with no midpoint fitted and one bound never
 // moved tries that bound itself before it gives up.
+// zero_rate_first: the amount at a rate of exactly zero is tried first, and
+// the rate is 0 when it is within the tolerance of target (the loan,
+// savings and leasing worksheets).
 inline constexpr int rate_search_midpoints = 31;
 Real40 search_rate(AmountAtRate& amount_at, const Real40& target, const Real40& periods_per_year,
-                   const Real40& years, int midpoints, PowerRegisters power);
+                   const Real40& years, int midpoints, PowerRegisters power, bool zero_rate_first = false);
 
 // Slots of the three worksheets: their lines, then the working values that
 // the rate factors leave for the solutions and the schedule tables.
@@ -132,6 +197,8 @@ public:
 
 private:
     bool paid_in_advance() const { return kind_ != TvmKind::loan; }
+    bool precise() const { return power_.mode == NumberMode::precise; }
+    ExactPlan plan() const;
     // Savings: with money paid in (E' negative) the accrued amount must
     // exceed the amount on deposit; with money taken out it must not.
     bool consistent() const;
@@ -175,6 +242,9 @@ public:
     void solve(int slot);
 
 private:
+    // The precise mode's solutions: each formula over the lines, rounded once.
+    void solve_whole(int slot);
+
     WorksheetVariables& v_;
     PowerRegisters power_;
 };

@@ -1,5 +1,6 @@
 #include "worksheets/tvm/break_even.h"
 
+#include "numeric/precise_formula.h"
 #include "shell/cp437.h"
 #include "shell/number_field.h"
 
@@ -50,6 +51,10 @@ public:
 
     void solve_line(Worksheets& ws, int slot) override {
         WorksheetVariables& v = ws.variables;
+        if (ws.power_registers().mode == NumberMode::precise) {
+            solve_whole(v, slot);
+            return;
+        }
         Real40 t;
         switch (slot) {
         case fixed_cost:  // A = D * u - E
@@ -90,13 +95,47 @@ public:
         // The operating leverage is shown, not kept: its flag stays clear, so
         // a redrawn screen shows it again only after the next ENTER.
         WorksheetVariables& v = ws.variables;
-        divide(v[total_contribution], v[gross_profit], v[leverage]);
+        if (ws.power_registers().mode == NumberMode::precise) {
+            v[leverage] = formula_value([&]<int N>() {  // D (C - B) / E
+                return ball<N>(v[units_sold]) * (ball<N>(v[unit_price]) - ball<N>(v[variable_cost])) /
+                       ball<N>(v[gross_profit]);
+            });
+        } else {
+            divide(v[total_contribution], v[gross_profit], v[leverage]);
+        }
         ws.screen.write_text({6, 0}, kLeverageLabel, attr::label);
         show_number_in_field(ws.screen, v[leverage], 6, 38, 20, 2, ws.calculator.lasting.number_base,
-                             ws.calculator.function_number);
+                             ws.calculator.function_number, ws.calculator.number_mode);
     }
 
 private:
+    // The precise mode's solutions: each formula over the lines, rounded once.
+    static void solve_whole(WorksheetVariables& v, int slot) {
+        const Real40 a = v[fixed_cost], b = v[variable_cost], c = v[unit_price], d = v[units_sold],
+                     e = v[gross_profit];
+        auto rounded = [](auto formula) { return formula_value(formula); };
+        switch (slot) {
+        case fixed_cost:  // A = D (C - B) - E
+            v[fixed_cost] = rounded([&]<int N>() { return ball<N>(d) * (ball<N>(c) - ball<N>(b)) - ball<N>(e); });
+            break;
+        case variable_cost:  // B = C - (E + A) / D
+            v[variable_cost] = rounded([&]<int N>() { return ball<N>(c) - (ball<N>(e) + ball<N>(a)) / ball<N>(d); });
+            break;
+        case unit_price:  // C = (E + A) / D + B
+            v[unit_price] = rounded([&]<int N>() { return (ball<N>(e) + ball<N>(a)) / ball<N>(d) + ball<N>(b); });
+            break;
+        case units_sold:  // D = (E + A) / (C - B)
+            v[units_sold] = rounded([&]<int N>() { return (ball<N>(e) + ball<N>(a)) / (ball<N>(c) - ball<N>(b)); });
+            break;
+        case gross_profit:  // E = D (C - B) - A
+            v[gross_profit] = rounded([&]<int N>() { return ball<N>(d) * (ball<N>(c) - ball<N>(b)) - ball<N>(a); });
+            break;
+        default:
+            return;
+        }
+        v.set_known(slot);
+    }
+
     // The table's lines A, B and C known: the boxes announcing it, once per
     // drawing of the screen.
     void draw_key_boxes_once(Worksheets& ws) {

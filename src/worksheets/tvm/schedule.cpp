@@ -79,11 +79,123 @@ ScheduleTable::ScheduleTable(Worksheets& ws)
     : ws_(ws), v_(ws.variables), kind_(kind_of(ws.calculator.function_number)), lines_{0, 1, 2, 3, 4, 5} {
     if (ws.calculator.function_number == function::real_estate) lines_ = {11, 12, 13, 14, 15, -1};
     if (kind_ == ScheduleKind::periods) lines_.final_amount = 4;  // the amount accrued
+    precise_ = ws.power_registers().mode == NumberMode::precise;
+}
+
+template <class ClosedForm>
+Real40 ScheduleTable::rounded(const Ball<2>& running, ClosedForm closed_form) const {
+    Rounded r;
+    if (precise_detail::settle<2>(running, r)) return r.value;
+    return formula_value(closed_form);
+}
+
+void ScheduleTable::start_exact() {
+    using namespace schedule_slot;
+    const Real40 a = v_[lines_.amount], b = v_[lines_.rate], c = v_[lines_.periods_per_year];
+    rows_ = 0;
+    cumulative_ = Ball<2>{};
+    if (kind_ == ScheduleKind::break_even) {
+        // the first price B + C / 10
+        v_[row_number] = formula_value([&]<int N>() { return ball<N>(b) + ball<N>(c) / ball<N>(10); });
+        return;
+    }
+    // The last row: the first whole k with k >= C * D, found once.
+    const Real40 d = v_[lines_.years];
+    last_row_ = 0;
+    const Real40 term = formula_value([&]<int N>() { return ball<N>(c) * ball<N>(d); });
+    const std::int64_t order = real40_order(term);
+    if (order <= 0) {
+        last_row_ = 1;  // a term of zero rows or less ends after the first
+    } else if (term.exponent() < 128 + 40) {
+        std::int64_t k = 1;
+        if (term.exponent() > 128) k = static_cast<std::int64_t>(term.mantissa() >> (160 - term.exponent())) + 1;
+        auto reached = [&](std::int64_t j) {
+            return formula_sign([&]<int N>() { return ball<N>(j) - ball<N>(c) * ball<N>(d); }) >= 0;
+        };
+        while (k > 1 && reached(k - 1)) --k;
+        while (!reached(k)) ++k;
+        last_row_ = k;
+    }
+    rate_ = ball<2>(b) / ball<2>(100) / ball<2>(c);
+    balance_ = ball<2>(a);
+    if (kind_ == ScheduleKind::deposits) {
+        const Real40 e = v_[lines_.payment];
+        balance_ = balance_ + ball<2>(e);  // the first deposit, exactly
+        v_[balance] = formula_value([&]<int N>() { return ball<N>(a) + ball<N>(e); });
+    }
+}
+
+void ScheduleTable::compute_exact_row() {
+    using namespace schedule_slot;
+    const Real40 a = v_[lines_.amount], b = v_[lines_.rate], c = v_[lines_.periods_per_year];
+    const Real40 paid = signed_payment_;
+    const Real40 deposit = kind_ == ScheduleKind::deposits ? v_[lines_.payment] : k::zero;
+    const std::int64_t k = ++rows_;
+    // The balance after j rows, in closed form: S (1 + i)^j - E' ((1 + i)^j - 1) / i,
+    // S - j E' at a zero rate, S the starting balance.
+    auto balance_after = [&]<int N>(std::int64_t j) {
+        const Ball<N> start = ball<N>(a) + ball<N>(deposit);
+        if (b.is_zero()) return start - ball<N>(j) * ball<N>(paid);
+        const Ball<N> i = ball<N>(b) / ball<N>(100) / ball<N>(c);
+        const Ball<N> w = compound(i, ball<N>(j));
+        return start * w - ball<N>(paid) * ((w - ball<N>(1)) / i);
+    };
+    switch (kind_) {
+    case ScheduleKind::amortization:
+    case ScheduleKind::deposits: {
+        const Ball<2> row_interest = balance_ * rate_;
+        const Ball<2> row_principal = ball<2>(paid) - row_interest;
+        balance_ = balance_ - row_principal;
+        cumulative_ = cumulative_ + row_interest;
+        auto interest_of = [&]<int N>() {
+            return balance_after.template operator()<N>(k - 1) * (ball<N>(b) / ball<N>(100) / ball<N>(c));
+        };
+        v_[interest] = rounded(row_interest, interest_of);
+        v_[principal] = rounded(row_principal, [&]<int N>() { return ball<N>(paid) - interest_of.template operator()<N>(); });
+        v_[balance] = rounded(balance_, [&]<int N>() { return balance_after.template operator()<N>(k); });
+        // the interest up to row k: k E' less the principal repaid, S - B_k
+        v_[cumulative] = rounded(cumulative_, [&]<int N>() {
+            return ball<N>(k) * ball<N>(paid) - (ball<N>(a) + ball<N>(deposit)) + balance_after.template operator()<N>(k);
+        });
+        break;
+    }
+    case ScheduleKind::periods: {
+        // A i every period; the balance A + k A i
+        auto interest_of = [&]<int N>() { return ball<N>(a) * ball<N>(b) / ball<N>(100) / ball<N>(c); };
+        v_[interest] = formula_value(interest_of);
+        v_[balance] = formula_value([&]<int N>() { return ball<N>(a) + ball<N>(k) * interest_of.template operator()<N>(); });
+        v_[cumulative] = formula_value([&]<int N>() { return ball<N>(k) * interest_of.template operator()<N>(); });
+        break;
+    }
+    case ScheduleKind::break_even: {
+        // price k: B + k C / 10; A / (price - B) and A / (price - B / 2)
+        v_[interest] = formula_value([&]<int N>() { return ball<N>(a) / (ball<N>(k) * ball<N>(c) / ball<N>(10)); });
+        v_[principal] = formula_value([&]<int N>() {
+            return ball<N>(a) / (ball<N>(b) / ball<N>(2) + ball<N>(k) * ball<N>(c) / ball<N>(10));
+        });
+        break;
+    }
+    }
+}
+
+// The last row: its number has reached n = C * D, or (break-even) its price
+// 10 C, or the balance is below zero; all exactly.
+bool ScheduleTable::exact_end() const {
+    const Real40 b = v_[lines_.rate], c = v_[lines_.periods_per_year];
+    const std::int64_t k = rows_;
+    if (kind_ == ScheduleKind::break_even) {
+        // B + k C / 10 >= 10 C
+        return formula_sign([&]<int N>() {
+                   return ball<N>(b) + ball<N>(k) * ball<N>(c) / ball<N>(10) - ball<N>(10) * ball<N>(c);
+               }) >= 0;
+    }
+    if (last_row_ != 0 && k >= last_row_) return true;
+    return below_zero(v_[schedule_slot::balance]);
 }
 
 void ScheduleTable::show_value(const Real40& value, int row, int right_end, int left_limit, int places) {
     show_number_in_field(ws_.screen, value, row, right_end, left_limit, places, ws_.calculator.lasting.number_base,
-                         ws_.calculator.function_number);
+                         ws_.calculator.function_number, ws_.calculator.number_mode);
 }
 
 void ScheduleTable::start() {
@@ -97,9 +209,10 @@ void ScheduleTable::start() {
     v_[interest] = k::zero;
     v_[principal] = k::zero;
     v_[cumulative] = k::zero;
+    if (precise_) start_exact();
     if (kind_ == ScheduleKind::break_even) {
         divide(c, kTen, v_[periodic_rate]);            // the price step s = C / 10
-        add(b, v_[periodic_rate], v_[row_number]);    // the first price B + s
+        if (!precise_) add(b, v_[periodic_rate], v_[row_number]);  // the first price B + s
         multiply(kTen, c, v_[end]);                   // up to 10 * C
         v_[balance] = k::zero;
         return;
@@ -109,8 +222,12 @@ void ScheduleTable::start() {
     // E' as the rate factors give it: the payment, paid in for savings.
     signed_payment_ = v_[lines_.payment];
     if (kind_ == ScheduleKind::deposits) negate(signed_payment_);
-    v_[balance] = a;
-    if (kind_ == ScheduleKind::deposits) add(a, v_[lines_.payment], v_[balance]);  // the first deposit
+    if (!precise_) {
+        v_[balance] = a;
+        if (kind_ == ScheduleKind::deposits) add(a, v_[lines_.payment], v_[balance]);  // the first deposit
+    } else if (kind_ != ScheduleKind::deposits) {
+        v_[balance] = a;
+    }
     v_[row_number] = k::one;
     multiply(c, v_[lines_.years], v_[end]);
 }
@@ -165,7 +282,10 @@ void ScheduleTable::next_row(bool show, int row) {
             show_value(v_[balance], row, 21, 9, 2);
         }
     }
-    compute_row();
+    if (precise_)
+        compute_exact_row();
+    else
+        compute_row();
     if (shown) {
         switch (kind_) {
         case ScheduleKind::amortization:
@@ -189,12 +309,20 @@ void ScheduleTable::next_row(bool show, int row) {
     // The last row: its number (or price) has reached the end, or the balance
     // has gone below zero. A table that reaches its longest before either is
     // cut there, and its note follows as one more line.
-    ended_ = compare(v_[row_number], v_[end]) >= 0 || (!break_even && below_zero(v_[balance]));
-    cut_ = !ended_ && line_counter_ >= schedule_row_limit;
-    if (break_even)
-        add(v_[row_number], v_[periodic_rate], v_[row_number]);
+    if (precise_)
+        ended_ = exact_end();
     else
+        ended_ = compare(v_[row_number], v_[end]) >= 0 || (!break_even && below_zero(v_[balance]));
+    cut_ = !ended_ && line_counter_ >= schedule_row_limit;
+    if (precise_ && break_even) {
+        const Real40 b = v_[lines_.rate], c = v_[lines_.periods_per_year];
+        const std::int64_t next = rows_ + 1;
+        v_[row_number] = formula_value([&]<int N>() { return ball<N>(b) + ball<N>(next) * ball<N>(c) / ball<N>(10); });
+    } else if (break_even) {
+        add(v_[row_number], v_[periodic_rate], v_[row_number]);
+    } else {
         add(v_[row_number], k::one, v_[row_number]);
+    }
 }
 
 void ScheduleTable::write_title() {

@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "numeric/precise_formula.h"
 #include "numeric/real40.h"
 #include "worksheets/framework/worksheet.h"
 
@@ -73,12 +74,28 @@ private:
     };
     void show_value(const Real40& value, int row, int right_end, int left_limit, int places);
     void compute_row();
+    // The precise mode's rows: each value the Real40 nearest its exact value
+    // by the table's recurrence from the lines (the balance, the interest,
+    // the principal and their running sum never rounded on the way).
+    void start_exact();
+    void compute_exact_row();
+    bool exact_end() const;
+    // A value of the exact recurrence, from the running balls where they
+    // settle it, else from the row's closed form.
+    template <class ClosedForm>
+    Real40 rounded(const Ball<2>& running, ClosedForm closed_form) const;
 
     Worksheets& ws_;
     WorksheetVariables& v_;
     ScheduleKind kind_;
     Lines lines_;
     Real40 signed_payment_{};  // E' = E, for savings -E (deposits are paid in)
+    bool precise_ = false;
+    // Precise mode: the rows made (k), the periodic rate, the balance after
+    // row k and the interest up to it, each exact within its bound.
+    std::int64_t rows_ = 0;
+    std::int64_t last_row_ = 0;  // the first whole number not below C * D (0: none below 2^40)
+    Ball<2> rate_{}, balance_{}, cumulative_{};
     int line_counter_ = 0;
     bool ended_ = false;
     bool cut_ = false;  // the last row is made, the note of a cut table is next

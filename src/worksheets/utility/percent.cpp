@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "numeric/precise_formula.h"
 #include "shell/cp437.h"
 #include "shell/number_field.h"
 
@@ -127,6 +128,58 @@ Real40 compute_percent_line(const WorksheetVariables& v, int line, Real40& scrat
     }
 }
 
+Real40 compute_percent_line(const WorksheetVariables& v, int line, Real40& scratch, NumberMode mode) {
+    if (mode == NumberMode::classic) return compute_percent_line(v, line, scratch);
+    // The same formulas over the lines, each worked whole and rounded once;
+    // the calculator's register gets what the classic solution leaves there.
+    if (line == 1 || line == 2) multiply_by_100(v[0], scratch);
+    auto of = [&](int slot) { return v[slot]; };
+    auto times_over = [&](Real40 a, Real40 b, bool plus, bool minus) {
+        return formula_value([&]<int N>() {
+            Ball<N> p = ball<N>(a);
+            if (plus) p = p + ball<N>(100);
+            if (minus) p = ball<N>(100) - p;
+            return p * ball<N>(b) / ball<N>(100);
+        });
+    };
+    // a * 100 / b, where b is P + 100 or 100 - P when asked
+    auto over = [&](Real40 a, Real40 b, bool plus, bool minus) {
+        return formula_value([&]<int N>() {
+            Ball<N> d = ball<N>(b);
+            if (plus) d = d + ball<N>(100);
+            if (minus) d = ball<N>(100) - d;
+            return ball<N>(a) * ball<N>(100) / d;
+        });
+    };
+    auto difference = [&](Real40 a, Real40 b, Real40 c) {
+        return formula_value([&]<int N>() { return (ball<N>(a) - ball<N>(b)) * ball<N>(100) / ball<N>(c); });
+    };
+    switch (line) {
+    case 0: return times_over(of(1), of(2), false, false);
+    case 1: return over(of(0), of(2), false, false);
+    case 2: return over(of(0), of(1), false, false);
+    case 3: return times_over(of(4), of(5), true, false);
+    case 4: return difference(of(3), of(5), of(5));
+    case 5: return over(of(3), of(4), true, false);
+    case 6: return times_over(of(7), of(8), false, true);
+    case 7: return difference(of(8), of(6), of(8));
+    case 8: return over(of(6), of(7), false, true);
+    case 9: return over(of(10), of(11), true, false);
+    case 10: return times_over(of(11), of(9), true, false);
+    case 11: return difference(of(10), of(9), of(9));
+    case 12: return difference(of(14), of(13), of(13));
+    case 13: return over(of(14), of(12), true, false);
+    case 14: return times_over(of(12), of(13), true, false);
+    case 15: return over(of(16), of(17), false, true);
+    case 16: return times_over(of(17), of(15), false, true);
+    case 17: return difference(of(15), of(16), of(15));
+    case 18: return difference(of(19), of(20), of(19));
+    case 19: return over(of(20), of(18), false, true);
+    case 20: return times_over(of(18), of(19), false, true);
+    default: return k::zero;
+    }
+}
+
 namespace {
 
 class PercentWorksheet {
@@ -193,7 +246,7 @@ private:
     void show_line(int line) {
         const PercentField f = percent_field(line);
         show_number_in_field(screen_, v_[line], f.row, f.column + 11, f.column, decimal_places, calc_.lasting.number_base,
-                             function::percent);
+                             function::percent, calc_.number_mode);
     }
 
     // The calculator's number into the current line; false when it has none.
@@ -223,7 +276,7 @@ private:
         } else if (known == 2) {
             int empty = first;
             while (v_.is_known(empty)) ++empty;
-            v_.set(empty, compute_percent_line(v_, empty, calc_.result_register));
+            v_.set(empty, compute_percent_line(v_, empty, calc_.result_register, ws_.power_registers().mode));
             show_line(empty);
         }
     }

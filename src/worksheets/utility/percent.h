@@ -3,6 +3,7 @@
 // sentence with three blanks. Any two blanks of a problem give the third.
 #include <cstdint>
 
+#include "numeric/number_mode.h"
 #include "numeric/real40.h"
 #include "worksheets/framework/worksheet.h"
 
@@ -31,6 +32,9 @@ int percent_line_left(int line);
 // Real40 operation at a time. Lines 1 and 2 form X * 100 in scratch (the
 // calculator's result register, which the caller resets afterwards).
 Real40 compute_percent_line(const WorksheetVariables& v, int line, Real40& scratch);
+// The same in the run's number mode: in precise mode each formula worked
+// whole over the lines and rounded once (scratch gets the same X * 100).
+Real40 compute_percent_line(const WorksheetVariables& v, int line, Real40& scratch, NumberMode mode);
 
 // Menu letter C: runs the worksheet until ESC. Its 21 lines are kept in
 // ws.saved.percent.
