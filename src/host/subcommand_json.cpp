@@ -2,7 +2,10 @@
 
 namespace fincalc::host {
 
-std::string json_string(std::string_view text) {
+namespace {
+
+// text in quotes, its quotes and backslashes escaped.
+std::string quoted(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
         if (c == '"' || c == '\\') out += '\\';
@@ -11,8 +14,9 @@ std::string json_string(std::string_view text) {
     return out + "\"";
 }
 
+// The start of a solve's JSON object: the worksheet and the number mode.
 void json_head(std::ostream& out, std::string_view worksheet, bool precise) {
-    out << "{\"worksheet\": " << json_string(worksheet) << ", \"mode\": \"" << (precise ? "precise" : "classic") << "\"";
+    out << "{\"worksheet\": " << quoted(worksheet) << ", \"mode\": \"" << (precise ? "precise" : "classic") << "\"";
 }
 
 std::string without_separators(const NumberText& text) {
@@ -22,11 +26,13 @@ std::string without_separators(const NumberText& text) {
     return out;
 }
 
+}  // namespace
+
 void write_sheet_json(std::ostream& out, const WorksheetDescription& sheet,
                       const std::vector<const WorksheetLine*>& targets, SavedWork& work, bool precise) {
     std::vector<std::string> solved;
     for (const WorksheetLine* t : targets)
-        if (shown_line(sheet, *t, work).shown) solved.push_back(json_string(t->name));
+        if (shown_line(sheet, *t, work).shown) solved.push_back(quoted(t->name));
     std::string solved_text = solved.empty() ? "null" : solved.size() == 1 ? solved[0] : "[";
     if (solved.size() > 1) {
         for (std::size_t i = 0; i < solved.size(); ++i) solved_text += (i == 0 ? "" : ", ") + solved[i];
@@ -37,8 +43,8 @@ void write_sheet_json(std::ostream& out, const WorksheetDescription& sheet,
     bool first = true;
     for (const WorksheetLine& l : sheet.lines) {
         const ShownLine s = shown_line(sheet, l, work);
-        out << (first ? "" : ", ") << json_string(l.name) << ": "
-            << (s.shown ? json_string(without_separators(s.text)) : "null");
+        out << (first ? "" : ", ") << quoted(l.name) << ": "
+            << (s.shown ? quoted(without_separators(s.text)) : "null");
         first = false;
     }
     out << "}}\n";
@@ -47,13 +53,13 @@ void write_sheet_json(std::ostream& out, const WorksheetDescription& sheet,
 void write_grid_json(std::ostream& out, const GridRequest& r, const std::vector<GridRow>& rows,
                      std::size_t first_cell, std::size_t end_of_cells) {
     const bool cash_flows = r.sheet != GridSheet::statistics;
-    auto json_value = [](const ShownLine& l) { return l.shown ? json_string(without_separators(l.text)) : "null"; };
+    auto json_value = [](const ShownLine& l) { return l.shown ? quoted(without_separators(l.text)) : "null"; };
     json_head(out, r.name, r.precise);
     out << ", \"solved\": ";
     if (r.sheet == GridSheet::statistics)
         out << "[\"mean\", \"st-err\"]";
     else
-        out << json_string(r.sheet == GridSheet::irr ? "irr" : "npv");
+        out << quoted(r.sheet == GridSheet::irr ? "irr" : "npv");
     out << ", \"lines\": {";
     bool first = true;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -65,7 +71,7 @@ void write_grid_json(std::ostream& out, const GridRequest& r, const std::vector<
             first = false;
         }
         if (i >= first_cell && i < end_of_cells) continue;
-        out << (first ? "" : ", ") << json_string(rows[i].name) << ": " << json_value(rows[i].line);
+        out << (first ? "" : ", ") << quoted(rows[i].name) << ": " << json_value(rows[i].line);
         first = false;
     }
     out << "}}\n";
@@ -73,19 +79,19 @@ void write_grid_json(std::ostream& out, const GridRequest& r, const std::vector<
 
 void write_dates_json(std::ostream& out, const DatesRequest& r, const DateCountTexts& counts) {
     json_head(out, "dates", r.precise);
-    out << ", \"solved\": [\"actual\", \"30-360\"], \"lines\": {\"from\": " << json_string(r.from)
-        << ", \"to\": " << json_string(r.to) << ", \"actual\": " << json_string(without_separators(counts.actual))
-        << ", \"30-360\": " << json_string(without_separators(counts.by_30_360)) << "}}\n";
+    out << ", \"solved\": [\"actual\", \"30-360\"], \"lines\": {\"from\": " << quoted(r.from)
+        << ", \"to\": " << quoted(r.to) << ", \"actual\": " << quoted(without_separators(counts.actual))
+        << ", \"30-360\": " << quoted(without_separators(counts.by_30_360)) << "}}\n";
 }
 
 void write_metric_json(std::ostream& out, const MetricRequest& r, int group, const SavedWork& work) {
     json_head(out, "metric", r.precise);
-    out << ", \"group\": " << json_string(metric_group_name(group)) << ", \"lines\": {";
+    out << ", \"group\": " << quoted(metric_group_name(group)) << ", \"lines\": {";
     bool first = true;
     for (int s = 0; s < metric_slots; ++s) {
         if (metric_group(s) != group) continue;
-        out << (first ? "" : ", ") << json_string(metric_name(s)) << ": "
-            << json_string(without_separators(shown_metric(work, s).text));
+        out << (first ? "" : ", ") << quoted(metric_name(s)) << ": "
+            << quoted(without_separators(shown_metric(work, s).text));
         first = false;
     }
     out << "}}\n";

@@ -20,13 +20,6 @@ struct GridRow {
     ShownLine line;
 };
 
-std::string json_string(std::string_view text);
-// A number's text without its thousands separators.
-std::string without_separators(const NumberText& text);
-
-// The start of a solve's JSON object: the worksheet and the number mode.
-void json_head(std::ostream& out, std::string_view worksheet, bool precise);
-
 // A worksheet of lines: the targets that the run shows, then every line.
 void write_sheet_json(std::ostream& out, const WorksheetDescription& sheet,
                       const std::vector<const WorksheetLine*>& targets, SavedWork& work, bool precise);
