@@ -56,6 +56,12 @@ TEST(NoPrinterNotice, TheNextKeyStillDoesItsWork) {
     EXPECT_EQ(dump_text(run.out, 21, 1, 22), "=               8.");
 }
 
+// Once gone, the notice is gone: the worksheet entered again has its prompt.
+TEST(NoPrinterNotice, OnceClearedItLeavesTheMessageRowToTheScreens) {
+    const HeadlessRun run = run_headless(std::string(complete_loan) + "{LEFT}~{ESC}J");
+    EXPECT_EQ(dump_text(run.out, 23, 0, 79), "Calculate the number, then press ENTER.");
+}
+
 // With --csv a table prints to the file, and only the tape lacks a port: P
 // names the port option alone.
 TEST(NoPrinterNotice, WithACsvCopyOnlyPSaysItAndNamesThePortAlone) {
