@@ -107,7 +107,7 @@ int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
     if (!install_ports(host.sinks(), options.ports, err, options.port_form)) return 1;
     // The machine and the program are large fixed-size objects: keep them off the stack.
     auto pc = std::make_unique<VirtualPC>(host, options.machine);
-    auto program = std::make_unique<Program>(*pc, options.precise ? NumberMode::precise : NumberMode::classic);
+    auto program = std::make_unique<Program>(*pc, options.number_mode);
     LastScreenDump last_screen(options.attrs, out);
     if (options.last_screen) program->watch_last_screen(&last_screen);
     // Only a file named with --state: a key script gives the same screens on every machine.
