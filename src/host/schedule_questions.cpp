@@ -64,6 +64,21 @@ std::string cents_text(std::int64_t c) {
     return (negative ? "-" : "") + whole + "." + (fraction < 10 ? "0" : "") + std::to_string(fraction);
 }
 
+// A number of a CSV record: without its thousands separators, as the
+// tables' copies write theirs.
+std::string csv_number(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+    return text;
+}
+
+// The fields of a CSV record, each a number as the copies write them.
+std::string csv_numbers(std::span<const std::string> cells) {
+    std::vector<std::string> numbers;
+    for (const std::string& c : cells) numbers.push_back(csv_number(c));
+    const std::vector<std::string_view> fields(numbers.begin(), numbers.end());
+    return csv_record(fields);
+}
+
 void put_text(std::string& line, const std::string& text, int right_end) {
     const auto end = static_cast<std::size_t>(right_end + 1);
     const std::size_t at = text.size() > end ? 0 : end - text.size();
@@ -77,8 +92,7 @@ void trim(std::string& line) {
 
 // A summary line: the label padded with dots, the value ending at column 38.
 std::string summary_line(std::string label, const std::string& value, const std::string& note = "") {
-    label += ' ';
-    label.resize(std::max<std::size_t>(label.size(), 21), '.');
+    label.resize(std::max<std::size_t>(label.size() + 1, 20), '.');
     std::string line = label;
     put_text(line, value, 38);
     if (!note.empty()) line += "  " + note;
@@ -94,10 +108,6 @@ constexpr std::string_view kPaymentsHeading2 = "  Number       Balance       Amo
 constexpr std::string_view kPaymentsColumns[] = {"Payment Number", "Beginning Balance", "Payment Amount",
                                                  "Principal Amount", "Interest Amount", "Cumulative Interest",
                                                  "Ending Balance"};
-
-struct Lines {
-    std::vector<std::string> all;
-};
 
 std::vector<std::string> split_lines(std::string_view text) {
     std::vector<std::string> lines;
@@ -149,7 +159,7 @@ private:
     int schedule_rows() const;
     void resolve_range(int rows);
     std::string range_words() const {
-        return "payments " + std::to_string(first_) + " to " + std::to_string(last_);
+        return "Payments " + std::to_string(first_) + " to " + std::to_string(last_);
     }
     std::string plain_range(const std::vector<std::string>& printed_lines, const TableRows& copy);
     std::string payments_schedule(const std::vector<std::string>& printed_lines);
@@ -259,13 +269,11 @@ std::string Answer::plain_range(const std::vector<std::string>& printed_lines, c
             std::vector<std::string_view> fields(cells.begin(), cells.end());
             out += csv_record(fields);
         }
-        const std::string first = std::to_string(first_), last = std::to_string(last_);
-        const std::string payments = shown_value(t.payments), principal = shown_value(t.principal),
-                          interest = shown_value(t.interest), balance = shown_value(t.balance);
         const std::string_view totals_titles[] = {"First Payment", "Last Payment", "Payments Made", "Principal Paid",
                                                   "Interest Paid", "Balance After"};
-        const std::string_view totals[] = {first, last, payments, principal, interest, balance};
-        out += "\r\n" + csv_record(totals_titles) + csv_record(totals);
+        const std::string totals[] = {std::to_string(first_),  std::to_string(last_),    shown_value(t.payments),
+                                      shown_value(t.principal), shown_value(t.interest), shown_value(t.balance)};
+        out += "\r\n" + csv_record(totals_titles) + csv_numbers(totals);
         return out;
     }
     for (std::size_t i = 0; i < printed_lines.size() && i < 3; ++i) out += printed_lines[i] + "\n";
@@ -300,17 +308,14 @@ std::string Answer::payments_schedule(const std::vector<std::string>& printed_li
     while (rows.next(row) && row.number <= last_) {
         if (row.number < first_) continue;
         if (csv_) {
-            const std::string cells[] = {shown_value(k::zero, 0), shown_value(row.beginning), shown_value(row.payment),
-                                         shown_value(row.principal.magnitude()), shown_value(row.interest),
-                                         shown_value(row.cumulative), shown_value(row.balance)};
-            std::vector<std::string_view> fields(std::begin(cells), std::end(cells));
-            const std::string number = std::to_string(row.number) + ".";
-            fields[0] = number;
-            out += csv_record(fields);
+            const std::string cells[] = {std::to_string(row.number) + ".", shown_value(row.beginning),
+                                         shown_value(row.payment),          shown_value(row.principal.magnitude()),
+                                         shown_value(row.interest),         shown_value(row.cumulative),
+                                         shown_value(row.balance)};
+            out += csv_numbers(cells);
             continue;
         }
         std::string line;
-        Real40 number;
         put_text(line, std::to_string(row.number) + ".", kNumberEnd);
         put(line, row.beginning, kBeginningEnd, kBeginningEnd - 12, 2);
         put(line, row.payment, kPaymentEnd, kPaymentEnd - 12, 2);
@@ -329,12 +334,11 @@ std::string Answer::payments_schedule(const std::vector<std::string>& printed_li
                                      shown_value(e.with_extra.last.payment), shown_value(e.with_extra.interest),
                                      shown_value(e.plain.interest), shown_value(e.interest_saved),
                                      shown_value(e.with_extra.last.balance)};
-        const std::vector<std::string_view> fields(std::begin(cells), std::end(cells));
-        out += "\r\n" + csv_record(titles) + csv_record(fields);
+        out += "\r\n" + csv_record(titles) + csv_numbers(cells);
         return out;
     }
-    out += "\nwith the extra payments:\n";
-    out += summary_line("Payments", std::to_string(e.with_extra.rows) + ".",
+    out += "\nWith the extra payments:\n";
+    out += summary_line("Payments", std::to_string(e.with_extra.rows),
                         "(" + std::to_string(e.plain.rows) + " without)");
     out += summary_line("Last payment", shown_value(e.with_extra.last.payment));
     out += summary_line("Interest", shown_value(e.with_extra.interest), "(" + shown_value(e.plain.interest) + " without)");
@@ -376,8 +380,7 @@ std::string Answer::cents_schedule(const std::vector<std::string>& printed_lines
                                      cents_text(row.interest),         cents_text(row.cumulative),
                                      cents_text(row.balance)};
         if (csv_) {
-            const std::vector<std::string_view> fields(std::begin(cells), std::end(cells));
-            out += csv_record(fields);
+            out += csv_numbers(cells);
             continue;
         }
         std::string line;
@@ -391,8 +394,7 @@ std::string Answer::cents_schedule(const std::vector<std::string>& printed_lines
                                            "Interest Paid", "Balance After", "Final Payment"};
         const std::string cells[] = {first,          last_row,           cents_text(paid),        cents_text(principal),
                                      cents_text(interest), cents_text(balance), cents_text(last.payment)};
-        const std::vector<std::string_view> fields(std::begin(cells), std::end(cells));
-        out += "\r\n" + csv_record(titles) + csv_record(fields);
+        out += "\r\n" + csv_record(titles) + csv_numbers(cells);
         return out;
     }
     out += "\n" + range_words() + ":\n";
@@ -454,12 +456,12 @@ std::string take_schedule_question(std::vector<std::string>& args, ScheduleQuest
 
 int answer_schedule_question(const ScheduleQuestion& question, const AmortizationPlan& plan, std::string_view command,
                              std::string_view printed, const TableRows& copy, bool csv, std::ostream& out,
-                             std::ostream& err) {
+                             std::string& refusal) {
     Answer answer(question, plan, command, csv);
     try {
         out << answer.run(printed, copy);
     } catch (const Refused& r) {
-        err << shown(std::string(command) + ": " + r.message) << "\n";
+        refusal = std::string(command) + ": " + r.message;
         return 2;
     }
     return 0;

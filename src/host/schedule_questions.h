@@ -38,10 +38,11 @@ struct TableRows {
 
 // Answers the question of a solved plan: rows and totals on out as text (or
 // CSV), after the title and headings of the worksheet's own printed table
-// (printed, its text). Returns the exit status: 2 with a message on err for
-// a range or an extra payment that does not fit the plan.
+// (printed, its text). Returns the exit status: 2, with the message in
+// refusal and nothing written, for a range or an extra payment that does
+// not fit the plan.
 int answer_schedule_question(const ScheduleQuestion& question, const AmortizationPlan& plan,
                              std::string_view command, std::string_view printed, const TableRows& copy, bool csv,
-                             std::ostream& out, std::ostream& err);
+                             std::ostream& out, std::string& refusal);
 
 }  // namespace fincalc::host

@@ -51,7 +51,7 @@ void write_sheet_json(std::ostream& out, const WorksheetDescription& sheet,
 }
 
 void write_grid_json(std::ostream& out, const GridRequest& r, const std::vector<GridRow>& rows,
-                     std::size_t first_cell, std::size_t end_of_cells) {
+                     std::size_t first_cell, std::size_t end_of_cells, std::string_view members) {
     const bool cash_flows = r.sheet != GridSheet::statistics;
     auto json_value = [](const ShownLine& l) { return l.shown ? quoted(without_separators(l.text)) : "null"; };
     json_head(out, r.name, r.precise);
@@ -74,7 +74,7 @@ void write_grid_json(std::ostream& out, const GridRequest& r, const std::vector<
         out << (first ? "" : ", ") << quoted(rows[i].name) << ": " << json_value(rows[i].line);
         first = false;
     }
-    out << "}}\n";
+    out << "}" << (members.empty() ? "" : ", ") << members << "}\n";
 }
 
 void write_dates_json(std::ostream& out, const DatesRequest& r, const DateCountTexts& counts) {

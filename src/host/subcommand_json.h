@@ -26,7 +26,8 @@ void write_sheet_json(std::ostream& out, const WorksheetDescription& sheet,
 // A grid worksheet: rows [first_cell, end_of_cells) are the cells, written
 // as one list.
 void write_grid_json(std::ostream& out, const GridRequest& r, const std::vector<GridRow>& rows,
-                     std::size_t first_cell, std::size_t end_of_cells);
+                     std::size_t first_cell, std::size_t end_of_cells,
+                     std::string_view members = "");
 void write_dates_json(std::ostream& out, const DatesRequest& r, const DateCountTexts& counts);
 // The metric conversion: every unit of the group.
 void write_metric_json(std::ostream& out, const MetricRequest& r, int group, const SavedWork& work);

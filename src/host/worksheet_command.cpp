@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <span>
 
+#include "app/schedule_plan.h"
 #include "app/worksheet_lines.h"
+#include "host/answer_commands.h"
 #include "host/csv_file.h"
 #include "host/headless_host.h"
 #include "host/shown_text.h"
@@ -11,6 +13,7 @@
 #include "host/subcommand_json.h"
 #include "host/subcommand_keys.h"
 #include "host/subcommand_plan.h"
+#include "host/schedule_questions.h"
 
 namespace fincalc::host {
 
@@ -70,7 +73,8 @@ void general_help(std::ostream& out) {
            "                     [--solve NAME]\n"
         << wrapped("worksheets: " + names_of_worksheets() + ".")
         << "fincalc solve also takes irr, npv and stats (with lists of cells), dates and\n"
-           "metric. fincalc solve WORKSHEET --help lists the names of its lines.\n";
+           "metric. fincalc solve WORKSHEET --help lists the names of its lines.\n"
+        << answer_commands_help();
 }
 
 void grid_help(std::ostream& out, const std::string& name) {
@@ -148,9 +152,46 @@ int table(Request& r, std::ostream& out) {
     return 0;
 }
 
+// The table's copy kept whole: its titles and rows.
+class KeptTable final : public TableCopy {
+public:
+    TableRows rows;
+    void begin_table(std::span<const std::string_view> titles) override {
+        rows.titles.assign(titles.begin(), titles.end());
+    }
+    void row(std::span<const std::string_view> cells) override { rows.rows.emplace_back(cells.begin(), cells.end()); }
+};
+
+// fincalc table loan or leasing with a range, extra payments or --cents:
+// the worksheet solved and its table printed, then the question answered
+// from the lines it solved.
+int schedule_table(Request& r, const ScheduleQuestion& q, std::ostream& out) {
+    const WorksheetDescription& sheet = *r.sheet;
+    const std::string command = "fincalc table " + std::string(sheet.name);
+    if (sheet.name != "loan" && sheet.name != "leasing")
+        throw Refusal{command + ": from=, to=, year=, extra=, extra-from=, lump=, at= and --cents go with loan and leasing"};
+    std::vector<DriveStep> steps = sheet_steps(r, plan(r));
+    add_table_steps(r, steps);
+    KeptTable kept;
+    DrivenRun run = run_driven(std::move(steps), true, &kept, r.precise);
+    AmortizationPlan p;
+    if (!schedule_plan(sheet, run.work, r.precise ? NumberMode::precise : NumberMode::classic, p))
+        throw Refusal{command + ": the worksheet has no schedule: a line has no value"};
+    std::string refusal;
+    const int status = answer_schedule_question(q, p, command, printed_text(run.printed), kept.rows, r.csv, out, refusal);
+    if (status != 0) throw Refusal{refusal};
+    return status;
+}
+
 int exec_sheet(const std::vector<std::string>& args, std::ostream& out) {
     bool help = false;
-    Request r = parse_sheet_command(args, help);
+    std::vector<std::string> words = args;
+    ScheduleQuestion question;
+    if (!args.empty() && args[0] == "table") {
+        const std::string why = take_schedule_question(words, question);
+        if (!why.empty()) throw Refusal{"fincalc table: " + why};
+    }
+    Request r = parse_sheet_command(words, help);
     if (help) {
         if (r.sheet == nullptr)
             general_help(out);
@@ -158,6 +199,7 @@ int exec_sheet(const std::vector<std::string>& args, std::ostream& out) {
             out << line_help(r);
         return 0;
     }
+    if (r.table && question.asked) return schedule_table(r, question, out);
     return r.table ? table(r, out) : solve(r, out);
 }
 
@@ -193,7 +235,21 @@ int exec_grid(const std::vector<std::string>& args, std::ostream& out) {
     std::size_t first_cell = 0, end_of_cells = 0;
     const std::vector<GridRow> rows = grid_rows(r, work, first_cell, end_of_cells);
     if (r.json) {
-        write_grid_json(out, r, rows, first_cell, end_of_cells);
+        std::string rates;
+        if (r.sheet == GridSheet::irr && r.investment) {
+            // Every rate of return the flows have in the range the screen
+            // searches, nearest zero first; the screen's value is "irr".
+            const GridList& list = work.worksheets.grid;
+            std::vector<Real40> cells(list.cells.begin(), list.cells.end());
+            std::vector<bool> present;
+            for (int k = 0; k < grid_entry::cell_count; ++k) present.push_back(list.is_present(k));
+            const ResultLine line =
+                irr_rates_line(list.investment, cells, present, r.precise ? NumberMode::precise : NumberMode::classic);
+            rates = "\"rates\": [";
+            for (std::size_t i = 0; i < line.items.size(); ++i) rates += (i == 0 ? "" : ", ") + line.items[i].number;
+            rates += "]";
+        }
+        write_grid_json(out, r, rows, first_cell, end_of_cells, rates);
         return 0;
     }
     for (const GridRow& l : rows) {
@@ -263,6 +319,12 @@ int exec_metric(const std::vector<std::string>& args, std::ostream& out) {
     return 0;
 }
 
+// --- Rate conversion and dated cash flows ---
+
+int exec_answer(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return run_answer_command(args[1], std::vector<std::string>(args.begin() + 2, args.end()), out, err);
+}
+
 // --- The table of subcommands ---
 
 // A subcommand and the worksheet it takes: the first entry whose command
@@ -271,11 +333,14 @@ struct SubcommandEntry {
     std::string_view command;    // solve, table
     std::string_view worksheet;  // a screen of its own; empty: the worksheets of lines
     int (*exec)(const std::vector<std::string>& args, std::ostream& out);
+    // Instead, a subcommand that writes diagnostics of its own on err.
+    int (*exec_with_err)(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) = nullptr;
 };
 
 constexpr SubcommandEntry kSubcommands[] = {
     {"solve", "dates", exec_dates}, {"solve", "metric", exec_metric}, {"solve", "irr", exec_grid},
-    {"solve", "npv", exec_grid},    {"solve", "stats", exec_grid},    {"solve", "", exec_sheet},
+    {"solve", "npv", exec_grid},    {"solve", "stats", exec_grid},    {"solve", "rates", nullptr, exec_answer},
+    {"solve", "xirr", nullptr, exec_answer}, {"solve", "xnpv", nullptr, exec_answer},   {"solve", "", exec_sheet},
     {"table", "", exec_sheet},
 };
 
@@ -295,6 +360,7 @@ int run_worksheet_command(const std::vector<std::string>& args, std::ostream& ou
     try {
         const SubcommandEntry* entry = find_subcommand(args);
         if (entry == nullptr) return 2;
+        if (entry->exec_with_err != nullptr) return entry->exec_with_err(args, out, err);
         return entry->exec(args, out);
     } catch (const Refusal& refusal) {
         // The message quotes the command line's words: shown as text.
