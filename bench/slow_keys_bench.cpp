@@ -101,6 +101,9 @@ void register_all() {
             const std::string name = std::string("BM_SlowKey/") + k.name + (mode == NumberMode::precise ? "/precise" : "/classic");
             benchmark::RegisterBenchmark(name.c_str(), last_key, k.script, mode)
                 ->UseManualTime()
+                // A fixed count: a key that costs next to nothing would
+                // otherwise have its whole script played for ever.
+                ->Iterations(25)
                 ->Unit(benchmark::kMillisecond);
         }
     }

@@ -603,14 +603,15 @@ private:
         show_value(ws, k, kCrossoverRow, 38, 20, 2);
     }
 
-    // The crossover point, searched once per change of lines A to D: on
-    // every other draw the search's result is taken from the last one, with
-    // the slots and the power's registers it leaves.
-    bool crossover(Worksheets& ws, Real40& k) {
+    // The crossover point, searched once per change of lines A to D in the
+    // run: on every other draw, and on entering the worksheet again, the
+    // search's result is taken from the last one, with the slots and the
+    // power's registers it leaves.
+    static bool crossover(Worksheets& ws, Real40& k) {
         WorksheetVariables& v = ws.variables;
         PowerRegisters registers = ws.power_registers();
         const std::array<Real40, 4> lines{v[book_value], v[life], v[salvage], v[rate]};
-        Crossover& c = crossover_;
+        KeptSearch& c = ws.crossover;
         if (!c.valid || c.lines != lines) {
             c.found = DepreciationSchedule(v, registers).crossover_point(c.point);
             c.lines = lines;
@@ -632,17 +633,8 @@ private:
     }
 
     // The slots the search writes, SL first.
-    static constexpr std::array<int, 7> kSearchSlots{straight_line, year, declining, this_year,
-                                                      to_date, remaining_depreciable, remaining_book};
-    struct Crossover {
-        bool valid = false;
-        std::array<Real40, 4> lines{};  // A to D as the search saw them
-        bool found = false;
-        Real40 point{};
-        std::array<Real40, kSearchSlots.size()> slots{};
-        Real40 base{}, exponent{};
-    };
-    Crossover crossover_;
+    static constexpr std::array<int, KeptSearch::slot_count> kSearchSlots{
+        straight_line, year, declining, this_year, to_date, remaining_depreciable, remaining_book};
 };
 
 }  // namespace
