@@ -17,12 +17,23 @@ for p in "${need[@]}"; do
   fi
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
-echo "fincalc: installing missing packages: ${missing[*]}" >&2
+# Only a user who can install is told that the packages are being installed;
+# anyone else is told at once what to run.
 if [ "$(id -u)" = 0 ]; then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" && exit 0
+  as_root=()
 elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
-  sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" && exit 0
+  as_root=(sudo)
+else
+  echo "fincalc: these Debian packages are missing: ${missing[*]}" >&2
+  echo "fincalc: install them as root (or with sudo), then run this again:" >&2
+  echo "  sudo apt-get update && sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi
+echo "fincalc: installing missing packages: ${missing[*]}" >&2
+if "${as_root[@]}" apt-get update -qq &&
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"; then
+  exit 0
 fi
 echo "fincalc: could not install them; please run:" >&2
-echo "  sudo apt-get install ${missing[*]}" >&2
+echo "  sudo apt-get update && sudo apt-get install ${missing[*]}" >&2
 exit 1

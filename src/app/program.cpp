@@ -53,8 +53,9 @@ constexpr std::uint16_t kActiveFlag = 0x8000;
 
 Program::Program(VirtualPC& pc, NumberMode mode)
     : pc_(pc), screen_(pc), keys_(pc), printer_(screen_, keys_), calculator_(screen_, keys_, printer_),
-      worksheets_(calculator_) {
+      worksheets_(calculator_), help_(screen_, keys_) {
     calculator_.number_mode = mode;
+    keys_.set_help(&help_);
     worksheets_.schedule_tables = {show_schedule_table, print_schedule_table};
 }
 
@@ -132,7 +133,7 @@ void Program::main_menu() {
     for (;;) {
         while (!keys_.key_waiting()) {
         }
-        const std::uint8_t c = key::character(keys_.read_key());
+        const std::uint8_t c = key::character(keys_.read_command_key());
         if (c == 0x1B) return;
         const std::uint8_t letter = upper_case(c);
         if (letter >= 'A' && letter <= 'S' && dispatch(letter)) draw_menu();
@@ -140,6 +141,14 @@ void Program::main_menu() {
 }
 
 bool Program::dispatch(std::uint8_t letter) {
+    // The help key shows this function's help until it returns to the menu.
+    help_.set_function(letter);
+    const bool known = run_function(letter);
+    help_.set_function(0);
+    return known;
+}
+
+bool Program::run_function(std::uint8_t letter) {
     switch (letter) {
     case 'A':
         run_four_function_calculator(calculator_);

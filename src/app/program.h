@@ -1,6 +1,7 @@
 #pragma once
 // The program of one run: owns every piece of application state and runs
 // start-up, the main menu and its dispatch.
+#include "app/help_screen.h"
 #include "app/saved_work.h"
 #include "calculator/calculator.h"
 #include "platform/virtual_pc.h"
@@ -51,6 +52,7 @@ private:
     void draw_menu();
     // Runs the function of a menu letter; false when the letter has none.
     bool dispatch(std::uint8_t letter);
+    bool run_function(std::uint8_t letter);
 
     VirtualPC& pc_;
     Screen screen_;
@@ -58,6 +60,7 @@ private:
     Printer printer_;
     Calculator calculator_;
     Worksheets worksheets_;  // the worksheet variables and every saved state
+    HelpScreen help_;        // the help key's screen, over whatever screen is shown
     std::uint8_t restored_port_ = port::off;
     // The work as it was taken back, and the mode it had been computed in:
     // work this run leaves as it was keeps that mode when it is saved.

@@ -284,15 +284,23 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 
 std::span<const WorksheetDescription> worksheet_descriptions() { return kWorksheets; }
 
+// Names are matched without regard to case: "Loan" is the loan.
+bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i])) return false;
+    return true;
+}
+
 const WorksheetDescription* find_worksheet(std::string_view name) {
     for (const WorksheetDescription& w : kWorksheets)
-        if (w.name == name) return &w;
+        if (same_name(w.name, name)) return &w;
     return nullptr;
 }
 
 const WorksheetLine* find_line(const WorksheetDescription& sheet, std::string_view name) {
     for (const WorksheetLine& line : sheet.lines) {
-        if (line.name == name) return &line;
+        if (same_name(line.name, name)) return &line;
         if (name.size() == 1 && line.letter != ' ' && upper(name[0]) == line.letter) return &line;
     }
     return nullptr;
@@ -320,6 +328,8 @@ ShownLine shown_value(const Real40& value, int right_end, int left_limit, int pl
     FieldLayout layout;
     layout_field(value, right_end, left_limit, places, base, worksheet, layout);
     out.overflow = layout.overflow;
+    out.value = value;
+    out.places = static_cast<std::uint8_t>(places);
     out.start_column = layout.start_column;
     if (layout.overflow) {
         constexpr std::string_view overflow = "Overflow";

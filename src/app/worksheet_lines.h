@@ -74,9 +74,9 @@ struct WorksheetDescription {
 };
 
 std::span<const WorksheetDescription> worksheet_descriptions();
-// The worksheet of a name, or null.
+// The worksheet of a name (either case), or null.
 const WorksheetDescription* find_worksheet(std::string_view name);
-// The line of a name or a letter (either case), or null.
+// The line of a name or a letter, either case, or null.
 const WorksheetLine* find_line(const WorksheetDescription& sheet, std::string_view name_or_letter);
 // The line of a slot, or null.
 const WorksheetLine* line_of_slot(const WorksheetDescription& sheet, int slot);
@@ -90,6 +90,8 @@ struct ShownLine {
     bool overflow = false;  // the value does not fit its field: "Overflow"
     int start_column = 0;   // where the text begins on the row
     NumberText text;        // the text, with thousands separators ("Overflow" when overflow)
+    Real40 value;           // the value shown, before any decimals are cut to fit
+    std::uint8_t places = 2;  // the decimals the line shows it with
 };
 // The line of the worksheet's saved state in work (the worksheet's own values).
 ShownLine shown_line(const WorksheetDescription& sheet, const WorksheetLine& line, SavedWork& work);

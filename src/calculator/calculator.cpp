@@ -107,12 +107,17 @@ void Calculator::draw_row_24() {
     screen_.write_text(at(24, 0), scientific() ? scientific_legend.c_str() : return_line.c_str(),
                        screen_.monochrome_mapping(attr::keypad));
     // The scientific calculator says the base with its indicator and the
-    // legend's start.
-    if (!scientific()) show_hex_mark();
+    // legend's start, and the mode above the legend's end.
+    if (!scientific())
+        show_row_24_marks();
+    else if (number_mode == NumberMode::precise)
+        screen_.write_text(at(23, 76), "PRE", screen_.monochrome_mapping(attr::keypad));
 }
 
-void Calculator::show_hex_mark() {
-    if (lasting.number_base == 16) screen_.write_text(at(24, 76), "HEX", screen_.monochrome_mapping(attr::keypad));
+void Calculator::show_row_24_marks() {
+    const std::uint8_t bar = screen_.monochrome_mapping(attr::keypad);
+    if (number_mode == NumberMode::precise) screen_.write_text(at(24, 72), "PRE", bar);
+    if (lasting.number_base == 16) screen_.write_text(at(24, 76), "HEX", bar);
 }
 
 void Calculator::draw_calculator() {
@@ -145,20 +150,20 @@ bool Calculator::calculator_value(Real40& value) const {
 void Calculator::complete_operation() {
     switch (pending_operator) {
         case op::add:
-            add(result_register, operand, result_register);
+            add(result_register, operand, result_register, number_mode);
             break;
         case op::subtract:
-            subtract(result_register, operand, result_register);
+            subtract(result_register, operand, result_register, number_mode);
             break;
         case op::multiply:
-            multiply(result_register, operand, result_register);
+            multiply(result_register, operand, result_register, number_mode);
             break;
         case op::divide:
         case '/':
             if (operand.is_zero())
                 result_register = k::division_by_zero;
             else
-                divide(result_register, operand, result_register);
+                divide(result_register, operand, result_register, number_mode);
             break;
         case op::power:
             if (scientific()) {
@@ -193,7 +198,7 @@ void Calculator::show_value(const Real40& value) {
     const Position d = display_position();
     clear_display();
     show_number_in_field(screen_, value, d.row, d.column, d.column - (scientific() ? 21 : 18), 4, lasting.number_base,
-                         scientific() ? function::scientific : function::four_function);
+                         scientific() ? function::scientific : function::four_function, number_mode);
 }
 
 void Calculator::show_current() {
@@ -215,7 +220,7 @@ void Calculator::tape(std::uint8_t character) {
 }
 
 void Calculator::take_entry() {
-    operand = text_to_number(entry.text(), lasting.number_base);
+    operand = text_to_number(entry.text(), lasting.number_base, number_mode);
     operand_valid = true;
     entry.in_progress = false;
 }
@@ -300,7 +305,10 @@ std::uint16_t Calculator::calculator_key_loop() {
             if (beside == ' ' || beside == 0) screen_.write_cell(at(d.row, column), pending_operator, attr::value);
         }
         const std::uint16_t word = keys_.read_key();
+        // A notice on the message row lasts until this key.
+        printer_.clear_notice();
         if (type_programmed_key(word)) continue;
+        if (keys_.help_taken(word)) continue;
         const std::uint8_t c = upper_case(key::character(word));
 
         if (c == escape_character || c == 'Q') return calculator_key::escape;

@@ -150,10 +150,13 @@ public:
     void show_used_memories();
     void show_base();
     void draw_row_24();
-    // While numbers are typed and shown in base 16: HEX at the blank end of
-    // row 24 (columns 76-78) in the row's attribute. Every screen of the
-    // calculator's roles but the scientific one, whose base indicator says it.
-    void show_hex_mark();
+    // The marks at the blank end of row 24, in the row's attribute, on every
+    // screen of the calculator's roles but the scientific one: HEX (columns
+    // 76-78) while numbers are typed and shown in base 16, and PRE (columns
+    // 72-74) in the precise number mode. The scientific calculator says the
+    // base with its indicator, and the mode with PRE at columns 76-78 of
+    // row 23, above the end of its legend, which fills row 24.
+    void show_row_24_marks();
 
     // --- Keys ---
     void take_entry();

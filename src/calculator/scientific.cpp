@@ -42,12 +42,12 @@ Real40* Calculator::destination(Real40* t) {
 void Calculator::show_sum() {
     const Position d = display_position();
     show_number_in_field(screen_, lasting.sum_register, d.row - 2, d.column, d.column - 21, 4, lasting.number_base,
-                         function::scientific);
+                         function::scientific, number_mode);
 }
 
 void Calculator::show_memory(int k) {
     show_number_in_field(screen_, lasting.memories[static_cast<std::size_t>(k - 1)], 17 + k, 60, 42, 4,
-                         lasting.number_base, function::scientific);
+                         lasting.number_base, function::scientific, number_mode);
 }
 
 void Calculator::show_used_memories() {
@@ -97,8 +97,8 @@ bool Calculator::scientific_key(std::uint16_t key_word) {
                 if (t->is_negative() && !t->is_zero()) return true;
                 value = square_root(*t, number_mode);
                 break;
-            case Function::reciprocal: value = reciprocal(*t); break;
-            case Function::percent: divide_by_100(*t, value); break;
+            case Function::reciprocal: divide(k::one, *t, value, number_mode); break;
+            case Function::percent: divide(*t, k::hundred, value, number_mode); break;
         }
         if (!on_tape) tape(0);
         Real40* d = destination(t);
@@ -137,7 +137,7 @@ bool Calculator::scientific_key(std::uint16_t key_word) {
                 lasting.sum_register = *t;
                 lasting.sum_used = true;
             } else {
-                add(lasting.sum_register, *t, lasting.sum_register);
+                add(lasting.sum_register, *t, lasting.sum_register, number_mode);
             }
             show_sum();
             return true;

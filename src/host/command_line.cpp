@@ -14,11 +14,13 @@ const char* usage_text() {
            "               [--dos-version X.Y] [--already-active]\n"
            "               [--state FILE | --no-state] [--precise] [--csv FILE]\n"
            "               [port options]\n"
-           "       fincalc solve WORKSHEET [NAME=VALUE ...] [--json] [--solve NAME]\n"
-           "               [--precise]\n"
+           "       fincalc solve WORKSHEET [NAME=VALUE ...] [--json | --value NAME]\n"
+           "               [--solve NAME] [--cases FILE|-] [--precise | --classic]\n"
+           "               [--allow-degenerate]\n"
            "       fincalc table WORKSHEET [NAME=VALUE ...] [--solve NAME] [--csv]\n"
-           "               [--precise]\n"
-           "       fincalc --help | --version\n"
+           "               [--precise | --classic] [--allow-degenerate]\n"
+           "       fincalc --completion bash|zsh|fish\n"
+           "       fincalc -h | --help | --version\n"
            "\n"
            "A full-screen financial calculator. Choose a function on the main menu by its\n"
            "letter (A-S); ESC leaves a screen, and ESC on the menu ends fincalc.\n"
@@ -33,7 +35,8 @@ const char* usage_text() {
            "                    (correctly rounded); the classic functions otherwise\n"
            "  --csv FILE        append every table printed (left arrow) to FILE as CSV;\n"
            "                    the left arrow then prints also with no port installed\n"
-           "  --record FILE     write every key typed to FILE as a key script (a new file)\n"
+           "  --record FILE     write every key typed to FILE as a key script (replaces\n"
+           "                    FILE)\n"
            "  --replay FILE     play the key script in FILE, then read the keyboard\n"
            "  --lpt1 PATH       install printer port LPT1; its bytes are appended to PATH\n"
            "  --lpt2 PATH       likewise LPT2\n"
@@ -52,22 +55,34 @@ const char* usage_text() {
            "  --snow-free       a snow-free colour adapter\n"
            "  --dos-version X.Y the DOS version reported (default 5.0)\n"
            "  --already-active  another calculator screen is already shown\n"
+           "  -h, --help        print this help and exit\n"
+           "  --version         print the version and exit\n"
            "\n"
            "fincalc solve runs a worksheet (loan, savings, leasing, simple-interest,\n"
            "break-even, percent, bond, investment, depreciation, real-estate, ira,\n"
            "buy-or-lease; irr, npv, stats, dates, metric) with the values given, as its\n"
            "screen would, and prints its lines; fincalc table prints its table as the\n"
-           "printer gets it.\n"
+           "printer gets it. Their options go before or after the subcommand, also as\n"
+           "--OPTION=VALUE, and \"--\" ends them; names are taken in either case.\n"
            "fincalc solve WORKSHEET --help lists the names of a worksheet's lines.\n"
-           "  --json            (solve) the lines as one JSON object\n"
+           "  --json            (solve) the answer as one JSON object: each line as a\n"
+           "                    number and as shown, the lines solved, the diagnostics\n"
+           "  --value NAME      (solve) print only line NAME's number, plain (1580.17)\n"
+           "  --cases FILE|-    (solve) one plan a CSV row, its header naming lines (-:\n"
+           "                    standard input); CSV out, or JSON lines with --json\n"
            "  --solve NAME      the line to recompute when every line has a value\n"
            "  --csv             (table) the table as CSV\n"
            "  --precise         (both) the worksheet in the precise mode\n"
+           "  --classic         (both) the classic mode, the default of solve and table\n"
+           "  --allow-degenerate  (both) exit 0, not 3, when an answer is no result\n"
+           "  --completion SHELL  print the completion script for bash, zsh or fish\n"
            "\n"
            "Exit status: 0 after ESC on the menu, 1 when the terminal or a named file cannot\n"
            "be used, the work cannot be saved or another fincalc runs on this terminal, 2\n"
-           "for a bad command line, key script or solve or table command, 128 + n after\n"
-           "signal n. See fincalc(1).\n";
+           "for a bad command line, key script or solve or table command (or a table\n"
+           "that is not there), 3 when solve or table answered but a line is Overflow, a\n"
+           "search found no value or a count is not above zero (the reasons on standard\n"
+           "error), 128 + n after signal n. See fincalc(1).\n";
 }
 
 ParsedOptions parse_command_line(const std::vector<std::string>& args) {
@@ -92,6 +107,15 @@ ParsedOptions parse_command_line(const std::vector<std::string>& args) {
             return out;
         } else if (a == "--version") {
             o.mode = RunMode::version;
+            return out;
+        } else if (a == "--completion" || a.rfind("--completion=", 0) == 0) {
+            const bool joined = a != "--completion";
+            if (!joined && !value(v)) return fail("option --completion needs a shell: bash, zsh or fish");
+            if (joined) v = a.substr(a.find('=') + 1);
+            if (v != "bash" && v != "zsh" && v != "fish")
+                return fail("--completion takes bash, zsh or fish, not " + quoted_argument(v));
+            o.mode = RunMode::completion;
+            o.completion_shell = v;
             return out;
         } else if (a == "--headless") {
             o.mode = RunMode::headless;

@@ -10,7 +10,7 @@
 
 namespace fincalc::host {
 
-enum class RunMode { terminal, headless, help, version };
+enum class RunMode { terminal, headless, help, version, completion };
 
 struct Options {
     RunMode mode = RunMode::terminal;
@@ -28,6 +28,8 @@ struct Options {
     std::optional<std::string> keys_file;
     bool attrs = false;
     bool last_screen = false;  // dump the last screen shown also when the script ends the program
+    // --completion SHELL: the shell whose completion script is printed.
+    std::string completion_shell;
     // Both.
     bool precise = false;  // --precise: the correctly rounded functions
 };

@@ -12,6 +12,7 @@
 
 #include "app/program.h"
 #include "host/command_line.h"
+#include "host/completion.h"
 #include "host/csv_file.h"
 #include "host/headless_host.h"
 #include "host/key_tap.h"
@@ -201,6 +202,10 @@ int main(int argc, char** argv) {
     switch (options.mode) {
     case fincalc::host::RunMode::help:
         std::cout << fincalc::host::usage_text();
+        return 0;
+    case fincalc::host::RunMode::completion:
+        std::cout << fincalc::host::completion_script(options.completion_shell,
+                                                      fincalc::host::fincalc_completion_tables());
         return 0;
     case fincalc::host::RunMode::version:
         std::cout << "fincalc " << fincalc::kVersion << "\n";

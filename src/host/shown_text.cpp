@@ -84,8 +84,16 @@ std::string quoted_argument(std::string_view argument) {
         if (characters == quoted_length) cut = i;
         ++characters;
     }
-    if (characters <= quoted_length) return "'" + shown(argument) + "'";
-    return "'" + shown(argument.substr(0, cut)) + "…' (" + std::to_string(characters) + " characters)";
+    std::string out = "'";
+    out += shown(argument.substr(0, cut));
+    if (characters <= quoted_length) {
+        out += '\'';
+        return out;
+    }
+    out += "…' (";
+    out += std::to_string(characters);
+    out += " characters)";
+    return out;
 }
 
 }  // namespace fincalc::host

@@ -243,7 +243,7 @@ void TerminalHost::check_signal() const {
 bool TerminalHost::size_ok() const { return LINES >= screen_rows - 1 && COLS >= screen_columns; }
 
 void TerminalHost::show_size_request() {
-    const std::string request = "fincalc needs 80 x 25; this terminal is " + std::to_string(COLS) + " x " +
+    const std::string request = "fincalc needs 80 x 24; this terminal is " + std::to_string(COLS) + " x " +
                                 std::to_string(LINES) + ". Enlarge it, or press Ctrl+Q to quit.";
     ::werase(stdscr);
     ::wattrset(stdscr, A_NORMAL);

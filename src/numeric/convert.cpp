@@ -95,7 +95,11 @@ bool skipped(char c) { return c == ' ' || c == ','; }
 
 }  // namespace
 
-void number_to_text(const Real40& value, int places, int base, NumberText& out) {
+namespace {
+
+// round_whole: with no decimal places the fraction is rounded off too (the
+// precise mode) rather than dropped (the classic one).
+void to_text(const Real40& value, int places, int base, bool round_whole, NumberText& out) {
     out.chars = {};
     out.length = 0;
     if (value.is_zero()) {
@@ -139,8 +143,10 @@ void number_to_text(const Real40& value, int places, int base, NumberText& out) 
         fraction_digits[count++] = static_cast<char>(next_fraction_digit(fraction, b));
     }
     constexpr std::uint64_t half = std::uint64_t{1} << 63;
-    if (count == p && p > 0 &&
-        (fraction > half || (fraction == half && (fraction_digits[p - 1] & 1) != 0))) {
+    // The parity of the last digit kept: a fraction digit's, or with no
+    // places the integer's (in base 10 and 16 alike the number's own).
+    const bool last_odd = p > 0 ? count == p && (fraction_digits[p - 1] & 1) != 0 : (integer.lo & 1) != 0;
+    if (count == p && (p > 0 || round_whole) && (fraction > half || (fraction == half && last_odd))) {
         int i = p - 1;
         while (i >= 0 && fraction_digits[i] == static_cast<char>(b - 1)) {
             fraction_digits[i--] = 0;
@@ -173,6 +179,27 @@ void number_to_text(const Real40& value, int places, int base, NumberText& out) 
     }
     out.chars[len] = '\0';
     out.length = static_cast<int>(len);
+}
+
+// value rounded to exactly `places` decimals: the zeros that the number
+// text leaves out are put back, so that the text is as long as the cut one.
+void rounded_to(const Real40& value, int places, int base, NumberText& text) {
+    to_text(value, places, base, true, text);
+    int point = 0;
+    while (point < text.length && text.chars[static_cast<std::size_t>(point)] != '.') ++point;
+    if (point == text.length) return;  // zero: "0"
+    while (text.length - point - 1 < places) text.chars[static_cast<std::size_t>(text.length++)] = '0';
+    text.chars[static_cast<std::size_t>(text.length)] = '\0';
+}
+
+}  // namespace
+
+void number_to_text(const Real40& value, int places, int base, NumberText& out) {
+    to_text(value, places, base, false, out);
+}
+
+void precise_number_to_text(const Real40& value, int places, int base, NumberText& out) {
+    to_text(value, places, base, true, out);
 }
 
 Real40 text_to_number(const char* text, int base) {
@@ -267,10 +294,10 @@ Real40 text_to_number(const char* text, int base) {
 }
 
 void layout_field(const Real40& value, int right_end, int left_limit, int places, int base,
-                  bool worksheet_alignment, FieldLayout& out) {
+                  bool worksheet_alignment, FieldLayout& out, bool round_cut) {
     out.overflow = false;
     NumberText& text = out.text;
-    number_to_text(value, places, base, text);
+    to_text(value, places, base, round_cut, text);
 
     int point = -1;
     for (int i = 0; i < text.length; ++i) {
@@ -298,13 +325,22 @@ void layout_field(const Real40& value, int right_end, int left_limit, int places
             out.start_column = right_end - 9;
             return;
         }
-        // Cut, not rounded: the last fraction digit, last of all the point.
-        --text.length;
+        const int end = start + text.length - 1;
+        const int kept_digits = text.length - point - 2;
+        if (round_cut && kept_digits >= 0) {
+            // One decimal fewer, rounded, ending where the cut text would.
+            rounded_to(value, kept_digits, base, text);
+            point = 0;
+            while (text.chars[static_cast<std::size_t>(point)] != '.') ++point;  // a carry may move it
+        } else {
+            // Cut: the last fraction digit, last of all the point.
+            --text.length;
+            text.chars[static_cast<std::size_t>(text.length)] = '\0';
+        }
         if (text.length == point) {
             point = -1;
         }
-        text.chars[static_cast<std::size_t>(text.length)] = '\0';
-        ++start;
+        start = end - text.length + 1;
     }
     out.start_column = start;
 }

@@ -19,6 +19,11 @@ struct NumberText {
 
 // base is 10 or 16; places is the number of decimal places P.
 void number_to_text(const Real40& value, int places, int base, NumberText& out);
+// The precise mode's text: the same, except that with no decimal places the
+// fraction is rounded off (to nearest, an exact half to the even number)
+// rather than dropped. With any places the two give the same text: the
+// exact expansion of the value rounded to P digits.
+void precise_number_to_text(const Real40& value, int places, int base, NumberText& out);
 
 // Reads an optional "-", digits (blanks and commas skipped), an optional point
 // and fraction digits; anything else ends the number. Empty text gives zero.
@@ -27,6 +32,13 @@ void number_to_text(const Real40& value, int places, int base, NumberText& out);
 // The fraction is cut to 64 binary places, then the value rounded as the
 // accumulator rounds. A leading "-" sets the sign, also on a zero.
 Real40 text_to_number(const char* text, int base);
+// The precise mode's reading of the same texts: the Real40 nearest to the
+// exact value of the digits (an exact half to the even mantissa), "-" and
+// the digits read as text_to_number() reads them, except that the fraction
+// has no limit of 16 digits: the first 30 digits of the text are read
+// exactly (every entry and field holds fewer), and any further ones only
+// count as a non-zero rest below them.
+Real40 precise_text_to_number(const char* text, int base);
 
 // Where a number goes in a field ending at right_end and kept right of
 // left_limit. worksheet_alignment lines the point up at right_end - places.
@@ -35,7 +47,13 @@ struct FieldLayout {
     int start_column = 0;   // first column of text (or of "Overflow")
     NumberText text;        // the text to write, decimals already cut
 };
+// round_cut (the precise mode): decimals that do not fit are rounded off,
+// the text rounded to the decimals that fit ending where the cut one would
+// (its zeros kept), and a whole number is rounded, not cut, from its
+// fraction; the columns are those of the classic layout, only digits differ
+// (and a text one character longer, where a carry adds a digit or a
+// separator, gives up one more decimal).
 void layout_field(const Real40& value, int right_end, int left_limit, int places, int base,
-                  bool worksheet_alignment, FieldLayout& out);
+                  bool worksheet_alignment, FieldLayout& out, bool round_cut = false);
 
 }  // namespace fincalc

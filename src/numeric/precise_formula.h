@@ -415,7 +415,14 @@ bool settle(const Ball<N>& b, Rounded& out) {
         return true;
     }
     Real40 value;
+    const std::uint32_t rest_top = static_cast<std::uint32_t>(b.mid.m[N - 1]);
     if (b.radius.m == 0) {
+        value = round_exact<N>(b.mid);
+    } else if (!b.mid.is_zero() && b.mid.exponent > -126 && b.mid.exponent < 126 &&
+               bound_below(b.radius, b.mid.exponent - 68) && rest_top != 0x7FFFFFFFu && rest_top != 0x80000000u) {
+        // The ball lies within a quarter of a unit of the 32 bits below the
+        // mantissa, and mid at least one unit from a half-way point: every
+        // value of it rounds as mid does.
         value = round_exact<N>(b.mid);
     } else {
         // The ends of the ball, each widened by the truncation of its sum

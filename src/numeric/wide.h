@@ -149,6 +149,45 @@ constexpr Wide<N> add(const Wide<N>& x, const Wide<N>& y, bool* inexact = nullpt
     if (x.is_zero()) return y;
     const bool x_big = magnitude_not_less(x, y);
     const Wide<N>& big = x_big ? x : y;
+    if constexpr (N == 2) {
+        // The same steps on 128-bit numbers.
+        const Wide<N>& other = x_big ? y : x;
+        const int d = big.exponent - other.exponent;
+        const u128 a = u128{big.m[1]} << 64 | big.m[0];
+        u128 b = u128{other.m[1]} << 64 | other.m[0];
+        bool lost = false;
+        if (d >= 128) {
+            lost = b != 0;
+            b = 0;
+        } else if (d > 0) {
+            lost = (b & ((u128{1} << d) - 1)) != 0;
+            b >>= d;
+        }
+        Wide<N> r = big;
+        u128 s = 0;
+        if (big.negative == other.negative) {
+            s = a + b;
+            if (s < a) {  // a carry out of the top
+                lost = lost || (s & 1) != 0;
+                s = s >> 1 | u128{1} << 127;
+                ++r.exponent;
+            }
+        } else {
+            s = a - b;
+            if (s == 0) {
+                if (inexact != nullptr) *inexact = lost;
+                return Wide<N>{};
+            }
+            const int top = static_cast<int>(s >> 64 != 0 ? std::countl_zero(static_cast<std::uint64_t>(s >> 64))
+                                                           : 64 + std::countl_zero(static_cast<std::uint64_t>(s)));
+            s <<= top;
+            r.exponent -= top;
+        }
+        r.m[1] = static_cast<std::uint64_t>(s >> 64);
+        r.m[0] = static_cast<std::uint64_t>(s);
+        if (inexact != nullptr) *inexact = lost;
+        return r;
+    }
     Wide<N> small = x_big ? y : x;
     if (inexact != nullptr) *inexact = low_bits_set<N>(small.m, big.exponent - small.exponent);
     shift_right<N>(small.m, big.exponent - small.exponent);

@@ -18,6 +18,17 @@ constexpr std::uint8_t character(std::uint16_t word) { return static_cast<std::u
 constexpr std::uint8_t scan(std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); }
 }  // namespace key
 
+// The help screens: shown over whatever screen waits for a command key.
+class KeyHelp {
+public:
+    // true when word is the help key of the screen now shown: the help has
+    // been shown, a key has left it, and the screen is back as it was.
+    virtual bool offer(std::uint16_t word) = 0;
+
+protected:
+    ~KeyHelp() = default;
+};
+
 class KeyRing {
 public:
     explicit KeyRing(VirtualPC& pc) : pc_(pc) {}
@@ -26,8 +37,21 @@ public:
     std::uint16_t read_key();
     int count() const { return count_; }
 
+    void set_help(KeyHelp* help) { help_ = help; }
+    // Whether word opened the help (it is then used up).
+    bool help_taken(std::uint16_t word) { return help_ != nullptr && help_->offer(word); }
+    // read_key for a screen that waits for a command: the help key shows
+    // the screen's help and the next key is read.
+    std::uint16_t read_command_key() {
+        for (;;) {
+            const std::uint16_t word = read_key();
+            if (!help_taken(word)) return word;
+        }
+    }
+
 private:
     VirtualPC& pc_;
+    KeyHelp* help_ = nullptr;
     std::array<std::uint16_t, 16> ring_{};
     int read_ = 0, write_ = 0, count_ = 0;
 };

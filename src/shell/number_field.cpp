@@ -10,10 +10,10 @@ Position at(int row, int column) { return {static_cast<std::uint8_t>(row), stati
 }  // namespace
 
 void show_number_in_field(Screen& screen, const Real40& value, int row, int right_end, int left_limit, int places,
-                          int base, int function_number) {
+                          int base, int function_number, NumberMode mode) {
     if (!screen.print_line().active) screen.clear_window(at(row, left_limit), at(row, right_end), attr::cleared);
     FieldLayout layout;
-    layout_field(value, right_end, left_limit, places, base, function_number >= 2, layout);
+    layout_field(value, right_end, left_limit, places, base, function_number >= 2, layout, mode);
     if (layout.overflow) {
         // From right_end - 9, two columns short of the right end as a
         // worksheet value's point; a field too narrow for that keeps

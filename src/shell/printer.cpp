@@ -16,6 +16,10 @@ inline constexpr auto tape_side = CP437_TEXT("│");
 inline constexpr auto printer_line = CP437_TEXT("     Printer is Off      ");
 inline constexpr auto busy_message = CP437_TEXT("Printer is busy. Press any key to continue.");
 inline constexpr auto cancel_message = CP437_TEXT("Press ESC to cancel printing...");
+// What to do for a printer: a table also goes to --csv, the tape only to a port.
+inline constexpr auto no_printer_message = CP437_TEXT("No printer: start fincalc with --lpt1 FILE (or --csv FILE)");
+inline constexpr auto no_tape_port_message = CP437_TEXT("No printer: start fincalc with --lpt1 FILE");
+constexpr int notice_row = 23, notice_column = 20;
 inline constexpr auto divide_sign = CP437_TEXT("÷");
 inline constexpr auto root_sign = CP437_TEXT("√");
 
@@ -71,8 +75,31 @@ void Printer::show_port_name(const TapeGeometry& g) {
     screen_.write_text(p, port_name(selected_port_), screen_.monochrome_mapping(attr::tape));
 }
 
+void Printer::show_no_printer_notice() {
+    if (!notice_shown_) {
+        for (int c = 0; c < 80; ++c) under_notice_[static_cast<std::size_t>(c)] = screen_.read_cell(at(notice_row, c));
+        notice_shown_ = true;
+    }
+    screen_.clear_window(at(notice_row, 0), at(notice_row, 79), attr::cleared);
+    // The tape goes to a port only: with --csv, P names the port alone.
+    const char* text = ports_present_ || table_copy() == nullptr ? no_printer_message : no_tape_port_message;
+    screen_.write_text(at(notice_row, notice_column), text, attr::value);
+}
+
+void Printer::clear_notice() {
+    if (!notice_shown_) return;
+    notice_shown_ = false;
+    for (int c = 0; c < 80; ++c) {
+        const Screen::Cell cell = under_notice_[static_cast<std::size_t>(c)];
+        screen_.write_cell(at(notice_row, c), cell.character, cell.attribute);
+    }
+}
+
 void Printer::next_port(const TapeGeometry& g) {
-    if (!ports_present_) return;
+    if (!ports_present_) {
+        show_no_printer_notice();
+        return;
+    }
     do {
         selected_port_ = selected_port_ >= port::off ? port::lpt1 : static_cast<std::uint8_t>(selected_port_ + 1);
     } while (selected_port_ != port::off && !port_installed(selected_port_));
@@ -167,7 +194,10 @@ bool Printer::begin_printing(PrintJob job) {
     if (selected_port_ == port::off) {
         // With no port at all a job still runs when the host keeps a copy of
         // the tables: its bytes go nowhere, its rows to the copy.
-        if (!ports_present_ && table_copy() == nullptr) return false;
+        if (!ports_present_ && table_copy() == nullptr) {
+            show_no_printer_notice();
+            return false;
+        }
         std::uint8_t p = port::lpt1;
         while (p < port::off && !port_installed(p)) ++p;
         selected_port_ = p;

@@ -2,6 +2,7 @@
 // Printer and serial output: the selected port, bytes and lines with page
 // feeds, print jobs with their busy message, and the calculator's tape
 // window with its tape lines.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -48,8 +49,16 @@ public:
     static const char* port_name(std::uint8_t p);
 
     // Calculator key P: steps to the next installed port or Off and shows its
-    // name. Does nothing when no port is present.
+    // name. With no port present it shows the no-printer notice instead.
     void next_port(const TapeGeometry& g);
+
+    // The no-printer notice: one line on the message row (row 23, as the busy
+    // message) that says how to install a port, for a print job or a P that
+    // has none. What the row held comes back with clear_notice, which the
+    // calculator's key loop calls at the next key.
+    void show_no_printer_notice();
+    void clear_notice();
+    bool notice_shown() const { return notice_shown_; }
     // Writes the selected port's name where the tape or printer line shows it.
     void show_port_name(const TapeGeometry& g);
 
@@ -73,7 +82,8 @@ public:
     // mode is on. A job on a port whose last job was cut by a failed byte
     // starts with CR LF and a form feed, as a cancelled job ends, so that it
     // is not glued onto the cut line; when those fail too, the job's lines
-    // send nothing and it ends as failed. false when nothing is to be printed: no port, or the port
+    // send nothing and it ends as failed. false when nothing is to be printed: no port (after the
+    // no-printer notice), or the port
     // was not ready (after the busy message and a key); the selected port is
     // then already restored and end_printing must not be called.
     bool begin_printing(PrintJob job);
@@ -139,6 +149,9 @@ private:
     // Ports (0-3) whose last print job was cut by a failed byte midway: the
     // paper stands in the cut line.
     bool line_cut_[4] = {false, false, false, false};
+    // The message row as it was before the no-printer notice covered it.
+    bool notice_shown_ = false;
+    std::array<Screen::Cell, 80> under_notice_{};
 };
 
 }  // namespace fincalc

@@ -12,6 +12,7 @@
 #include "host/command_number.h"
 #include "host/json_writer.h"
 #include "host/shown_text.h"
+#include "host/subcommand_options.h"
 #include "host/suggestion.h"
 #include "support/json.h"
 
@@ -243,6 +244,61 @@ TEST(JsonWriter, NumbersAsJsonWritesThem) {
     for (const char* good : {"0", "-0", "17", "-17.6", "0.25", "1e5", "2.5E-3", "100000"}) EXPECT_TRUE(is_json_number(good)) << good;
     for (const char* bad : {"", "-", "017", "1.", ".5", "1,000", "+1", "1e", "Overflow", "1.2.3", " 1"})
         EXPECT_FALSE(is_json_number(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace fincalc::host
+
+namespace fincalc::host {
+namespace {
+
+TEST(SubcommandOptions, FormsBeforeAndAfterTheSubcommand) {
+    const struct {
+        std::vector<std::string> args;
+        std::string error;                // "" when split
+        std::vector<std::string> words;   // the worksheet and its values
+        std::string options;              // name=value, blank-separated, in order
+    } cases[] = {
+        {{"solve", "loan", "amount=1", "--json"}, "", {"loan", "amount=1"}, "--json="},
+        {{"solve", "--json", "loan", "amount=1"}, "", {"loan", "amount=1"}, "--json="},
+        {{"--json", "solve", "loan"}, "", {"loan"}, "--json="},
+        {{"--value", "payment", "solve", "loan"}, "", {"loan"}, "--value=payment"},
+        {{"--value=payment", "solve", "loan"}, "", {"loan"}, "--value=payment"},
+        {{"solve", "loan", "--value=payment", "--precise"}, "", {"loan"}, "--value=payment --precise="},
+        {{"solve", "loan", "--solve", "B", "amount=1"}, "", {"loan", "amount=1"}, "--solve=B"},
+        {{"solve", "loan", "--js"}, "", {"loan"}, "--json="},  // a prefix of one option only
+        {{"solve", "loan", "--", "--json"}, "", {"loan", "--json"}, ""},
+        {{"solve", "-h"}, "", {}, "--help="},
+        {{"table", "loan", "--csv", "--allow-degenerate", "--classic"}, "", {"loan"}, "--csv= --allow-degenerate= --classic="},
+        {{"solve", "loan", "--jsno"}, "unknown option '--jsno' (did you mean --json?)", {}, ""},
+        {{"solve", "loan", "--colour"}, "unknown option '--colour'", {}, ""},
+        {{"solve", "loan", "--value"}, "option --value needs a value", {}, ""},
+        {{"solve", "loan", "--json=yes"}, "option --json takes no value", {}, ""},
+        {{"solve", "loan", "--csv"}, "option --csv goes with fincalc table", {}, ""},
+        {{"table", "loan", "--json"}, "option --json goes with fincalc solve", {}, ""},
+    };
+    for (const auto& c : cases) {
+        std::string trace;
+        for (const std::string& a : c.args) trace += a + " ";
+        SCOPED_TRACE(trace);
+        SubcommandArgs split;
+        const std::string error = split_subcommand(c.args, split);
+        EXPECT_EQ(error.substr(0, c.error.size()), c.error);
+        if (!c.error.empty()) {
+            EXPECT_NE(error, "");
+            continue;
+        }
+        EXPECT_EQ(split.words, c.words);
+        std::string options;
+        for (const auto& g : split.options) options += (options.empty() ? "" : " ") + std::string(g.option->name) + "=" + g.value;
+        EXPECT_EQ(options, c.options);
+    }
+    // Where the subcommand stands: only its own options before it.
+    EXPECT_EQ(subcommand_position({"--json", "--value", "solve", "solve"}), 3u);
+    EXPECT_EQ(subcommand_position({"--precise", "table"}), 1u);
+    EXPECT_EQ(subcommand_position({"--headless", "solve"}), 2u);
+    EXPECT_EQ(subcommand_position({"--csv", "x.csv"}), 2u);
+    EXPECT_EQ(subcommand_position({}), 0u);
 }
 
 }  // namespace

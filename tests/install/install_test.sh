@@ -18,6 +18,12 @@ install)
   [ -f "$work/p/share/man/man1/fincalc.1.gz" ] || fail "no share/man/man1/fincalc.1.gz in the prefix"
   "$work/p/bin/fincalc" --version | grep -q '^fincalc ' || fail "the installed program does not run"
   gzip -dc "$work/p/share/man/man1/fincalc.1.gz" | cmp -s - "$src/doc/fincalc.1" || fail "the installed page is not doc/fincalc.1"
+  # The completion scripts, each where its shell looks, as the program writes them.
+  for c in bash:share/bash-completion/completions/fincalc zsh:share/zsh/vendor-completions/_fincalc \
+           fish:share/fish/vendor_completions.d/fincalc.fish; do
+    [ -f "$work/p/${c#*:}" ] || fail "no ${c#*:} in the prefix"
+    "$work/p/bin/fincalc" --completion "${c%%:*}" | cmp -s - "$work/p/${c#*:}" || fail "${c#*:} is not what --completion ${c%%:*} writes"
+  done
   ;;
 deb)
   command -v dpkg-deb >/dev/null || fail "dpkg-deb is missing (scripts/deps.sh test installs it)"
@@ -27,6 +33,9 @@ deb)
   files=$(dpkg-deb -c "$deb")
   grep -q ' \./usr/bin/fincalc$' <<<"$files" || fail "the package lacks /usr/bin/fincalc: $files"
   grep -q ' \./usr/share/man/man1/fincalc\.1\.gz$' <<<"$files" || fail "the package lacks the page: $files"
+  grep -q ' \./usr/share/bash-completion/completions/fincalc$' <<<"$files" || fail "the package lacks bash's completion: $files"
+  grep -q ' \./usr/share/zsh/vendor-completions/_fincalc$' <<<"$files" || fail "the package lacks zsh's completion: $files"
+  grep -q ' \./usr/share/fish/vendor_completions\.d/fincalc\.fish$' <<<"$files" || fail "the package lacks fish's completion: $files"
   depends=$(dpkg-deb -f "$deb" Depends)
   grep -q 'libncursesw6' <<<"$depends" || fail "Depends lacks libncursesw6: $depends"
   # Install into and remove from an empty root: the files come and go with the package.

@@ -79,7 +79,7 @@ TEST(ExitStatus, EveryWayOut) {
         {"unknown option", "--bogus", End::by_itself, 2,
          "fincalc: unknown option '--bogus'\nusage: fincalc [--mono]"},
         {"unknown option, the end of its message", "--bogus", End::by_itself, 2,
-         "       fincalc --help | --version\nfincalc --help tells more.\n"},
+         "       fincalc -h | --help | --version\nfincalc --help tells more.\n"},
         {"option without its value", "--lpt1 2>/dev/null", End::by_itself, 2},
         {"unknown key name", "--headless --keys \"{NOSUCHKEY}\" 2>/dev/null", End::by_itself, 2},
         {"bad replay script", "--replay " + bad_keys + " 2>/dev/null", End::by_itself, 2},

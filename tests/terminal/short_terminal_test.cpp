@@ -160,6 +160,33 @@ TEST_F(ShortTerminal, PromptsTablesAndMessagesAreAllShown) {
     EXPECT_TRUE(t.quit_fincalc());
 }
 
+TEST_F(ShortTerminal, HelpScreensShowAllButTheirBlankRowAndGiveTheScreenBack) {
+    // The help leaves out its blank row 23 (its box and its hint are whole);
+    // after any key the screen is back, with the row it leaves out and its cursor.
+    const struct {
+        const char* open;
+        const char* help;
+        int left_out;
+        const char* cursor;
+    } cases[] = {{"J100000{ENTER}7.", "?", 24, "hidden"}, {"G", "?", 23, "hidden"}, {"D1-3", "{F1}", 24, "12 38"}};
+    TmuxSession t(80, 24);
+    ASSERT_TRUE(start(t));
+    for (const auto& c : cases) {
+        const std::string open = c.open;
+        send_script(t, open);
+        ASSERT_TRUE(shows(t, pane_without(screen_rows(open), c.left_out))) << open;
+        send_script(t, c.help);
+        EXPECT_TRUE(shows(t, pane_without(screen_rows(open + c.help), 23))) << open;
+        EXPECT_EQ(cursor(t), "hidden") << open;
+        t.type("x");
+        EXPECT_TRUE(shows(t, pane_without(screen_rows(open), c.left_out))) << open;
+        EXPECT_EQ(cursor(t), c.cursor) << open;
+        t.send_keys("Escape");
+        ASSERT_TRUE(t.shows("Press A-S to make a selection.")) << open;
+    }
+    EXPECT_TRUE(t.quit_fincalc());
+}
+
 TEST_F(ShortTerminal, AResizeBetween24And25RowsDrawsTheScreenAgain) {
     const std::vector<std::string> rows = screen_rows("G");
     TmuxSession t(80, 24);

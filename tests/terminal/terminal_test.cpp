@@ -99,7 +99,7 @@ TEST_F(Terminal, SignalsFromOutsideRestoreTheTerminal) {
 TEST_F(Terminal, ATerminalTooSmallIsAskedToGrowAndCtrlQQuits) {
     const std::string locks = lock_directory("locks-small");
     const std::string request =
-        "fincalc needs 80 x 25; this terminal is 80 x 23. Enlarge it, or press Ctrl+Q to quit.";
+        "fincalc needs 80 x 24; this terminal is 80 x 23. Enlarge it, or press Ctrl+Q to quit.";
     TmuxSession t(80, 23);
     start(t, "XDG_RUNTIME_DIR=" + locks);
     ASSERT_TRUE(TmuxSession::wait_until([&] { return one_line(t.capture()).find(request) != std::string::npos; }))

@@ -72,7 +72,8 @@ TEST(PrecisePlans, EachPlanInBothModes) {
 
 // Two outputs that differ only in the digits of their numbers: the same
 // lines, each with the same words, where the words that differ are both
-// numbers (a number may lose or gain a trailing digit, "180.8" for "180.81").
+// numbers (a number may lose or gain a trailing digit, "180.8" for "180.81"),
+// but for the mark PRE that the second may have at the end of a line.
 void expect_same_but_digits(const std::string& a, const std::string& b) {
     std::istringstream in_a(a), in_b(b);
     std::string line_a, line_b;
@@ -91,7 +92,10 @@ void expect_same_but_digits(const std::string& a, const std::string& b) {
             ++differing;
             ASSERT_TRUE(number(wa) && number(wb)) << line_a << " / " << line_b;
         }
-        ASSERT_FALSE(words_b >> wb) << line_a << " / " << line_b;
+        // The precise screens' mark of the mode ends their row 24.
+        if (words_b >> wb) {
+            ASSERT_TRUE(wb == "PRE" && !(words_b >> wb)) << line_a << " / " << line_b;
+        }
     }
     ASSERT_FALSE(std::getline(in_b, line_b)) << "one line more: " << line_b;
     EXPECT_GT(differing, 0);

@@ -253,10 +253,13 @@ TEST(ScheduleScreen, BreakEvenWithNoVariableCostHalvesZeroToZero) {
     EXPECT_EQ(dump_text(run.out, 3, 54, 66), "1,000.");
 }
 
-TEST(ScheduleScreen, PrintingWithNoPortDoesNothing) {
-    // No port at all: nothing happens, the worksheet comes back.
-    const HeadlessRun none = run_headless(kBreakEven + "{LEFT}");
+TEST(ScheduleScreen, PrintingWithNoPortPrintsNothingAndSaysSo) {
+    // No port at all: nothing is printed, the message row says how to get a
+    // port, and the next key gives the worksheet's prompt back.
+    const HeadlessRun none = run_headless(kBreakEven + "{LEFT}{DUMP}~");
     ASSERT_EQ(none.status, 0) << none.err;
+    const std::string first = none.out.substr(0, none.out.rfind("@screen"));
+    EXPECT_EQ(dump_text(first, 23, 0, 79), "No printer: start fincalc with --lpt1 FILE (or --csv FILE)");
     EXPECT_EQ(dump_text(none.out, 23, 0, 79), "Calculate the number, then press ENTER.");
 }
 

@@ -155,7 +155,7 @@ private:
 
     void draw_frame() {
         draw_utility_frame(screen_);
-        ws_.calculator.show_hex_mark();
+        ws_.calculator.show_row_24_marks();
         for (int cell = 0; cell < grid_entry::cell_count; ++cell) {
             const int number = cell + 1;
             const GridField f = grid_field(cell);

@@ -483,7 +483,7 @@ bool choose_method(Worksheets& ws, DepreciationMethod& method) {
 
     bool chosen = false;
     for (;;) {
-        const std::uint8_t c = upper_case(key::character(ws.keys.read_key()));
+        const std::uint8_t c = upper_case(key::character(ws.keys.read_command_key()));
         if (c == kEscape) break;
         if (c == 'A' || c == 'B' || c == 'D' || (c == 'C' && declining)) {
             method = static_cast<DepreciationMethod>(c - 'A');
@@ -579,7 +579,10 @@ public:
         if (!schedule_ready(ws)) return;
         Printer& printer = ws.calculator.printer();
         if (!right) {
-            if (!printer.can_print()) return;
+            if (!printer.can_print()) {
+                printer.show_no_printer_notice();
+                return;
+            }
             // The busy message is shorter than the prompt under it.
             ws.screen.clear_window({23, 0}, {23, 79}, attr::cleared);
             if (!printer.begin_printing(PrintJob::depreciation_table)) return;

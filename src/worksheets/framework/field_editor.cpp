@@ -40,7 +40,7 @@ std::uint16_t FieldEditor::edit(Screen& screen, KeyRing& keys, Position field, s
     changed = false;
     for (;;) {
         if (changed) redraw(screen);
-        const std::uint16_t word = keys.read_key();
+        const std::uint16_t word = keys.read_command_key();
         const std::uint8_t c = key::character(word);
         if (c == ctrl_c || c == enter || c == escape) {
             finish(screen, word);

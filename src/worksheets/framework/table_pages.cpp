@@ -80,11 +80,11 @@ void show_table_pages(Screen& screen, KeyRing& keys, PagedTable& t, PageLayout l
             }
         }
         if (!layout.paging_keys) {
-            keys.read_key();
+            keys.read_command_key();
             return;
         }
         while (paging == 0) {
-            const std::uint16_t word = keys.read_key();
+            const std::uint16_t word = keys.read_command_key();
             if (leaves_table(word)) return;
             if (is_paging_key(word)) paging = word;
         }

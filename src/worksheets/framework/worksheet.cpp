@@ -101,6 +101,12 @@ void Worksheet::side_arrow(Worksheets& ws, bool right) {
     if (right) {
         show_table(ws);
     } else {
+        // Nothing to print on: the notice says how to get a port, and the
+        // screen stays as it is under it.
+        if (Printer& printer = ws.calculator.printer(); !printer.can_print()) {
+            printer.show_no_printer_notice();
+            return;
+        }
         print_table(ws);
         if (!form.redraw_after_print) return;
     }
@@ -181,7 +187,7 @@ bool choose_line_to_empty(Worksheets& ws, std::span<const RecomputeChoice> choic
 
     bool chosen = false;
     while (!chosen) {
-        const std::uint8_t c = upper_case(key::character(ws.keys.read_key()));
+        const std::uint8_t c = upper_case(key::character(ws.keys.read_command_key()));
         if (c == 0x1B) break;
         for (const RecomputeChoice& choice : choices) {
             if (choice.letter != c) continue;
@@ -254,8 +260,12 @@ void run_worksheet(Worksheets& ws, Worksheet& sheet, SavedStateRef saved) {
 
     draw_worksheet(ws, sheet);
     for (;;) {
-        clear_row_23(ws.screen);
-        ws.screen.write_text(kEnterPromptAt, kEnterPrompt, attr::label);
+        // The no-printer notice keeps the row until the next key, which
+        // gives the prompt back.
+        if (!calc.printer().notice_shown()) {
+            clear_row_23(ws.screen);
+            ws.screen.write_text(kEnterPromptAt, kEnterPrompt, attr::label);
+        }
         highlight_line(ws, sheet);
 
         const std::uint16_t word = calc.calculator_key_loop();

@@ -99,6 +99,23 @@ void ScheduleTable::start_exact() {
         v_[row_number] = formula_value([&]<int N>() { return ball<N>(b) + ball<N>(c) / ball<N>(10); });
         return;
     }
+    // The last row: the first whole k with k >= C * D, found once.
+    const Real40 d = v_[lines_.years];
+    last_row_ = 0;
+    const Real40 term = formula_value([&]<int N>() { return ball<N>(c) * ball<N>(d); });
+    const std::int64_t order = real40_order(term);
+    if (order <= 0) {
+        last_row_ = 1;  // a term of zero rows or less ends after the first
+    } else if (term.exponent() < 128 + 40) {
+        std::int64_t k = 1;
+        if (term.exponent() > 128) k = static_cast<std::int64_t>(term.mantissa() >> (160 - term.exponent())) + 1;
+        auto reached = [&](std::int64_t j) {
+            return formula_sign([&]<int N>() { return ball<N>(j) - ball<N>(c) * ball<N>(d); }) >= 0;
+        };
+        while (k > 1 && reached(k - 1)) --k;
+        while (!reached(k)) ++k;
+        last_row_ = k;
+    }
     rate_ = ball<2>(b) / ball<2>(100) / ball<2>(c);
     balance_ = ball<2>(a);
     if (kind_ == ScheduleKind::deposits) {
@@ -172,8 +189,7 @@ bool ScheduleTable::exact_end() const {
                    return ball<N>(b) + ball<N>(k) * ball<N>(c) / ball<N>(10) - ball<N>(10) * ball<N>(c);
                }) >= 0;
     }
-    const Real40 d = v_[lines_.years];
-    if (formula_sign([&]<int N>() { return ball<N>(k) - ball<N>(c) * ball<N>(d); }) >= 0) return true;
+    if (last_row_ != 0 && k >= last_row_) return true;
     return below_zero(v_[schedule_slot::balance]);
 }
 

@@ -94,6 +94,7 @@ private:
     // Precise mode: the rows made (k), the periodic rate, the balance after
     // row k and the interest up to it, each exact within its bound.
     std::int64_t rows_ = 0;
+    std::int64_t last_row_ = 0;  // the first whole number not below C * D (0: none below 2^40)
     Ball<2> rate_{}, balance_{}, cumulative_{};
     int line_counter_ = 0;
     bool ended_ = false;

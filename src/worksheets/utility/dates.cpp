@@ -122,7 +122,7 @@ std::uint16_t line_input(Screen& screen, KeyRing& keys, Position field, std::uin
     text = LineText{};
     for (;;) {
         screen.set_cursor({field.row, static_cast<std::uint8_t>(field.column + text.length)});
-        const std::uint16_t word = keys.read_key();
+        const std::uint16_t word = keys.read_command_key();
         const std::uint8_t c = key::character(word);
         if (c == 0x0D || c == 0x1B) {
             screen.unhighlight_field();

@@ -133,7 +133,7 @@ public:
     void run() {
         screen_.clear_window({0, 0}, {24, 79}, attr::cleared);
         screen_.write_text({24, 0}, bottom_line, screen_.monochrome_mapping(attr::keypad));
-        ws_.calculator.show_hex_mark();
+        ws_.calculator.show_row_24_marks();
         ws_.calculator.function_number = function::four_function;
         ws_.open_saved_state(saved_);
         draw_labels();
