@@ -2,7 +2,10 @@
 // script from the main menu in both number modes: the time of the script's
 // last key alone, from the moment the program takes it to the moment it
 // asks for the next. Every key must stay well under 10 ms, the time a key
-// may take before the user sees the screen lag.
+// may take before the user sees the screen lag. Beside them, print jobs
+// started by their last key, which run to their end (no key is waiting):
+// the depreciation schedule of 65,535 rows of "Overflow" beside the same
+// rows at an ordinary rate, each with its bytes' count and checksum.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -42,14 +45,19 @@ public:
         offered_ = true;
     }
     std::uint32_t tick_count() override { return ++ticks_; }
-    bool port_installed(PortId) const override { return false; }
-    bool port_ready(PortId) override { return false; }
-    bool port_write(PortId, std::uint8_t) override { return false; }
+    bool port_installed(PortId p) const override { return p == PortId::lpt1; }
+    bool port_ready(PortId p) override { return p == PortId::lpt1; }
+    bool port_write(PortId, std::uint8_t byte) override {
+        ++bytes;
+        checksum = (checksum ^ byte) * 1099511628211u;
+        return true;
+    }
     void print_text(std::string_view) override {}
     void refresh(const VirtualPC&) override {}
     void terminate() override {}
 
     Clock::duration last_key_time() const { return last_key_time_; }
+    std::uint64_t bytes = 0, checksum = 14695981039346656037u;  // of what LPT1 took (FNV-1a)
 
 private:
     const std::vector<std::uint16_t>& keys_;
@@ -75,6 +83,8 @@ void last_key(benchmark::State& state, const char* script, NumberMode mode) {
         auto program = std::make_unique<Program>(*pc, mode);
         program->run();
         state.SetIterationTime(std::chrono::duration<double>(host.last_key_time()).count());
+        state.counters["bytes"] = static_cast<double>(host.bytes);
+        state.counters["checksum"] = static_cast<double>(host.checksum % 1000000007u);
     }
 }
 
@@ -93,6 +103,12 @@ constexpr SlowKey kSlowKeys[] = {
     // Entering the worksheet again: the crossover comes from the run's cache.
     {"DepreciationCrossoverEnteredAgain",
      "M837{ENTER}0-999999999999999={ENTER}0-1={ENTER}100{ENTER}{ESC}M"},
+    // Print jobs: the declining-balance schedule of 65,535 years printed on
+    // LPT1, every row "Overflow" (a rate beyond the largest magnitude) and
+    // the same rows at 200 %.
+    {"PrintDepreciationOverflowRows",
+     "M2{ENTER}65535{ENTER}360{ENTER}99999999999999999999*99999999999999999999={ENTER}{LEFT}C"},
+    {"PrintDepreciationOrdinaryRows", "M2{ENTER}65535{ENTER}360{ENTER}200{ENTER}{LEFT}C"},
 };
 
 void register_all() {
