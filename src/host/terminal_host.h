@@ -86,7 +86,7 @@ private:
     bool ended_ = false;
     bool colour_terminal_ = false;   // at least the eight base colours
     bool alternate_screen_ = false;  // the terminal keeps the user's screen while fincalc's is up
-    std::chrono::steady_clock::time_point last_draw_{};
+    DrawRate draw_rate_;  // refresh() draws the screen at most this often
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::uint32_t last_tick_ = 0;  // the tick count tick_count() last gave
     std::array<std::array<short, 8>, 16> pairs_{};
