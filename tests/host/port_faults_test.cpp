@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <string>
 #include <sys/resource.h>
@@ -111,6 +112,33 @@ TEST(PortFaults, AJobAfterOneCutByAFullDiskAddsNothingThatCannotBeWritten) {
     const std::string kept = read_file(path);
     EXPECT_LE(kept.size(), 3000u);
     EXPECT_EQ(kept, whole.substr(0, kept.size()));
+}
+
+// A port file an earlier run was cut off in, in the middle of a line: the
+// next run's first job ends that line and its page before its title, as a
+// job after one cut in the same run does; a file that ends a line or a page
+// is appended to as it is. In both forms of the port file.
+TEST(PortFaults, AFileCutByAnEarlierRunGetsItsLineAndPageEndedFirst) {
+    const std::string whole = whole_table();
+    const std::string path = temp_path("cut_before.prn");
+    ASSERT_EQ(print_table_to(path, 3000).status, 0);
+    const std::string cut = read_file(path);
+    ASSERT_FALSE(cut.empty());
+    ASSERT_NE(cut.back(), '\n');
+    ASSERT_EQ(print_table_to(path).status, 0);
+    EXPECT_EQ(read_file(path), cut + "\r\n\f" + whole);
+    // Then whole: the next job goes straight on.
+    ASSERT_EQ(print_table_to(path).status, 0);
+    EXPECT_EQ(read_file(path), cut + "\r\n\f" + whole + whole);
+
+    // Text: a line end is a line feed.
+    const std::string text = temp_path("cut_before.txt");
+    {
+        std::ofstream(text, std::ios::binary) << "Borrow $   10,0";
+    }
+    ASSERT_EQ(run_binary({"--headless", "--keys", kPrintLoanTable, "--lpt1", text, "--port-text"}).status, 0);
+    const std::string after = read_file(text);
+    EXPECT_EQ(after.substr(0, 18), "Borrow $   10,0\n\fB");
 }
 
 TEST(PortFaults, AFifoWhoseReaderLeavesKeepsTheStartOfTheJob) {
