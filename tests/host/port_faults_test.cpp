@@ -1,9 +1,12 @@
 // Printer files that stop taking bytes in the middle of a job: a full disk,
 // a file size limit reached, a FIFO whose reader goes away. The job ends
 // with the busy message, fincalc goes on, and the file holds exactly the
-// start of what a working printer would have received.
+// start of what a working printer would have received; the next run's first
+// job ends the line it was cut in. And a state file on a disk that is full
+// at its first save.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
@@ -139,6 +142,23 @@ TEST(PortFaults, AFileCutByAnEarlierRunGetsItsLineAndPageEndedFirst) {
     ASSERT_EQ(run_binary({"--headless", "--keys", kPrintLoanTable, "--lpt1", text, "--port-text"}).status, 0);
     const std::string after = read_file(text);
     EXPECT_EQ(after.substr(0, 18), "Borrow $   10,0\n\fB");
+}
+
+// The disk is full at the first save (no byte can be written): the save
+// fails and says so, and leaves no file behind, neither the new state file
+// nor an empty one to take its place.
+TEST(PortFaults, AFullDiskAtTheFirstSaveLeavesNoFile) {
+    const std::string dir = temp_path("first_save");
+    ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+    const std::string path = dir + "/state";
+    const BinaryRun run = run_binary({"--headless", "--keys", "J100{ENTER}{ESC}{ESC}", "--state", path}, 1);
+    EXPECT_NE(run.status, 128 + SIGXFSZ);
+    struct stat st {};
+    EXPECT_NE(::stat(path.c_str(), &st), 0) << "a file of " << st.st_size << " bytes is left";
+    // The next run starts afresh, and saves once the disk has room.
+    const BinaryRun again = run_binary({"--headless", "--keys", "{ESC}", "--state", path});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_TRUE(read_file(path).starts_with("fincalc-state "));
 }
 
 TEST(PortFaults, AFifoWhoseReaderLeavesKeepsTheStartOfTheJob) {
