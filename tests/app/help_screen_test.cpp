@@ -80,6 +80,14 @@ TEST(HelpScreen, LeavesWorkInProgressAsItWas) {
     }
 }
 
+// Back on the menu, ? is the menu's help again, whatever function was last.
+TEST(HelpScreen, BackOnTheMenuTheHelpIsTheMenus) {
+    for (const char* visit : {"J{ESC}", "D{ESC}"}) {
+        const HeadlessRun run = run_headless(std::string(visit) + "?");
+        EXPECT_EQ(dump_text(run.out, 0, 2, 20), "Help: Main menu ──") << visit;
+    }
+}
+
 // ? typed into a date separates its numbers, as any character does.
 TEST(HelpScreen, QuestionMarkSeparatesTheNumbersOfADate) {
     const HeadlessRun run = run_headless("D1?31?1987{ENTER}3?31?1987{ENTER}");
