@@ -67,6 +67,8 @@ TEST(HelpScreen, LeavesWorkInProgressAsItWas) {
         {"schedule page", "J100000{ENTER}7.5{ENTER}12{ENTER}30{ENTER}{RIGHT}", "?", "{PGDN}"},
         {"recompute prompt", "J100000{ENTER}7.5{ENTER}12{ENTER}30{ENTER}5{ENTER}", "?", "A"},
         {"depreciation method", "M10000{ENTER}5{ENTER}1000{ENTER}{RIGHT}", "?", "A"},
+        // A one-page schedule that any key leaves: the help key is not one of them.
+        {"one-page schedule", "M10000{ENTER}10{ENTER}1000{ENTER}{RIGHT}D{WAIT}", "?", "x"},
     };
     for (const auto& c : cases) {
         const HeadlessRun with = run_headless(c.before + "{DUMP}" + c.help + "{DUMP}~" + "{DUMP}" + c.after, {"--attrs"});
