@@ -40,6 +40,8 @@ TEST(CommandNumber, AcceptedAndRefusedWithTheirMessages) {
         {"6,5", nullptr, false, "a comma here would be a decimal comma; write 6.5"},
         {"-6,5", nullptr, false, "a comma here would be a decimal comma; write -6.5"},
         {"1,2345", nullptr, false, "a comma here would be a decimal comma; write 1.2345"},
+        {"1,23", nullptr, false, "a comma here would be a decimal comma; write 1.23"},
+        {"1,234,56", nullptr, false, "commas may only group"},
         {"0,75", nullptr, false, "a comma here would be a decimal comma; write 0.75"},
         {"0,750", nullptr, false, "a comma here would be a decimal comma; write 0.750"},
         {",5", nullptr, false, "a comma here would be a decimal comma; write 0.5"},
