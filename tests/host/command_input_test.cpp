@@ -94,6 +94,8 @@ TEST(CommandDate, ScreenFormAndIsoDates) {
         {"2-30-2024", nullptr, "February 2024 has 29 days, not 30"},
         {"2-29-1900", nullptr, "February 1900 has 28 days, not 29"},
         {"2-29-87", nullptr, "February 1987 has 28 days, not 29"},
+        {"2-30-68", nullptr, "February 2068 has 29 days, not 30"},  // two digits: 1969 to 2068
+        {"2-29-69", nullptr, "February 1969 has 28 days, not 29"},
         {"4-31-2000", nullptr, "April has 30 days, not 31"},
         {"5-257-87", nullptr, "May has 31 days, not 257"},
         {"13-1-87", nullptr, "there is no month 13 (months are 1 to 12)"},
