@@ -51,12 +51,15 @@ constexpr std::uint16_t kActiveFlag = 0x8000;
 
 }  // namespace
 
-Program::Program(VirtualPC& pc, NumberMode mode)
+Program::Program(VirtualPC& pc, std::optional<NumberMode> mode)
     : pc_(pc), screen_(pc), keys_(pc), printer_(screen_, keys_), calculator_(screen_, keys_, printer_),
       worksheets_(calculator_), help_(screen_, keys_) {
-    calculator_.number_mode = mode;
+    calculator_.number_mode = mode.value_or(NumberMode::classic);
+    mode_chosen_ = mode.has_value();
     keys_.set_help(&help_);
     worksheets_.schedule_tables = {show_schedule_table, print_schedule_table};
+    before_.worksheets = worksheets_.saved;
+    before_.calculator = calculator_.lasting;
 }
 
 void Program::run() {
@@ -89,8 +92,8 @@ SavedWork Program::saved_work() const {
     const bool restored_missing = restored_port_ != port::off && !printer_.port_installed(restored_port_);
     w.selected_port = restored_missing && printer_.selected_port() == port::off ? restored_port_ : printer_.selected_port();
     w.number_mode = calculator_.number_mode;
-    if (restored_ && worksheets_.saved == restored_worksheets_ && calculator_.lasting == restored_calculator_)
-        w.number_mode = restored_mode_;
+    w.number_mode_chosen = mode_chosen_;
+    mark_computed_values(before_, w, calculator_.number_mode);
     return w;
 }
 
@@ -98,10 +101,8 @@ void Program::restore_saved_work(const SavedWork& w) {
     worksheets_.saved = w.worksheets;
     calculator_.lasting = w.calculator;
     restored_port_ = w.selected_port;
-    restored_ = true;
-    restored_worksheets_ = w.worksheets;
-    restored_calculator_ = w.calculator;
-    restored_mode_ = w.number_mode;
+    if (!mode_chosen_) calculator_.number_mode = w.number_mode;
+    before_ = w;
 }
 
 void Program::run_calculator_screen() {

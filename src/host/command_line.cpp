@@ -5,15 +5,15 @@
 namespace fincalc::host {
 
 const char* usage_text() {
-    return "usage: fincalc [--mono] [--state FILE | --no-state] [--precise] [--csv FILE]\n"
-           "               [--record FILE] [--replay FILE]\n"
+    return "usage: fincalc [--mono] [--state FILE | --no-state] [--precise | --classic]\n"
+           "               [--csv FILE] [--record FILE] [--replay FILE]\n"
            "               [--lpt1 PATH] [--lpt2 PATH] [--com1 PATH] [--com2 PATH]\n"
            "               [--port-text | --port-raw]\n"
            "       fincalc --headless (--keys SCRIPT | --keys-file FILE) [--attrs]\n"
            "               [--last-screen] [--mono] [--video-mode N] [--snow-free]\n"
            "               [--dos-version X.Y] [--already-active]\n"
-           "               [--state FILE | --no-state] [--precise] [--csv FILE]\n"
-           "               [port options]\n"
+           "               [--state FILE | --no-state] [--precise | --classic]\n"
+           "               [--csv FILE] [port options]\n"
            "       fincalc solve WORKSHEET [NAME=VALUE ...] [--json | --value NAME]\n"
            "               [--solve NAME] [--cases FILE|-] [--precise | --classic]\n"
            "               [--allow-degenerate]\n"
@@ -30,9 +30,11 @@ const char* usage_text() {
            "                    (without it: $XDG_STATE_HOME/fincalc/state, that is\n"
            "                    ~/.local/state/fincalc/state; headless: none)\n"
            "  --no-state        keep no work: read and write no state file\n"
-           "  --precise         e^x, ln, powers, roots, sin, cos, atan and every rate\n"
-           "                    factor's power to the last bit of the number format\n"
-           "                    (correctly rounded); the classic functions otherwise\n"
+           "  --precise         the precise number mode: every calculator operation and\n"
+           "                    worksheet value the number nearest its exact answer; the\n"
+           "                    mode is saved with the work for the runs that name none\n"
+           "  --classic         the classic number mode, the default for new work; saved\n"
+           "                    likewise\n"
            "  --csv FILE        append every table printed (left arrow) to FILE as CSV;\n"
            "                    the left arrow then prints also with no port installed\n"
            "  --record FILE     write every key typed to FILE as a key script (replaces\n"
@@ -119,8 +121,10 @@ ParsedOptions parse_command_line(const std::vector<std::string>& args) {
             return out;
         } else if (a == "--headless") {
             o.mode = RunMode::headless;
-        } else if (a == "--precise") {
-            o.precise = true;
+        } else if (a == "--precise" || a == "--classic") {
+            const NumberMode mode = a == "--precise" ? NumberMode::precise : NumberMode::classic;
+            if (o.number_mode && *o.number_mode != mode) return fail("--precise and --classic go one without the other");
+            o.number_mode = mode;
         } else if (a == "--mono") {
             o.machine.video_mode = 7;
         } else if (a == "--attrs") {

@@ -126,8 +126,7 @@ int run_terminal(const fincalc::host::Options& options) {
     if (!fincalc::host::install_ports(host.sinks(), options.ports, std::cerr, options.port_form)) return 1;
     fincalc::host::KeyTapHost keys(host, replay, recorder.is_open() ? &recorder : nullptr);
     auto pc = std::make_unique<fincalc::VirtualPC>(keys, options.machine);
-    auto program = std::make_unique<fincalc::Program>(
-        *pc, options.precise ? fincalc::NumberMode::precise : fincalc::NumberMode::classic);
+    auto program = std::make_unique<fincalc::Program>(*pc, options.number_mode);
     std::unique_ptr<fincalc::host::StateKeeper> state;
     if (state_path) {
         state = std::make_unique<fincalc::host::StateKeeper>(*state_path);

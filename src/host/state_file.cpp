@@ -382,14 +382,23 @@ bool save_state_file(const std::string& path, const SavedWork& work, std::string
 }
 
 StateLoad load_state_into(StateKeeper& keeper, Program& program, std::ostream& err) {
+    // What a file not there yet stands for: new work, whose mode is classic
+    // whatever this run chose, so that a choice of precise is this run's change.
     SavedWork work = program.saved_work();
+    work.number_mode = NumberMode::classic;
     const StateLoad load = keeper.load(work, err);
     if (load == StateLoad::loaded) {
         program.restore_saved_work(work);
-        if (work.number_mode != program.number_mode())
-            err << "fincalc: the work in " << shown(keeper.path()) << " was computed with the "
-                << (work.number_mode == NumberMode::precise ? "precise" : "classic")
-                << " functions; its values stand as they were saved until they are recomputed\n";
+        // Value by value, whichever runs saved them: never a value of this
+        // run's own mode, and every one of the other mode.
+        const NumberMode mode = program.number_mode();
+        const SavedItemNames other = items_from_the_other_mode(work, mode);
+        if (other.count != 0)
+            err << "fincalc: in " << shown(keeper.path()) << ", the " << item_list(other)
+                << (other.count == 1 ? " holds" : " hold") << " values saved from the "
+                << (mode == NumberMode::precise ? "classic" : "precise") << " number mode; they stand as they were "
+                << "saved until they are recomputed in this run's " << (mode == NumberMode::precise ? "precise" : "classic")
+                << " mode\n";
     }
     return load;
 }

@@ -116,6 +116,16 @@ TEST(SavedWork, ABadItemIsNamedAndNothingIsTaken) {
         {{{"programmed_keys",
            "3B00:1 3B00:2 3B00:3 3B00:4 3B00:5 3B00:6 3B00:7 3B00:8 3B00:9 3B00:10 3B00:11"}},
          0, "more than ten programmed keys"},
+        {{{"number_mode", "exact"}}, 0, "the number mode is not classic or precise"},
+        {{{"precise_values", "loan"}}, 0, "a value's mode is not NAME:HEX of an item that holds values"},
+        {{{"precise_values", "loan:"}}, 0, "a value's mode is not NAME:HEX of an item that holds values"},
+        {{{"precise_values", "loan:3G"}}, 0, "a value's mode is not NAME:HEX of an item that holds values"},
+        {{{"precise_values", "number_base:1"}}, 0, "a value's mode is not NAME:HEX of an item that holds values"},
+        {{{"precise_values", "desk:1"}}, 0, "a value's mode is not NAME:HEX of an item that holds values"},
+        {{{"precise_values", "grid:" + std::string(33, '1')}}, 0,
+         "a value's mode is not NAME:HEX of an item that holds values"},
+        {{{"precise_values", "sum:1 sum:1"}}, 0, "an item's value modes are given twice"},
+        {{{"precise_values", "sum:1  loan:1"}}, 0, "the value goes on after its end"},
     };
     for (const Case& c : cases) {
         SavedWork work = busy_work();
@@ -254,3 +264,40 @@ TEST(SavedWork, AMergeTakesOnlyThisRunsChangesAndNamesTheOthersItReplaces) {
 
 }  // namespace
 }  // namespace fincalc
+
+namespace fincalc::test {
+namespace {
+
+TEST(SavedWork, TheValuesModesReadBackWordByWord) {
+    SavedWork work;
+    mark_computed_values(SavedWork{}, work, NumberMode::precise);  // nothing changed: nothing marked
+    EXPECT_EQ(items_of(work).back().first, "selected_port");
+    work.worksheets.loan.ref().values[2] = k::hundred;
+    work.worksheets.loan.ref().known[2] = 1;
+    work.calculator.memories[4] = k::one;
+    work.calculator.memory_used[4] = true;
+    mark_computed_values(SavedWork{}, work, NumberMode::precise);
+    std::string modes;
+    for (const auto& [name, value] : items_of(work))
+        if (name == "precise_values") modes = value;
+    EXPECT_EQ(modes, "loan:4 memories:10");  // the third line, the fifth memory
+    SavedWork back;
+    ASSERT_TRUE(read_items(items_of(work), back).ok());
+    EXPECT_EQ(back.precise_words, work.precise_words);
+    // Only the other mode's values are named, and only where they differ from a new run's.
+    EXPECT_EQ(items_from_the_other_mode(back, NumberMode::precise).count, 0u);
+    const SavedItemNames names = items_from_the_other_mode(back, NumberMode::classic);
+    ASSERT_EQ(names.count, 2u);
+    EXPECT_EQ(names.names[0], "loan");
+    EXPECT_EQ(names.names[1], "memories");
+    // A later classic change of the same word takes the mark back, and leaves the others.
+    SavedWork later = back;
+    later.calculator.memories[4] = k::hundred;
+    mark_computed_values(back, later, NumberMode::classic);
+    const SavedItemNames after = items_from_the_other_mode(later, NumberMode::classic);
+    ASSERT_EQ(after.count, 1u);
+    EXPECT_EQ(after.names[0], "loan");
+}
+
+}  // namespace
+}  // namespace fincalc::test

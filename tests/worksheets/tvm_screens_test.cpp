@@ -159,12 +159,13 @@ TEST(TvmScreens, PaymentsThatAddUpToTheAmountHaveARateOfZeroInBothModes) {
             EXPECT_EQ(slot_text(run.out, 1), "0") << c.what << " " << mode;
         }
     }
-    // The IRA's search keeps its midpoint rule: the deposits add up to the
-    // amount at retirement, and the rate is the first midpoint that fits
-    // (shown with its point), in both modes.
+    // The IRA's classic search keeps its midpoint rule: the deposits add up
+    // to the amount at retirement, and the rate is the first midpoint that
+    // fits (shown with its point). The precise search finds the exact root,
+    // which is 0.
     const char* ira = "P{DOWN}12{ENTER}1{ENTER}100{ENTER}1200{ENTER}";
     EXPECT_EQ(slot_text(run_headless(ira).out, 1), "0.");
-    EXPECT_EQ(slot_text(run_headless(ira, {"--precise"}).out, 1), "0.");
+    EXPECT_EQ(slot_text(run_headless(ira, {"--precise"}).out, 1), "0");
 }
 
 TEST(TvmScreens, ValuesSurviveVisitsAndCtrlCRestoresPresets) {

@@ -195,7 +195,7 @@ private:
     void show_entry(int entry) {
         const GridField f = grid_field(entry);
         show_number_in_field(screen_, list_.value(entry), f.row, f.right_end, f.left_limit, f.places, base(),
-                             function::four_function);
+                             function::four_function, ws_.calculator.number_mode);
         // A cell's left limit is the "." of its label, which the field blanks.
         if (is_cell(entry)) screen_.write_cell({f.row, f.left_limit}, '.', attr::label);
     }
@@ -221,7 +221,7 @@ private:
             }
             show_number_in_field(screen_, value, bottom_row, whole_overflow ? r.overflow_right_end : r.right_end,
                                  whole_overflow ? r.left_limit - 1 : r.left_limit, r.places, base(),
-                                 function::four_function);
+                                 function::four_function, ws_.calculator.number_mode);
         }
     }
 
@@ -252,7 +252,7 @@ private:
             list_.value(entry) = k::zero;
         } else {
             list_.set_present(entry, true);
-            list_.value(entry) = text_to_number(ws_.field_editor.input_text(), base());
+            list_.value(entry) = text_to_number(ws_.field_editor.input_text(), base(), ws_.calculator.number_mode);
         }
         recompute_and_show();
     }

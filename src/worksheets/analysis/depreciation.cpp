@@ -100,7 +100,7 @@ constexpr WorksheetForm kDepreciationForm{
 
 void show_value(Worksheets& ws, const Real40& value, int row, int right_end, int left_limit, int places) {
     show_number_in_field(ws.screen, value, row, right_end, left_limit, places, ws.calculator.lasting.number_base,
-                         ws.calculator.function_number);
+                         ws.calculator.function_number, ws.calculator.number_mode);
 }
 
 }  // namespace

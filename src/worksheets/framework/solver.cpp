@@ -46,6 +46,9 @@ RateFactors rate_factors(const Real40& rate, const Real40& periods_per_year, con
                          PowerRegisters power) {
     RateFactors f;
     f.mode = power.mode;
+    f.rate = rate;
+    f.periods_per_year = periods_per_year;
+    f.years = years;
     divide_by_100(rate, f.i);
     divide(f.i, periods_per_year, f.i);
     add(k::one, f.i, f.one_plus_i);
@@ -159,34 +162,6 @@ Real40 years_from_factors(const Real40& amount, const Real40& timed_payment, con
 
 namespace {
 
-// The parts of a plan at an annual rate (a ball: a line's value, or a point
-// between two of them in the rate search): i, n, v = (1 + i)^-n, the annuity
-// factor (1 - v) / i and the timing factor t.
-template <int N>
-struct PlanParts {
-    Ball<N> i, n, v, annuity, timing;
-    bool zero_rate = false;
-};
-
-template <int N>
-PlanParts<N> plan_parts(const Ball<N>& rate, const ExactPlan& p) {
-    PlanParts<N> q;
-    q.n = ball<N>(p.periods_per_year) * ball<N>(p.years);
-    q.zero_rate = rate.exact() && rate.mid.is_zero();
-    if (q.zero_rate) {
-        q.i = Ball<N>{};
-        q.v = ball<N>(1);
-        q.annuity = q.n;
-        q.timing = ball<N>(1);
-        return q;
-    }
-    q.i = rate / ball<N>(100) / ball<N>(p.periods_per_year);
-    q.v = compound(q.i, -q.n);
-    q.annuity = (ball<N>(1) - q.v) / q.i;
-    q.timing = p.advance ? ball<N>(1) + q.i : ball<N>(1);
-    return q;
-}
-
 // The amount of the plan at an annual rate, times (1 + i)^n, less A times
 // it: E' t ((1 + i)^n - 1) / i + F - A (1 + i)^n, of the sign of the
 // amount less A, and finite over the whole range of rates.
@@ -194,15 +169,20 @@ template <int N>
 Ball<N> scaled_shortfall(const Ball<N>& rate, const ExactPlan& p) {
     const Ball<N> n = ball<N>(p.periods_per_year) * ball<N>(p.years);
     if (rate.exact() && rate.mid.is_zero())
-        return ball<N>(p.signed_payment) * n + ball<N>(p.final_amount) - ball<N>(p.amount);
+        return ball<N>(p.signed_payment) * n + ball<N>(p.final_amount) - (ball<N>(p.amount) - ball<N>(p.less));
     const Ball<N> i = rate / ball<N>(100) / ball<N>(p.periods_per_year);
     const Ball<N> w = compound(i, n);
     const Ball<N> timing = p.advance ? ball<N>(1) + i : ball<N>(1);
     return ball<N>(p.signed_payment) * timing * ((w - ball<N>(1)) / i) + ball<N>(p.final_amount) -
-           ball<N>(p.amount) * w;
+           (ball<N>(p.amount) - ball<N>(p.less)) * w;
 }
 
 }  // namespace
+
+ExactPlan exact_plan(const RateFactors& f, const Real40& amount, const Real40& signed_payment,
+                     const Real40& final_amount, bool advance) {
+    return {amount, f.rate, f.periods_per_year, f.years, signed_payment, final_amount, advance, k::zero};
+}
 
 Real40 exact_plan_amount(const ExactPlan& p) {
     return formula_value([&]<int N>() {
@@ -214,14 +194,14 @@ Real40 exact_plan_amount(const ExactPlan& p) {
 Real40 exact_plan_final(const ExactPlan& p) {
     return formula_value([&]<int N>() {
         const PlanParts<N> q = plan_parts(ball<N>(p.rate), p);
-        return (ball<N>(p.amount) - ball<N>(p.signed_payment) * q.timing * q.annuity) / q.v;
+        return (ball<N>(p.amount) - ball<N>(p.less) - ball<N>(p.signed_payment) * q.timing * q.annuity) / q.v;
     });
 }
 
 Real40 exact_plan_payment(const ExactPlan& p) {
     return formula_value([&]<int N>() {
         const PlanParts<N> q = plan_parts(ball<N>(p.rate), p);
-        return (ball<N>(p.amount) - ball<N>(p.final_amount) * q.v) / (q.annuity * q.timing);
+        return (ball<N>(p.amount) - ball<N>(p.less) - ball<N>(p.final_amount) * q.v) / (q.annuity * q.timing);
     });
 }
 
@@ -230,12 +210,12 @@ Real40 exact_plan_years(const ExactPlan& p) {
     auto part = [&]<int N>(bool top) {
         const PlanParts<N> q = plan_parts(ball<N>(p.rate), p);
         const Ball<N> paid = ball<N>(p.signed_payment) * q.timing;
-        return paid - q.i * ball<N>(top ? p.amount : p.final_amount);
+        return paid - q.i * (top ? ball<N>(p.amount) - ball<N>(p.less) : ball<N>(p.final_amount));
     };
     if (p.rate.is_zero()) {
         // n = (A - F) / E'
         return formula_value([&]<int N>() {
-            return (ball<N>(p.amount) - ball<N>(p.final_amount)) / ball<N>(p.signed_payment) /
+            return (ball<N>(p.amount) - ball<N>(p.less) - ball<N>(p.final_amount)) / ball<N>(p.signed_payment) /
                    ball<N>(p.periods_per_year);
         });
     }
@@ -245,7 +225,8 @@ Real40 exact_plan_years(const ExactPlan& p) {
     // negative, or above 1 (r - 1 = i (F - A) / bottom).
     if (bottom == 0 || top == 0 || top != bottom) return k::largest;
     const int above_one = formula_sign([&]<int N>() {
-        return (ball<N>(p.final_amount) - ball<N>(p.amount)) * ball<N>(p.rate) / ball<N>(p.periods_per_year);
+        return (ball<N>(p.final_amount) - ball<N>(p.amount) + ball<N>(p.less)) * ball<N>(p.rate) /
+               ball<N>(p.periods_per_year);
     }) * bottom;
     if (above_one > 0) return k::largest;
     return formula_value([&]<int N>() {

@@ -13,6 +13,7 @@
 // that order, so it is kept exactly.
 #include <cstdint>
 
+#include "numeric/precise_formula.h"
 #include "numeric/real40.h"
 #include "worksheets/framework/power_registers.h"
 #include "worksheets/framework/worksheet_variables.h"
@@ -28,7 +29,10 @@ enum class TvmKind : std::uint8_t { loan, savings, leasing };
 struct RateFactors {
     Real40 i{}, one_plus_i{}, n{}, v{};
     NumberMode mode = NumberMode::classic;  // of the logarithms of the term solutions
+    // The lines they come from (the precise mode works its formulas on them).
+    Real40 rate{}, periods_per_year{}, years{};
     bool zero_rate() const { return i.is_zero(); }
+    bool precise() const { return mode == NumberMode::precise; }
 };
 
 // A plan as its lines hold it, for the precise mode: each of its values is
@@ -39,7 +43,38 @@ struct RateFactors {
 struct ExactPlan {
     Real40 amount{}, rate{}, periods_per_year{}, years{}, signed_payment{}, final_amount{};
     bool advance = false;
+    // Taken from the amount wherever it enters (A is amount - less), for a
+    // plan whose A is a difference of two lines.
+    Real40 less{};
 };
+// The plan of a section's rate factors: their lines, and the others given.
+ExactPlan exact_plan(const RateFactors& f, const Real40& amount, const Real40& signed_payment,
+                     const Real40& final_amount, bool advance);
+
+// The parts of a plan at an annual rate (a ball: a line's value, or a point
+// between two of them in the rate search): i, n, v = (1 + i)^-n, the annuity
+// factor (1 - v) / i and the timing factor t, for formulas of their own.
+template <int N>
+struct PlanParts {
+    Ball<N> i, n, v, annuity, timing;
+};
+template <int N>
+PlanParts<N> plan_parts(const Ball<N>& rate, const ExactPlan& p) {
+    PlanParts<N> q;
+    q.n = ball<N>(p.periods_per_year) * ball<N>(p.years);
+    if (rate.exact() && rate.mid.is_zero()) {
+        q.i = Ball<N>{};
+        q.v = ball<N>(1);
+        q.annuity = q.n;
+        q.timing = ball<N>(1);
+        return q;
+    }
+    q.i = rate / ball<N>(100) / ball<N>(p.periods_per_year);
+    q.v = compound(q.i, -q.n);
+    q.annuity = (ball<N>(1) - q.v) / q.i;
+    q.timing = p.advance ? ball<N>(1) + q.i : ball<N>(1);
+    return q;
+}
 // A = E' * (1 - v) / i * t + F * v (at a zero rate E' * n + F).
 Real40 exact_plan_amount(const ExactPlan& p);
 // F = (A - E' * t * (1 - v) / i) / v (at a zero rate A - E' * n).

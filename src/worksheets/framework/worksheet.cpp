@@ -125,7 +125,7 @@ void Worksheet::print_table(Worksheets& ws) {
 void show_line(Worksheets& ws, const Worksheet& sheet, int line) {
     const LineField f = sheet.line_field(line);
     show_number_in_field(ws.screen, ws.variables[line], f.row, f.right_end, f.left_limit, kLinePlaces,
-                         ws.calculator.lasting.number_base, ws.calculator.function_number);
+                         ws.calculator.lasting.number_base, ws.calculator.function_number, ws.calculator.number_mode);
 }
 
 bool store_calculator_value(Worksheets& ws, const Worksheet& sheet) {
@@ -135,7 +135,7 @@ bool store_calculator_value(Worksheets& ws, const Worksheet& sheet) {
     ws.variables.set(line, value);
     const LineField f = sheet.entry_field(line);
     show_number_in_field(ws.screen, value, f.row, f.right_end, f.left_limit, kLinePlaces,
-                         ws.calculator.lasting.number_base, ws.calculator.function_number);
+                         ws.calculator.lasting.number_base, ws.calculator.function_number, ws.calculator.number_mode);
     return true;
 }
 

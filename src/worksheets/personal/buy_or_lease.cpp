@@ -3,6 +3,7 @@
 // leased in full (payments at the start of each period, a residual value at
 // the end). Each section is solved like a time-value-of-money worksheet; the
 // price line above them ties them together.
+#include "numeric/precise_formula.h"
 #include "shell/cp437.h"
 #include "worksheets/personal/personal_worksheets.h"
 #include "worksheets/personal/sections.h"
@@ -81,7 +82,7 @@ public:
         switch (ws.current_line) {
         case price:
         case cash:
-            price_link(ws.variables);
+            price_link(ws.variables, ws.power_registers().mode == NumberMode::precise);
             payment_refresh(ws);
             break;
         case loan:
@@ -111,7 +112,10 @@ private:
         f1_ = rate_factors(v[loan_rate], v[loan_periods], v[loan_years], ws.power_registers());
         if (v.is_known(loan) && v.is_known(loan_rate) && v.is_known(loan_periods)) {
             Real40 t;
-            multiply(v[loan], f1_.i, t);
+            if (f1_.precise())
+                t = exact_period_interest(v[loan], v[loan_rate], v[loan_periods]);
+            else
+                multiply(v[loan], f1_.i, t);
             v.set(minimum, t);
         }
     }
@@ -124,28 +128,46 @@ private:
     // A price or a cash payment stored (or a price solved from the lease):
     // the loan is the price less the cash, or, with the loan known and one of
     // them missing, the missing one follows.
-    static void price_link(WorksheetVariables& v) {
+    static void price_link(WorksheetVariables& v, bool whole) {
         const int known = v.count_known(price, price) + v.count_known(cash, loan);
         Real40 t;
         if (known == 3 || (known == 2 && !v.is_known(loan))) {
-            subtract(v[price], v[cash], t);
+            if (whole)
+                precise_subtract(v[price], v[cash], t);
+            else
+                subtract(v[price], v[cash], t);
             v.set(loan, t);
         } else if (known == 2) {
-            loan_to_price(v);
+            loan_to_price(v, whole);
         }
     }
 
     // The loan known: the cash from a known price while the cash is empty,
     // otherwise the price from the cash and the loan.
-    static void loan_to_price(WorksheetVariables& v) {
+    static void loan_to_price(WorksheetVariables& v, bool whole) {
         Real40 t;
         if (v.is_known(price) && !v.is_known(cash)) {
-            subtract(v[price], v[loan], t);
+            if (whole)
+                precise_subtract(v[price], v[loan], t);
+            else
+                subtract(v[price], v[loan], t);
             v.set(cash, t);
         } else if (v.is_known(price) || v.is_known(cash)) {
-            add(v[cash], v[loan], t);
+            if (whole)
+                precise_add(v[cash], v[loan], t);
+            else
+                add(v[cash], v[loan], t);
             v.set(price, t);
         }
+    }
+
+    // The two plans as their lines hold them, for the precise mode: the
+    // loan paid at the end of each period, the lease at the start.
+    ExactPlan loan_plan(const WorksheetVariables& v) const {
+        return exact_plan(f1_, v[loan], v[loan_payment], v.is_known(balloon) ? v[balloon] : k::zero, false);
+    }
+    ExactPlan lease_plan(const WorksheetVariables& v) const {
+        return exact_plan(f2_, v[price], v[lease_payment], v[residual], true);
     }
 
     // Both payments from their sections' current lines, each once they are known.
@@ -155,12 +177,16 @@ private:
             // E = (LOAN - F * u1) * i1 / (1 - u1), the F term left out while F is empty
             purchase_values(ws);
             const Real40& f = v.is_known(balloon) ? v[balloon] : k::zero;
-            v.set(loan_payment, payment_from_factors(v[loan], f, f1_));
+            v.set(loan_payment, f1_.precise() ? exact_plan_payment(loan_plan(v)) : payment_from_factors(v[loan], f, f1_));
         }
         if (v.is_known(price) && v.is_known(lease_rate) && v.is_known(lease_periods) && v.is_known(lease_years) &&
             v.is_known(residual)) {
             // G = (PRICE - K * u2) * i2 / ((1 - u2) * (1 + i2))
             lease_values(ws);
+            if (f2_.precise()) {
+                v.set(lease_payment, exact_plan_payment(lease_plan(v)));
+                return;
+            }
             Real40 t = v[price];
             if (!v[residual].is_zero()) {
                 Real40 u;
@@ -183,6 +209,21 @@ private:
         int empty = -1;
         if (!begin_section_solve(ws, kPurchase, empty)) return;
         purchase_values(ws);
+        if (f1_.precise()) {
+            switch (empty) {
+            case loan_rate: v.set(loan_rate, exact_plan_rate(loan_plan(v))); break;
+            case loan:
+                v.set(loan, exact_plan_amount(loan_plan(v)));
+                loan_to_price(v, true);
+                payment_refresh(ws);
+                break;
+            case loan_years: v.set(loan_years, exact_plan_years(loan_plan(v))); break;
+            case loan_payment: payment_refresh(ws); break;
+            case balloon: v.set(balloon, exact_plan_final(loan_plan(v))); break;
+            default: break;
+            }
+            return;
+        }
         switch (empty) {
         case loan_rate: {
             // t = E * (1 - u) / i + F * u, the solution of line A.
@@ -193,7 +234,7 @@ private:
         }
         case loan:  // LOAN = E * (1 - u1) / i1 + F * u1
             v.set(loan, amount_from_factors(v[loan_payment], false, v[balloon], f1_));
-            loan_to_price(v);
+            loan_to_price(v, false);
             payment_refresh(ws);
             break;
         case loan_years:  // R = (E - MINP) / (E - i1 * F)
@@ -215,6 +256,21 @@ private:
         int empty = -1;
         if (!begin_section_solve(ws, kLease, empty)) return;
         lease_values(ws);
+        if (f2_.precise()) {
+            switch (empty) {
+            case lease_rate: v.set(lease_rate, exact_plan_rate(lease_plan(v))); break;
+            case price:
+                v.set(price, exact_plan_amount(lease_plan(v)));
+                price_link(v, true);
+                payment_refresh(ws);
+                break;
+            case lease_years: v.set(lease_years, exact_plan_years(lease_plan(v))); break;
+            case lease_payment: payment_refresh(ws); break;
+            case residual: v.set(residual, exact_plan_final(lease_plan(v))); break;
+            default: break;
+            }
+            return;
+        }
         switch (empty) {
         case lease_rate: {
             // t = G * (1 - u) / i * (1 + i) + K * u, as the leasing worksheet's
@@ -228,7 +284,7 @@ private:
             // PRICE = G * (1 + i2) * (1 - u2) / i2 + K * u2; the purchase
             // section follows it as it follows an entered price.
             v.set(price, amount_from_factors(timed_lease_payment(v), false, v[residual], f2_));
-            price_link(v);
+            price_link(v, false);
             payment_refresh(ws);
             break;
         case lease_years:  // R = (G * (1 + i2) - PRICE * i2) / (G * (1 + i2) - K * i2)

@@ -3,6 +3,7 @@
 // withdrawal, pays a withdrawal at the start of every period afterwards.
 // Each section is solved like a time-value-of-money worksheet; F belongs to
 // both, and solving E, K or F recomputes both payments from it.
+#include "numeric/precise_formula.h"
 #include "shell/cp437.h"
 #include "worksheets/personal/personal_worksheets.h"
 #include "worksheets/personal/sections.h"
@@ -100,8 +101,15 @@ private:
         if (v.is_known(at_retirement) && v.is_known(first_withdrawal) && v.is_known(rate_after) &&
             v.is_known(periods_after)) {
             Real40 t;
-            subtract(v[at_retirement], v[first_withdrawal], t);
-            multiply(t, f2_.i, t);
+            if (f2_.precise()) {  // (F - G) B2 / 100 / P2
+                t = formula_value([&]<int N>() {
+                    return (ball<N>(v[at_retirement]) - ball<N>(v[first_withdrawal])) * ball<N>(v[rate_after]) /
+                           ball<N>(100) / ball<N>(v[periods_after]);
+                });
+            } else {
+                subtract(v[at_retirement], v[first_withdrawal], t);
+                multiply(t, f2_.i, t);
+            }
             v.set(minimum, t);
         }
     }
@@ -121,11 +129,50 @@ private:
         return k;
     }
 
+    // The plans of the two sections as their lines hold them, for the precise
+    // mode: before retirement the savings plan (deposits E paid in at the
+    // start of each period, A growing to F); after it, withdrawals K at the
+    // start of each period from F - G.
+    ExactPlan before_plan(const WorksheetVariables& v) const {
+        Real40 paid_in_deposit = v[deposit];
+        negate(paid_in_deposit);
+        return exact_plan(f1_, v[now], paid_in_deposit, v[at_retirement], true);
+    }
+    ExactPlan after_plan(const WorksheetVariables& v) const {
+        ExactPlan p = exact_plan(f2_, v[at_retirement], v[withdrawal], k::zero, true);
+        p.less = v[first_withdrawal];
+        return p;
+    }
+    // K (1 + i2) (1 - u2) / i2, added to (sign 1) or taken from (-1) the line
+    // given, worked whole.
+    Real40 with_withdrawals(const WorksheetVariables& v, const Real40& line, int sign) const {
+        const ExactPlan p = after_plan(v);
+        return formula_value([&]<int N>() {
+            const PlanParts<N> q = plan_parts(ball<N>(p.rate), p);
+            const Ball<N> paid = ball<N>(p.signed_payment) * q.timing * q.annuity;
+            return sign > 0 ? ball<N>(line) + paid : ball<N>(line) - paid;
+        });
+    }
+
     void before_solve(Worksheets& ws) {
         WorksheetVariables& v = ws.variables;
         int empty = -1;
         if (!begin_section_solve(ws, kBefore, empty)) return;
         before_values(ws);
+        if (f1_.precise()) {
+            switch (empty) {
+            case rate_before: v.set(rate_before, exact_plan_rate(before_plan(v))); break;
+            case now: v.set(now, exact_plan_amount(before_plan(v))); break;
+            case years_to_retire: v.set(years_to_retire, exact_plan_years(before_plan(v))); break;
+            case deposit: payment_refresh(ws); break;
+            case at_retirement:
+                v.set(at_retirement, exact_plan_final(before_plan(v)));
+                payment_refresh(ws);
+                break;
+            default: break;
+            }
+            return;
+        }
         switch (empty) {
         case rate_before: {
             // Before retirement the plan is the savings worksheet's: deposits
@@ -165,6 +212,21 @@ private:
         if (!begin_section_solve(ws, kAfter, empty)) return;
         after_values(ws);
         Real40 t;
+        if (f2_.precise()) {
+            switch (empty) {
+            case rate_after: v.set(rate_after, exact_plan_rate(after_plan(v))); break;
+            case first_withdrawal: v.set(first_withdrawal, with_withdrawals(v, v[at_retirement], -1)); break;
+            case years_of_withdrawals: v.set(years_of_withdrawals, exact_plan_years(after_plan(v))); break;
+            case withdrawal: payment_refresh(ws); break;
+            case at_retirement:
+                v.set(at_retirement, with_withdrawals(v, v[first_withdrawal], 1));
+                payment_refresh(ws);
+                break;
+            default: break;
+            }
+            after_values(ws);
+            return;
+        }
         switch (empty) {
         case rate_after: {
             // t = K * (1 - v) / i * (1 + i), compared with F - G.
@@ -224,16 +286,27 @@ private:
             v.is_known(at_retirement)) {
             // E = (F * u1 - A) * i1 / ((1 - u1) * (1 + i1))
             before_values(ws);
-            multiply(v[at_retirement], f1_.v, t);
-            subtract(t, v[now], t);
-            v.set(deposit, payment_in_advance(t, f1_));
+            if (f1_.precise()) {
+                // (A - F u1) / ((1 - u1) / i1 (1 + i1)), of the other sign
+                t = exact_plan_payment(before_plan(v));
+                negate(t);
+                v.set(deposit, t);
+            } else {
+                multiply(v[at_retirement], f1_.v, t);
+                subtract(t, v[now], t);
+                v.set(deposit, payment_in_advance(t, f1_));
+            }
         }
         if (v.is_known(at_retirement) && v.is_known(first_withdrawal) && v.is_known(rate_after) &&
             v.is_known(periods_after) && v.is_known(years_of_withdrawals)) {
             // K = (F - G) * i2 / ((1 - u2) * (1 + i2))
             after_values(ws);
-            subtract(v[at_retirement], v[first_withdrawal], t);
-            v.set(withdrawal, payment_in_advance(t, f2_));
+            if (f2_.precise()) {
+                v.set(withdrawal, exact_plan_payment(after_plan(v)));
+            } else {
+                subtract(v[at_retirement], v[first_withdrawal], t);
+                v.set(withdrawal, payment_in_advance(t, f2_));
+            }
         }
     }
 

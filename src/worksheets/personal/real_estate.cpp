@@ -3,6 +3,7 @@
 // carried through fixed formulas to every line that depends on it; the loan
 // section (lines A to F) is solved like the loan worksheet, and its
 // amortization schedule is the loan worksheet's table.
+#include "numeric/precise_formula.h"
 #include "shell/cp437.h"
 #include "worksheets/personal/personal_worksheets.h"
 #include "worksheets/personal/sections.h"
@@ -87,17 +88,24 @@ public:
         case fee:
         case sale_cost:
         case mortgage:
-            net_proceeds_step(v);
+            net_proceeds_step(v, precise(ws));
             down_from_net(ws);
             break;
         case net: {
             // SALE = (NET + MORT + SCOST) / (1 - FEE / 100)
             Real40 t, share;
-            add(v[net], v[mortgage], t);
-            add(t, v[sale_cost], t);
-            divide_by_100(v[fee], share);
-            subtract(k::one, share, share);
-            divide(t, share, t);
+            if (precise(ws)) {
+                t = formula_value([&]<int N>() {
+                    return (ball<N>(v[net]) + ball<N>(v[mortgage]) + ball<N>(v[sale_cost])) /
+                           (ball<N>(1) - ball<N>(v[fee]) / ball<N>(100));
+                });
+            } else {
+                add(v[net], v[mortgage], t);
+                add(t, v[sale_cost], t);
+                divide_by_100(v[fee], share);
+                subtract(k::one, share, share);
+                divide(t, share, t);
+            }
             v.set(sale, t);
             // The down payment follows the new net proceeds, as it follows
             // them when the sale's lines are entered.
@@ -108,7 +116,7 @@ public:
         case points:
         case purchase_cost:
         case taxes:
-            loan_from_purchase_step(v);
+            loan_from_purchase_step(v, precise(ws));
             payment_refresh(ws);
             break;
         case cash:
@@ -117,9 +125,12 @@ public:
         case down:
             if (v.is_known(net) && v.is_known(down)) {
                 Real40 t;
-                subtract(v[down], v[net], t);
+                if (precise(ws))
+                    precise_subtract(v[down], v[net], t);
+                else
+                    subtract(v[down], v[net], t);
                 v.set(cash, t);
-                loan_from_purchase_step(v);
+                loan_from_purchase_step(v, precise(ws));
                 payment_refresh(ws);
             }
             break;
@@ -146,7 +157,7 @@ public:
             break;
         }
         compute_rate_factors(ws);
-        derived_step(v);
+        derived_step(v, precise(ws));
         show_all_known_lines(ws, *this);
         // The key boxes once the loan section is (nearly) complete, whichever
         // line completed it: a price or a sale can, as well as a loan line.
@@ -154,6 +165,14 @@ public:
     }
 
 private:
+    static bool precise(Worksheets& ws) { return ws.power_registers().mode == NumberMode::precise; }
+
+    // The loan section as its lines hold it (payments at the end of each
+    // period), for the precise mode's formulas.
+    ExactPlan loan_plan(const WorksheetVariables& v) const {
+        return exact_plan(f_, v[loan], v[payment], v[balloon], false);
+    }
+
     // The key boxes once five of the loan section's six lines are known.
     static void draw_boxes_when_loan_known(Worksheets& ws) {
         if (ws.variables.count_known(loan, balloon) >= 5) draw_key_boxes(ws, kRealEstateForm.key_boxes_column);
@@ -173,9 +192,16 @@ private:
     }
 
     // NET = SALE - SALE * FEE / 100 - SCOST - MORT
-    static void net_proceeds_step(WorksheetVariables& v) {
+    static void net_proceeds_step(WorksheetVariables& v, bool whole) {
         if (!v.is_known(sale) || !v.is_known(fee) || !v.is_known(sale_cost) || !v.is_known(mortgage)) return;
         Real40 t;
+        if (whole) {
+            v.set(net, formula_value([&]<int N>() {
+                return ball<N>(v[sale]) - ball<N>(v[sale]) * ball<N>(v[fee]) / ball<N>(100) - ball<N>(v[sale_cost]) -
+                       ball<N>(v[mortgage]);
+            }));
+            return;
+        }
         multiply(v[sale], v[fee], t);
         divide_by_100(t, t);
         subtract(v[sale], t, t);
@@ -189,16 +215,26 @@ private:
         WorksheetVariables& v = ws.variables;
         if (!v.is_known(net) || !v.is_known(down)) return;
         Real40 t;
-        add(v[net], v[cash], t);
+        if (precise(ws))
+            precise_add(v[net], v[cash], t);
+        else
+            add(v[net], v[cash], t);
         v.set(down, t);
-        loan_from_purchase_step(v);
+        loan_from_purchase_step(v, precise(ws));
         payment_refresh(ws);
     }
 
     // LOAN = (PRICE + PCOST - DOWN) * f
-    static void loan_from_purchase_step(WorksheetVariables& v) {
+    static void loan_from_purchase_step(WorksheetVariables& v, bool whole) {
         if (!v.is_known(price) || !v.is_known(points) || !v.is_known(purchase_cost) || !v.is_known(down)) return;
         Real40 t;
+        if (whole) {
+            v.set(loan, formula_value([&]<int N>() {
+                return (ball<N>(v[price]) + ball<N>(v[purchase_cost]) - ball<N>(v[down])) *
+                       (ball<N>(1) + ball<N>(v[points]) / ball<N>(100));
+            }));
+            return;
+        }
         add(v[price], v[purchase_cost], t);
         subtract(t, v[down], t);
         multiply(t, points_factor(v), t);
@@ -206,9 +242,16 @@ private:
     }
 
     // PRICE = LOAN / f - PCOST + DOWN
-    static void price_from_loan_step(WorksheetVariables& v) {
+    static void price_from_loan_step(WorksheetVariables& v, bool whole) {
         if (!v.is_known(loan) || !v.is_known(points) || !v.is_known(purchase_cost) || !v.is_known(down)) return;
         Real40 t;
+        if (whole) {
+            v.set(price, formula_value([&]<int N>() {
+                return ball<N>(v[loan]) / (ball<N>(1) + ball<N>(v[points]) / ball<N>(100)) - ball<N>(v[purchase_cost]) +
+                       ball<N>(v[down]);
+            }));
+            return;
+        }
         divide(v[loan], points_factor(v), t);
         subtract(t, v[purchase_cost], t);
         add(t, v[down], t);
@@ -216,26 +259,36 @@ private:
     }
 
     // DOWN = PRICE - LOAN / f + PCOST, and the cash that makes it up.
-    static void down_from_loan_step(WorksheetVariables& v) {
+    static void down_from_loan_step(WorksheetVariables& v, bool whole) {
         if (!v.is_known(points) || !v.is_known(purchase_cost) || !v.is_known(price) || !v.is_known(loan)) return;
         Real40 t;
-        divide(v[loan], points_factor(v), t);
-        subtract(v[price], t, t);
-        add(t, v[purchase_cost], t);
+        if (whole) {
+            t = formula_value([&]<int N>() {
+                return ball<N>(v[price]) - ball<N>(v[loan]) / (ball<N>(1) + ball<N>(v[points]) / ball<N>(100)) +
+                       ball<N>(v[purchase_cost]);
+            });
+        } else {
+            divide(v[loan], points_factor(v), t);
+            subtract(v[price], t, t);
+            add(t, v[purchase_cost], t);
+        }
         v.set(down, t);
         if (v.is_known(net)) {
-            subtract(v[down], v[net], t);
+            if (whole)
+                precise_subtract(v[down], v[net], t);
+            else
+                subtract(v[down], v[net], t);
             v.set(cash, t);
         }
     }
 
     // After the loan was found from other lines: the down payment follows
     // a known price, otherwise the price follows the loan.
-    static void price_or_down_from_loan(WorksheetVariables& v) {
+    static void price_or_down_from_loan(WorksheetVariables& v, bool whole) {
         if (v.is_known(price))
-            down_from_loan_step(v);
+            down_from_loan_step(v, whole);
         else
-            price_from_loan_step(v);
+            price_from_loan_step(v, whole);
     }
 
     // PMT = (LOAN - BAL * v) * i / (1 - v), overwriting a known payment.
@@ -245,7 +298,7 @@ private:
             !v.is_known(balloon))
             return;
         compute_rate_factors(ws);
-        v.set(payment, payment_from_factors(v[loan], v[balloon], f_));
+        v.set(payment, precise(ws) ? exact_plan_payment(loan_plan(v)) : payment_from_factors(v[loan], v[balloon], f_));
     }
 
     // The minimum payment entered: LOAN = PPY * MINP / (RATE / 100).
@@ -253,12 +306,18 @@ private:
         WorksheetVariables& v = ws.variables;
         if (!v.is_known(periods_per_year) || !v.is_known(rate) || !v.is_known(minimum)) return;
         Real40 t, r;
-        multiply(v[periods_per_year], v[minimum], t);
-        divide_by_100(v[rate], r);
-        divide(t, r, t);
+        if (precise(ws)) {
+            t = formula_value([&]<int N>() {
+                return ball<N>(v[periods_per_year]) * ball<N>(v[minimum]) / (ball<N>(v[rate]) / ball<N>(100));
+            });
+        } else {
+            multiply(v[periods_per_year], v[minimum], t);
+            divide_by_100(v[rate], r);
+            divide(t, r, t);
+        }
         v.set(loan, t);
         payment_refresh(ws);
-        price_or_down_from_loan(v);
+        price_or_down_from_loan(v, precise(ws));
     }
 
     // The loan as a percent of the price entered: the loan follows a known
@@ -266,16 +325,23 @@ private:
     void loan_from_percent(Worksheets& ws) {
         WorksheetVariables& v = ws.variables;
         Real40 share, t;
+        const bool whole = precise(ws);
         divide_by_100(v[loan_percent], share);
         if (v.is_known(price)) {
-            multiply(share, v[price], t);
+            if (whole)
+                t = formula_value([&]<int N>() { return ball<N>(v[loan_percent]) / ball<N>(100) * ball<N>(v[price]); });
+            else
+                multiply(share, v[price], t);
             v.set(loan, t);
             payment_refresh(ws);
-            down_from_loan_step(v);
+            down_from_loan_step(v, whole);
         } else if (v.is_known(loan)) {
-            divide(v[loan], share, t);
+            if (whole)
+                t = formula_value([&]<int N>() { return ball<N>(v[loan]) / (ball<N>(v[loan_percent]) / ball<N>(100)); });
+            else
+                divide(v[loan], share, t);
             v.set(price, t);
-            down_from_loan_step(v);
+            down_from_loan_step(v, whole);
         }
     }
 
@@ -285,10 +351,15 @@ private:
         WorksheetVariables& v = ws.variables;
         // An entered loan sets the down payment (and the cash) that goes
         // with the price, even while the section cannot be solved yet.
-        if (ws.current_line == loan) down_from_loan_step(v);
+        const bool whole = precise(ws);
+        if (ws.current_line == loan) down_from_loan_step(v, whole);
         int empty = -1;
         if (!begin_section_solve(ws, kLoanSection, empty)) return;
         compute_rate_factors(ws);
+        if (whole) {
+            loan_section_solve_whole(v, empty);
+            return;
+        }
         switch (empty) {
         case rate: {
             // pv = PMT * (1 - v') / i' + BAL * v', the solution of line A.
@@ -299,7 +370,7 @@ private:
         }
         case loan:
             v.set(loan, amount_from_factors(v[payment], false, v[balloon], f_));
-            price_or_down_from_loan(v);
+            price_or_down_from_loan(v, false);
             break;
         case years:
             v.set(years, years_from_factors(v[loan], v[payment], v[balloon], f_, v[periods_per_year]));
@@ -315,12 +386,41 @@ private:
         }
     }
 
+    // The precise mode's solution of the loan section: each line its formula
+    // worked whole over the other lines, the rate the exact root.
+    void loan_section_solve_whole(WorksheetVariables& v, int empty) {
+        switch (empty) {
+        case rate: v.set(rate, exact_plan_rate(loan_plan(v))); break;
+        case loan:
+            v.set(loan, exact_plan_amount(loan_plan(v)));
+            price_or_down_from_loan(v, true);
+            break;
+        case years: v.set(years, exact_plan_years(loan_plan(v))); break;
+        case payment: v.set(payment, exact_plan_payment(loan_plan(v))); break;
+        case balloon: v.set(balloon, exact_plan_final(loan_plan(v))); break;
+        default: break;
+        }
+    }
+
     // The total payment entered: the price it affords, with the current
     // taxes and insurance.
     void affordability(Worksheets& ws) {
         WorksheetVariables& v = ws.variables;
         compute_rate_factors(ws);
         Real40 t;
+        const bool whole = precise(ws);
+        if (whole) {
+            v.set(payment, formula_value([&]<int N>() {
+                return ball<N>(v[total]) - (ball<N>(v[taxes]) + ball<N>(v[insurance])) / ball<N>(v[periods_per_year]);
+            }));
+            v.set(loan, exact_plan_amount(loan_plan(v)));
+            v[price] = formula_value([&]<int N>() {
+                return ball<N>(v[loan]) / (ball<N>(1) + ball<N>(v[points]) / ball<N>(100)) + ball<N>(v[down]) -
+                       ball<N>(v[purchase_cost]);
+            });
+            price_or_down_from_loan(v, true);
+            return;
+        }
         // PMT = TOTAL - (TAX + INS) / PPY
         add(v[taxes], v[insurance], t);
         divide(t, v[periods_per_year], t);
@@ -332,31 +432,47 @@ private:
         add(t, v[down], t);
         subtract(t, v[purchase_cost], t);
         v[price] = t;
-        price_or_down_from_loan(v);
+        price_or_down_from_loan(v, false);
     }
 
     // MINP, Loan %, the default taxes and the total payment from the lines
     // they come from.
-    void derived_step(WorksheetVariables& v) const {
+    void derived_step(WorksheetVariables& v, bool whole) const {
         Real40 t;
         if (v.is_known(loan) && v.is_known(rate) && v.is_known(periods_per_year)) {
-            multiply(v[loan], f_.i, t);
+            if (whole)
+                t = exact_period_interest(v[loan], v[rate], v[periods_per_year]);
+            else
+                multiply(v[loan], f_.i, t);
             v.set(minimum, t);
         }
         if (v.is_known(loan) && v.is_known(price)) {
-            divide(v[loan], v[price], t);
-            multiply_by_100(t, t);
+            if (whole) {
+                t = formula_value([&]<int N>() { return ball<N>(v[loan]) / ball<N>(v[price]) * ball<N>(100); });
+            } else {
+                divide(v[loan], v[price], t);
+                multiply_by_100(t, t);
+            }
             v.set(loan_percent, t);
         }
         if (v.is_known(price) && !v.is_known(taxes)) {
             // Taxes default to 1 percent of the price.
-            divide_by_100(v[price], t);
+            if (whole)
+                t = formula_value([&]<int N>() { return ball<N>(v[price]) / ball<N>(100); });
+            else
+                divide_by_100(v[price], t);
             v.set(taxes, t);
         }
         if (v.is_known(insurance) && v.is_known(taxes) && v.is_known(payment) && v.is_known(periods_per_year)) {
-            add(v[insurance], v[taxes], t);
-            divide(t, v[periods_per_year], t);
-            add(v[payment], t, t);
+            if (whole) {
+                t = formula_value([&]<int N>() {
+                    return ball<N>(v[payment]) + (ball<N>(v[insurance]) + ball<N>(v[taxes])) / ball<N>(v[periods_per_year]);
+                });
+            } else {
+                add(v[insurance], v[taxes], t);
+                divide(t, v[periods_per_year], t);
+                add(v[payment], t, t);
+            }
             v.set(total, t);
         }
     }

@@ -105,7 +105,7 @@ public:
         }
         ws.screen.write_text({6, 0}, kLeverageLabel, attr::label);
         show_number_in_field(ws.screen, v[leverage], 6, 38, 20, 2, ws.calculator.lasting.number_base,
-                             ws.calculator.function_number);
+                             ws.calculator.function_number, ws.calculator.number_mode);
     }
 
 private:

@@ -153,7 +153,7 @@ public:
             if (word == key::del) continue;
             const std::uint8_t scan = key::scan(word);
             if (editor.has_text()) {
-                v_[current] = text_to_number(editor.input_text(), ws_.calculator.lasting.number_base);
+                v_[current] = text_to_number(editor.input_text(), ws_.calculator.lasting.number_base, ws_.calculator.number_mode);
                 convert_metric_group(v_, current);
                 if (c == 0x0D) continue;  // ENTER stays to show the conversion
             } else if (c == 0x0D) {
@@ -190,7 +190,8 @@ private:
             if (is_metric_gap(s)) continue;
             const Position f = value_field(s);
             show_number_in_field(screen_, v_[s], f.row, f.column + field_width - 1, f.column,
-                                 metric_decimal_places(v_[s]), ws_.calculator.lasting.number_base, function::four_function);
+                                 metric_decimal_places(v_[s]), ws_.calculator.lasting.number_base, function::four_function,
+                                 ws_.calculator.number_mode);
         }
     }
 

@@ -246,7 +246,7 @@ private:
     void show_line(int line) {
         const PercentField f = percent_field(line);
         show_number_in_field(screen_, v_[line], f.row, f.column + 11, f.column, decimal_places, calc_.lasting.number_base,
-                             function::percent);
+                             function::percent, calc_.number_mode);
     }
 
     // The calculator's number into the current line; false when it has none.
