@@ -53,10 +53,7 @@ CommandResult worksheet_result(const WorksheetDescription& sheet, SavedWork& wor
             r.diagnose(DiagnosticKind::count, std::string(l.name),
                        std::string(l.name) + " is " + plain_number(shown.value, shown.places) + ": it must be above zero");
     }
-    // Overflow, for the lines no search explains.
-    for (const ResultLine& l : r.lines)
-        if (l.overflow && std::find(searched.begin(), searched.end(), l.name) == searched.end())
-            r.diagnose(DiagnosticKind::overflow, l.name, l.name + " is Overflow: its value does not fit its field");
+    r.diagnose_overflows();
     return r;
 }
 

@@ -90,7 +90,7 @@ TEST(CommandDate, ScreenFormAndIsoDates) {
         {"2027-01-04", "1-4-2027", ""},
         {"2024-2-29", "2-29-2024", ""},
         {"0099-03-01", "3-1-0099", ""},  // four digits keep the year as written
-        {"012-025-001986", "12-25-1986", ""},  // longer than the screen's field: the same date, shorter
+        {"012-025-001986", nullptr, "a date of the screen's form has at most 10 characters"},
         {"2-30-2024", nullptr, "February 2024 has 29 days, not 30"},
         {"2-29-1900", nullptr, "February 1900 has 28 days, not 29"},
         {"2-29-87", nullptr, "February 1987 has 28 days, not 29"},
@@ -110,7 +110,7 @@ TEST(CommandDate, ScreenFormAndIsoDates) {
         {"12-25", nullptr, "not a date"},
         {"", nullptr, "not a date"},
         {"christmas", nullptr, "not a date"},
-        {"12-25-1986 and later", nullptr, "not a date"},
+        {"12-25-1986 and later", nullptr, "a date of the screen's form has at most 10 characters"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
