@@ -11,6 +11,7 @@
 #include "host/cases_command.h"
 #include "host/csv_file.h"
 #include "host/headless_host.h"
+#include "host/help_page.h"
 #include "host/shown_text.h"
 #include "host/subcommand_args.h"
 #include "host/subcommand_keys.h"
@@ -78,9 +79,10 @@ void general_help(std::ostream& out) {
            "                     [--precise | --classic] [--allow-degenerate]\n"
         << wrapped("worksheets: " + names_of_worksheets() + ".")
         << "fincalc solve also takes irr, npv and stats (with lists of cells), dates and\n"
-           "metric. fincalc solve WORKSHEET --help lists the names of its lines.\n"
-           "Options go before or after the subcommand, also as --OPTION=VALUE; \"--\" ends\n"
-           "them. Values are numbers as a script writes them: 1,234,567.89 but not 6,5.\n"
+           "metric. fincalc solve WORKSHEET --help shows its help screen and the names of\n"
+           "its lines. Options go before or after the subcommand, also as --OPTION=VALUE;\n"
+           "\"--\" ends them. Values are numbers as a script writes them: 1,234,567.89, not\n"
+           "6,5.\n"
         << subcommand_options_help()
         << "Exit status: 0 for an answer, 2 when nothing ran (a bad command line, or no\n"
            "table to print), 3 when the answer is no result (a line Overflow, a search\n"
@@ -89,6 +91,7 @@ void general_help(std::ostream& out) {
 }
 
 void grid_help(std::ostream& out, const std::string& name) {
+    out << help_page(name == "irr" ? 'H' : name == "npv" ? 'K' : 'E') << "\n";
     out << "fincalc solve " << name
         << (name == "irr"   ? " investment=V flows=\"V V ...\" [--json]\n"
             : name == "npv" ? " investment=V rate=V flows=\"V V ...\" [--json]\n"
@@ -99,6 +102,7 @@ void grid_help(std::ostream& out, const std::string& name) {
 }
 
 void dates_help(std::ostream& out) {
+    out << help_page('D') << "\n";
     out << "fincalc solve dates from=DATE to=DATE [--json]: the days between the two dates,\n"
            "as calendar days and by the 30/360 convention. A date is typed as on the\n"
            "screen, MONTH-DAY-YEAR with any one character between the numbers (a year of\n"
@@ -106,6 +110,7 @@ void dates_help(std::ostream& out) {
 }
 
 void metric_help(std::ostream& out) {
+    out << help_page('B') << "\n";
     out << "fincalc solve metric UNIT=VALUE [--json]: the value in every unit of UNIT's\ngroup.\n"
         << wrapped("units: " + metric_names());
 }
@@ -517,7 +522,7 @@ void sheet_help(std::ostream& out, const std::string& name) {
     args.command = "solve";
     args.words = {name};
     const Request r = parse_sheet_command(args);
-    out << line_help(r);
+    out << help_page(r.sheet->menu_letter) << "\n" << line_help(r);
 }
 
 }  // namespace
