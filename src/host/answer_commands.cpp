@@ -6,6 +6,7 @@
 #include "host/command_date.h"
 #include "host/command_number.h"
 #include "host/shown_text.h"
+#include "host/subcommand_args.h"
 #include "host/subcommand_options.h"
 #include "numeric/convert.h"
 #include "worksheets/framework/rates_of_return.h"
@@ -15,9 +16,7 @@ namespace fincalc::host {
 
 namespace {
 
-struct Refused {
-    std::string message;
-};
+using Refused = Refusal;
 
 // The decimals of the rates these commands show, and of the amounts.
 constexpr int kRatePlaces = 6;
@@ -121,9 +120,8 @@ DatedFlows dated_flows(const std::string& argument, NumberMode mode) {
     return out;
 }
 
-// The options and NAME=VALUE words of one command.
+// The NAME=VALUE words of one command and its mode.
 struct Words {
-    SubcommandArgs args;
     NumberMode mode = NumberMode::classic;
     std::vector<std::pair<std::string, std::string>> values;  // name, the whole argument
     const std::string* find(std::string_view name) const {
@@ -133,24 +131,18 @@ struct Words {
     }
 };
 
-Words words_of(std::string_view command, const std::vector<std::string>& args,
-               std::initializer_list<std::string_view> names) {
+Words words_of(const SubcommandArgs& args, std::initializer_list<std::string_view> names) {
     Words w;
-    std::vector<std::string> all = {"solve"};
-    all.insert(all.end(), args.begin(), args.end());
-    const std::string bad = split_subcommand(all, w.args);
-    if (!bad.empty()) throw Refused{bad};
-    if (w.args.has(SubOption::precise) && w.args.has(SubOption::classic))
-        throw Refused{"--precise and --classic go one without the other"};
-    if (w.args.has(SubOption::precise)) w.mode = NumberMode::precise;
-    if (w.args.has(SubOption::solve) || w.args.has(SubOption::cases))
-        throw Refused{std::string(command) + " takes neither --solve nor --cases"};
+    if (output_of(args).precise) w.mode = NumberMode::precise;
+    if (args.has(SubOption::solve)) throw Refused{"--solve goes with the worksheets of lines"};
     std::string known;
     for (std::string_view n : names) known += (known.empty() ? "" : ", ") + std::string(n);
-    for (const std::string& a : w.args.words) {
+    for (std::size_t i = 1; i < args.words.size(); ++i) {
+        const std::string& a = args.words[i];
         const std::size_t eq = a.find('=');
         std::string name = eq == std::string::npos ? a : a.substr(0, eq);
-        std::transform(name.begin(), name.end(), name.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
         if (eq == std::string::npos || std::find(names.begin(), names.end(), name) == names.end())
             throw Refused{quoted_argument(a) + ": give NAME=VALUE with the names " + known};
         if (w.find(name) != nullptr) throw Refused{quoted_argument(a) + ": " + name + " is given twice"};
@@ -163,41 +155,30 @@ std::string_view value_text(const std::string& argument) {
     return std::string_view(argument).substr(argument.find('=') + 1);
 }
 
-// Prints the result as text, JSON or one --value; the exit status.
-int finish(const CommandResult& r, const Words& w, const std::vector<std::string>& labels, std::ostream& out,
-           std::ostream& err) {
-    if (const std::string* name = w.args.value_of(SubOption::value)) {
-        const ResultLine* l = r.find(*name);
-        if (l == nullptr) throw Refused{"--value " + quoted_argument(*name) + ": no such line here"};
-        if (l->list) {
-            for (const ResultLine& item : l->items) out << item.number << "\n";
-        } else {
-            out << l->number << "\n";
+// The answer's text: each line's label and value, a list's items one a line.
+std::string text_of(const CommandResult& r, const std::vector<std::string>& labels) {
+    std::string out;
+    for (std::size_t i = 0; i < r.lines.size(); ++i) {
+        const ResultLine& l = r.lines[i];
+        std::string row = i < labels.size() ? labels[i] : l.name;
+        if (l.list) {
+            out += row + "\n";
+            if (l.items.empty()) out += "  none\n";
+            for (const ResultLine& item : l.items) out += "  " + item.text + "\n";
+            continue;
         }
-    } else if (w.args.has(SubOption::json)) {
-        out << result_json(r);
-    } else {
-        for (std::size_t i = 0; i < r.lines.size(); ++i) {
-            const ResultLine& l = r.lines[i];
-            std::string row = i < labels.size() ? labels[i] : l.name;
-            if (l.list) {
-                out << row << "\n";
-                if (l.items.empty()) out << "  none\n";
-                for (const ResultLine& item : l.items) out << "  " << item.text << "\n";
-                continue;
-            }
-            row.resize(std::max<std::size_t>(row.size() + 1, 38 - std::min<std::size_t>(l.text.size(), 37)), ' ');
-            out << row << l.text << "\n";
-        }
+        row.resize(std::max<std::size_t>(row.size() + 1, 38 - std::min<std::size_t>(l.text.size(), 37)), ' ');
+        out += row + l.text + "\n";
     }
-    write_diagnostics(r, err);
-    return result_status(r, w.args.has(SubOption::allow_degenerate));
+    return out;
 }
 
 // --- rates ---
 
-int solve_rates(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const Words w = words_of("fincalc solve rates", args, {"nominal", "effective", "continuous", "periods"});
+}  // namespace
+
+static CommandResult rates_answer(const SubcommandArgs& args, std::string& text) {
+    const Words w = words_of(args, {"nominal", "effective", "continuous", "periods"});
     int given = 0;
     RateForm form = RateForm::nominal;
     const std::string* rate_argument = nullptr;
@@ -248,10 +229,13 @@ int solve_rates(const std::vector<std::string>& args, std::ostream& out, std::os
     for (const ResultLine& l : r.lines)
         if (l.name != "periods" && l.name != given_name) r.solved.push_back(l.name);
     r.diagnose_overflows();
-    return finish(r, w, labels, out, err);
+    text = text_of(r, labels);
+    return r;
 }
 
 // --- xirr and xnpv ---
+
+namespace {
 
 ResultLine rates_line(const RatesOfReturn& found, std::string name) {
     ResultLine l;
@@ -262,8 +246,10 @@ ResultLine rates_line(const RatesOfReturn& found, std::string name) {
     return l;
 }
 
-int solve_xirr(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const Words w = words_of("fincalc solve xirr", args, {"flows"});
+}  // namespace
+
+static CommandResult xirr_answer(const SubcommandArgs& args, std::string& text) {
+    const Words w = words_of(args, {"flows"});
     const std::string* flows_argument = w.find("flows");
     if (flows_argument == nullptr) throw Refused{"give the flows: flows=\"DATE:AMOUNT DATE:AMOUNT ...\""};
     const DatedFlows flows = dated_flows(*flows_argument, w.mode);
@@ -284,13 +270,12 @@ int solve_xirr(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (found.more)
         r.diagnose(DiagnosticKind::no_value, "rates",
                    "more rates of return than the " + std::to_string(kMaxRatesOfReturn) + " listed");
-    return finish(r, w,
-                  {"Rates of return, % a year (days actual/365, every rate above -100 %), nearest zero first:"}, out,
-                  err);
+    text = text_of(r, {"Rates of return, % a year (days actual/365, every rate above -100 %), nearest zero first:"});
+    return r;
 }
 
-int solve_xnpv(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const Words w = words_of("fincalc solve xnpv", args, {"rate", "flows"});
+static CommandResult xnpv_answer(const SubcommandArgs& args, std::string& text) {
+    const Words w = words_of(args, {"rate", "flows"});
     const std::string* rate_argument = w.find("rate");
     const std::string* flows_argument = w.find("flows");
     if (rate_argument == nullptr || flows_argument == nullptr)
@@ -309,12 +294,9 @@ int solve_xnpv(const std::vector<std::string>& args, std::ostream& out, std::ost
     r.lines.push_back(line_of("rate", rate, kRatePlaces));
     r.lines.push_back(line_of("npv", net_present_value(cash, rate, w.mode), kAmountPlaces));
     r.diagnose_overflows();
-    return finish(r, w, {"Discount rate, % a year", "Net present value (days actual/365)"}, out, err);
+    text = text_of(r, {"Discount rate, % a year", "Net present value (days actual/365)"});
+    return r;
 }
-
-}  // namespace
-
-bool is_answer_worksheet(std::string_view name) { return name == "rates" || name == "xirr" || name == "xnpv"; }
 
 std::string answer_commands_help() {
     return "fincalc solve rates nominal=R periods=M (or effective=R periods=M, or continuous=R):\n"
@@ -327,38 +309,42 @@ std::string answer_commands_help() {
            "  totals, extra payments, a lender's schedule in whole cents.\n";
 }
 
-int run_answer_command(std::string_view name, const std::vector<std::string>& args, std::ostream& out,
-                       std::ostream& err) {
-    const std::string command = "fincalc solve " + std::string(name);
-    for (const std::string& a : args)
-        if (a == "--help" || a == "-h") {
-            if (name == "rates")
-                out << "fincalc solve rates nominal=R periods=M | effective=R periods=M | continuous=R [periods=M]\n"
-                       "  [--precise] [--json] [--value NAME]\n"
-                       "An annual rate in percent as its nominal rate (compounded M times a year), the\n"
-                       "rate of one period, the effective annual rate and the continuous rate, from\n"
-                       "any one of them. Lines: periods, nominal, per-period, effective, continuous.\n";
-            else if (name == "xirr")
-                out << "fincalc solve xirr flows=\"DATE:AMOUNT DATE:AMOUNT ...\" [--precise] [--json]\n"
-                       "Every rate of return of the dated flows, in percent a year, nearest zero first:\n"
-                       "the rates above -100 % at which their net present value is zero, with each\n"
-                       "flow discounted over its days from the first date / 365 years (actual/365).\n"
-                       "Dates are YEAR-MONTH-DAY or the date screen's MONTH-DAY-YEAR, in order.\n"
-                       "When there is none, it says so (status 3). Line: rates (a list).\n";
-            else
-                out << "fincalc solve xnpv rate=R flows=\"DATE:AMOUNT DATE:AMOUNT ...\" [--precise] [--json]\n"
-                       "The net present value of the dated flows at R percent a year, each discounted\n"
-                       "over its days from the first date / 365 years (actual/365). Lines: rate, npv.\n";
-            return 0;
-        }
+namespace {
+
+// The answer, its refusals prefixed with the command.
+CommandResult answered(CommandResult (*f)(const SubcommandArgs&, std::string&), const SubcommandArgs& args,
+                       std::string& text) {
     try {
-        if (name == "rates") return solve_rates(args, out, err);
-        if (name == "xirr") return solve_xirr(args, out, err);
-        return solve_xnpv(args, out, err);
+        return f(args, text);
     } catch (const Refused& r) {
-        err << shown(command + ": " + r.message) << "\n";
-        return exit_status::bad_command_line;
+        throw Refused{"fincalc solve " + args.words[0] + ": " + r.message};
     }
+}
+
+}  // namespace
+
+CommandResult solve_rates(const SubcommandArgs& args, std::string& text) { return answered(rates_answer, args, text); }
+CommandResult solve_xirr(const SubcommandArgs& args, std::string& text) { return answered(xirr_answer, args, text); }
+CommandResult solve_xnpv(const SubcommandArgs& args, std::string& text) { return answered(xnpv_answer, args, text); }
+
+void answer_help(std::ostream& out, const std::string& name) {
+    if (name == "rates")
+        out << "fincalc solve rates nominal=R periods=M | effective=R periods=M | continuous=R [periods=M]\n"
+               "  [--precise] [--json] [--value NAME]\n"
+               "An annual rate in percent as its nominal rate (compounded M times a year), the\n"
+               "rate of one period, the effective annual rate and the continuous rate, from\n"
+               "any one of them. Lines: periods, nominal, per-period, effective, continuous.\n";
+    else if (name == "xirr")
+        out << "fincalc solve xirr flows=\"DATE:AMOUNT DATE:AMOUNT ...\" [--precise] [--json]\n"
+               "Every rate of return of the dated flows, in percent a year, nearest zero first:\n"
+               "the rates above -100 % at which their net present value is zero, with each\n"
+               "flow discounted over its days from the first date / 365 years (actual/365).\n"
+               "Dates are YEAR-MONTH-DAY or the date screen's MONTH-DAY-YEAR, in order.\n"
+               "When there is none, it says so (status 3). Line: rates (a list).\n";
+    else
+        out << "fincalc solve xnpv rate=R flows=\"DATE:AMOUNT DATE:AMOUNT ...\" [--precise] [--json]\n"
+               "The net present value of the dated flows at R percent a year, each discounted\n"
+               "over its days from the first date / 365 years (actual/365). Lines: rate, npv.\n";
 }
 
 ResultLine irr_rates_line(const Real40& investment, const std::vector<Real40>& cells, const std::vector<bool>& present,

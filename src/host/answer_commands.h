@@ -8,18 +8,21 @@
 #include <vector>
 
 #include "host/command_result.h"
+#include "host/subcommand_options.h"
 #include "numeric/number_mode.h"
 #include "numeric/real40.h"
 
 namespace fincalc::host {
 
-// Whether a worksheet name of fincalc solve is one of these.
-bool is_answer_worksheet(std::string_view name);
+// fincalc solve rates, xirr and xnpv: the answer (what --json and --value
+// print, its diagnostics) and its text; a Refusal for a bad command line.
+// args.words[0] is the command's name.
+CommandResult solve_rates(const SubcommandArgs& args, std::string& text);
+CommandResult solve_xirr(const SubcommandArgs& args, std::string& text);
+CommandResult solve_xnpv(const SubcommandArgs& args, std::string& text);
 
-// Runs fincalc solve NAME with args (the words after the worksheet's name,
-// options included); the exit status.
-int run_answer_command(std::string_view name, const std::vector<std::string>& args, std::ostream& out,
-                       std::ostream& err);
+// The help of one of them (name: rates, xirr or xnpv).
+void answer_help(std::ostream& out, const std::string& name);
 
 // The lines of --help that name these commands.
 std::string answer_commands_help();
