@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstdio>
 
 #include "numeric/convert.h"
 
@@ -433,10 +432,16 @@ bool to_cents(const Real40& value, CentsRounding rounding, std::int64_t& cents) 
     if (rounding == CentsRounding::up && any && nearest == whole && whole < static_cast<u128>(cents_limit)) {
         // Just above a whole cent: what typing that cent gives is not rounded
         // up past it.
-        char text[32];
-        const auto n = static_cast<unsigned long long>(whole);
-        std::snprintf(text, sizeof text, "%llu.%02llu", n / 100, n % 100);
-        if (text_to_number(text, 10) == value.magnitude()) any = false;
+        // "N.CC", the digits from the right.
+        char text[32] = {};
+        int at = 30;
+        auto n = static_cast<std::uint64_t>(whole);
+        for (int digit = 0; digit < 3 || n != 0; ++digit) {
+            if (digit == 2) text[at--] = '.';
+            text[at--] = static_cast<char>('0' + n % 10);
+            n /= 10;
+        }
+        if (text_to_number(text + at + 1, 10) == value.magnitude()) any = false;
     }
     if (rounding == CentsRounding::up ? any : (half || above_half)) ++whole;
     if (whole >= static_cast<u128>(cents_limit)) return false;
