@@ -184,7 +184,9 @@ TEST_F(ShortTerminal, HelpScreensShowAllButTheirBlankRowAndGiveTheScreenBack) {
         t.send_keys("Escape");
         ASSERT_TRUE(t.shows("Press A-S to make a selection.")) << open;
     }
-    EXPECT_TRUE(t.quit_fincalc());
+    // On the menu already: one ESC ends the run.
+    t.send_keys("Escape");
+    EXPECT_TRUE(t.shows("EXIT=0"));
 }
 
 TEST_F(ShortTerminal, AResizeBetween24And25RowsDrawsTheScreenAgain) {
