@@ -38,9 +38,10 @@ enum class DepreciationMethod : std::uint8_t { straight_line, years_digits, decl
 // 16-bit count, and a life of millions of years would page and print for ever.
 inline constexpr int depreciation_year_limit = 65535;
 
-// The year computations on the worksheet variables, each a fixed sequence
-// of Real40 operations. The declining balance's power goes through the
-// calculator's registers.
+// The year computations on the worksheet variables: in the classic mode each
+// a fixed sequence of Real40 operations, the declining balance's power
+// through the calculator's registers; in the precise mode each value, and
+// the crossover's comparison, from the exact formula over the lines.
 class DepreciationSchedule {
 public:
     DepreciationSchedule(WorksheetVariables& variables, PowerRegisters power) : v_(variables), power_(power) {}
@@ -64,6 +65,10 @@ private:
     int last_crossover_round() const;
     bool power_saturated(const Real40& log, int first, int last);
     bool none_at_or_below(const Real40& log, const Real40& r_rate, const Real40& keep, int first, int last);
+    // The year's four values in the precise mode, each the Real40 nearest
+    // its exact value over the lines.
+    void precise_year(DepreciationMethod method, int year_index);
+    int precise_crossover_round(int last);
     void straight_line_year();
     void years_digits_year();
     void acrs_year(int year_index);

@@ -477,7 +477,10 @@ RatesOfReturn rates_of_return(const CashFlows& cash, const RateRange& range, Num
 }
 
 Real40 net_present_value(const CashFlows& cash, const Real40& rate, NumberMode mode) {
-    if (compare(rate, lowest_rate(cash.percent)) <= 0) return k::largest;
+    const int from_lowest = compare(rate, lowest_rate(cash.percent));
+    // Whole powers are defined below -1 too (a precise periodic NPV).
+    const bool whole_powers = mode == NumberMode::precise && cash.steps_per_period == 1;
+    if (from_lowest == 0 || (from_lowest < 0 && !whole_powers)) return k::largest;
     if (cash.flows.empty()) return k::zero;
     if (mode == NumberMode::classic) return classic_present_value(cash, rate);
     return formula_value([&]<int N>() { return present_value_at<N>(cash, ball<N>(rate)); });
