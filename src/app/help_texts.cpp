@@ -50,7 +50,7 @@ constexpr std::array<HelpText, 20> kHelp{{
       "  pounds, long tons 2,240. The values stay until fincalc ends.",
       "Keys",
       "  0-9 . ,   type into the highlighted field; Backspace takes back",
-      "  ENTER     convert and move on     arrows   convert and move",
+      "  ENTER     convert                 arrows   convert and move",
       "  Ctrl+C    every value to 0        ESC      back to the menu",
       "Example",
       "  1 on Yards shows 36. inches, 3. feet, 0.00057 miles, 91.44",

@@ -9,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #include "numeric/precise_tables.h"
 #include "numeric/real40.h"
@@ -28,6 +29,19 @@ struct Wide {
 
     constexpr bool is_zero() const { return m[N - 1] == 0; }
 };
+
+// The fuzz build counts this arithmetic with the Real40 operations, each
+// step weighted by its cost against one of them (measured on the keys that
+// take longest: a sum or a product by a small number about 3N of them, a
+// product of N limbs by N limbs about 3N^2, a quotient bit by bit 100N^2),
+// so that one bound holds the work of a key in both number modes.
+constexpr void count_wide(std::uint64_t weight) {
+#ifdef FINCALC_COUNT_OPERATIONS
+    if (!std::is_constant_evaluated()) ::fincalc::real40_operation_count += weight;
+#else
+    static_cast<void>(weight);
+#endif
+}
 
 // The top N limbs of a constant, truncated.
 template <int N>
@@ -144,6 +158,7 @@ constexpr bool low_bits_set(const Limbs<N>& m, int places) {
 // bit of the exact sum was dropped.
 template <int N>
 constexpr Wide<N> add(const Wide<N>& x, const Wide<N>& y, bool* inexact = nullptr) {
+    count_wide(3 * N);
     if (inexact != nullptr) *inexact = false;
     if (y.is_zero()) return x;
     if (x.is_zero()) return y;
@@ -233,6 +248,7 @@ constexpr Wide<N> subtract(const Wide<N>& x, const Wide<N>& y) {
 // any bit of the exact product was dropped.
 template <int N>
 constexpr Wide<N> multiply(const Wide<N>& x, const Wide<N>& y, bool* inexact = nullptr) {
+    count_wide(3 * N * N);
     if (inexact != nullptr) *inexact = false;
     if (x.is_zero() || y.is_zero()) return Wide<N>{};
     Limbs<2 * N> p{};
@@ -270,6 +286,7 @@ constexpr Wide<N> multiply(const Wide<N>& x, const Wide<N>& y, bool* inexact = n
 // x times a whole number below 2^32, truncated.
 template <int N>
 constexpr Wide<N> multiply_small(const Wide<N>& x, std::uint32_t n) {
+    count_wide(3 * N);
     if (x.is_zero() || n == 0) return Wide<N>{};
     Wide<N> r = x;
     std::uint64_t carry = 0;
@@ -324,6 +341,7 @@ constexpr Wide<N> divide(const Wide<N>& x, const Wide<N>& y) {
 // whether the quotient was cut short (a remainder was left).
 template <int N>
 constexpr Wide<N> divide_truncated(const Wide<N>& x, const Wide<N>& y, bool* inexact = nullptr) {
+    count_wide(100 * N * N);
     if (inexact != nullptr) *inexact = false;
     if (x.is_zero()) return Wide<N>{};
     // The mantissas X and Y as integers, X / Y in (1/2, 2): the quotient's

@@ -15,17 +15,6 @@
 namespace fincalc::test {
 namespace {
 
-// The screen dumps of a run's output (with their attributes under --attrs), in order.
-std::vector<std::string> dumps(const std::string& out) {
-    std::vector<std::string> all;
-    for (auto at = out.find("@screen"); at != std::string::npos;) {
-        const auto next = out.find("@screen", at + 1);
-        all.push_back(out.substr(at, next == std::string::npos ? std::string::npos : next - at));
-        at = next;
-    }
-    return all;
-}
-
 struct HelpCase {
     const char* name;
     const char* open;  // the keys to the screen (none: the menu)
@@ -42,7 +31,7 @@ TEST_P(HelpScreens, ShowTheScreensHelpAndGiveTheScreenBack) {
     const HelpCase& c = GetParam();
     const HeadlessRun run =
         run_headless(std::string(c.open) + "{DUMP}" + c.help + "{DUMP}x", {"--attrs"});
-    const std::vector<std::string> d = dumps(run.out);
+    const std::vector<std::string> d = all_dumps(run.out);
     ASSERT_EQ(d.size(), 3U) << run.out;
     EXPECT_GOLDEN(std::string("help_") + c.name + ".txt", d[1]);
     EXPECT_EQ(d[2], d[0]);
@@ -82,7 +71,7 @@ TEST(HelpScreen, LeavesWorkInProgressAsItWas) {
     for (const auto& c : cases) {
         const HeadlessRun with = run_headless(c.before + "{DUMP}" + c.help + "{DUMP}~" + "{DUMP}" + c.after, {"--attrs"});
         const HeadlessRun without = run_headless(c.before + "{DUMP}" + c.after, {"--attrs"});
-        const std::vector<std::string> d = dumps(with.out), plain = dumps(without.out);
+        const std::vector<std::string> d = all_dumps(with.out), plain = all_dumps(without.out);
         ASSERT_EQ(d.size(), 4U) << c.name;
         ASSERT_EQ(plain.size(), 2U) << c.name;
         EXPECT_NE(d[1].find("Help: "), std::string::npos) << c.name;

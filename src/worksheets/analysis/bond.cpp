@@ -89,8 +89,18 @@ void BondSolver::price_at_rate() {
     add(k::one, half(v_[rate]), v_[growth]);
     Real40 minus_n = v_[periods];
     negate(minus_n);
-    v_[discount] = power_.compound(half(v_[rate]), v_[growth], minus_n);
-    v_[first_coupon] = power_.compound(half(v_[rate]), v_[growth], v_[elapsed]);
+    if (power_.mode == NumberMode::classic) {
+        // Both powers of 1 + j/2 from one logarithm of it, the most of their
+        // cost; the registers left as the second power leaves them.
+        PowersOf powers(v_[growth]);
+        v_[discount] = powers.raise(minus_n);
+        v_[first_coupon] = powers.raise(v_[elapsed]);
+        power_.base = v_[first_coupon];
+        power_.exponent = k::zero;
+    } else {
+        v_[discount] = power_.compound(half(v_[rate]), v_[growth], minus_n);
+        v_[first_coupon] = power_.compound(half(v_[rate]), v_[growth], v_[elapsed]);
+    }
     Real40 t, u;
     subtract(v_[first_coupon], v_[discount], t);
     multiply(v_[discount], v_[redemption], u);
@@ -123,8 +133,14 @@ void BondSolver::price_at_yield() {
 }
 
 bool BondSolver::evaluate(const Real40& j, YieldSearchReport& report) {
-    v_[rate] = j;
-    price_at_rate();
+    // The same rate again (the update stuck at the largest magnitude, where
+    // a price of 0 sends it) leaves every slot and register as it found
+    // them: its price is the one already there.
+    if (!(priced_ && j == v_[rate])) {
+        v_[rate] = j;
+        price_at_rate();
+        priced_ = true;
+    }
     ++report.evaluations;
     const Real40& p = v_[price];
     if (compare(p, v_[target]) > 0) {
@@ -196,7 +212,7 @@ YieldSearchReport BondSolver::yield_from_price() {
     }
     if (at_least_one_period()) {
         v_[target] = v_[price];
-        have_above_ = have_below_ = false;
+        have_above_ = have_below_ = priced_ = false;
         Real40 j = kHalf;
         for (;;) {
             if (evaluate(j, report)) {

@@ -80,6 +80,7 @@ private:
     // The ends of the continued search and their prices.
     Real40 above_{}, below_{}, price_above_{}, price_below_{};
     bool have_above_ = false, have_below_ = false;
+    bool priced_ = false;  // the search has priced the rate in the rate slot
 };
 
 // The yield-or-price question of the bond and investment analysis

@@ -274,8 +274,34 @@ void DepreciationSchedule::declining_balance_year() {
     add(v_[remaining_depreciable], v_[salvage], v_[remaining_book]);
 }
 
+namespace {
+
+// Whether a whole number e (1 <= e < 2^32) is odd.
+bool whole_is_odd(const Real40& e) { return ((e.mantissa() >> (160 - e.exponent())) & 1u) != 0; }
+
+}  // namespace
+
 Real40 DepreciationSchedule::declining_power(const Real40& minus_r, const Real40& keep, const Real40& e) {
-    if (power_.mode != NumberMode::classic) return power_.compound(minus_r, keep, e);
+    if (power_.mode != NumberMode::classic) {
+        // The precise power of a base beyond 1 in magnitude only grows with
+        // a whole exponent: once a year's reaches the largest magnitude
+        // (a rate that overflows), every later year's is there too, with
+        // the sign of the base to that power. Such years cost a comparison.
+        const bool whole = e.exponent() > 128 && e.exponent() <= 160 && !e.is_negative() &&
+                           ((std::uint64_t{e.mantissa()} << (e.exponent() - 128)) & 0xFFFFFFFFu) == 0;
+        if (whole && saturated_ && minus_r == saturated_rate_ && compare(e, saturated_exponent_) > 0) {
+            power_.base = keep.is_negative() && whole_is_odd(e) ? k::largest_negative : k::largest;
+            power_.exponent = k::zero;
+            return power_.base;
+        }
+        const Real40 u = power_.compound(minus_r, keep, e);
+        if (whole && u.magnitude() == k::largest && compare(keep.magnitude(), k::one) > 0) {
+            saturated_ = true;
+            saturated_rate_ = minus_r;
+            saturated_exponent_ = e;
+        }
+        return u;
+    }
     // The logarithm is most of a power's cost, and far more for a base far
     // from 1 (a rate that overflows): a schedule's years share one.
     if (!have_powers_ || !(classic_powers_.base() == keep)) {
@@ -761,14 +787,15 @@ private:
         show_value(ws, k, kCrossoverRow, 38, 20, 2);
     }
 
-    // The crossover point, searched once per change of lines A to D: on
-    // every other draw the search's result is taken from the last one, with
-    // the slots and the power's registers it leaves.
-    bool crossover(Worksheets& ws, Real40& k) {
+    // The crossover point, searched once per change of lines A to D in the
+    // run: on every other draw, and on entering the worksheet again, the
+    // search's result is taken from the last one, with the slots and the
+    // power's registers it leaves.
+    static bool crossover(Worksheets& ws, Real40& k) {
         WorksheetVariables& v = ws.variables;
         PowerRegisters registers = ws.power_registers();
         const std::array<Real40, 4> lines{v[book_value], v[life], v[salvage], v[rate]};
-        Crossover& c = crossover_;
+        KeptSearch& c = ws.crossover;
         if (!c.valid || c.lines != lines) {
             c.found = DepreciationSchedule(v, registers).crossover_point(c.point);
             c.lines = lines;
@@ -790,17 +817,8 @@ private:
     }
 
     // The slots the search writes, SL first.
-    static constexpr std::array<int, 7> kSearchSlots{straight_line, year, declining, this_year,
-                                                      to_date, remaining_depreciable, remaining_book};
-    struct Crossover {
-        bool valid = false;
-        std::array<Real40, 4> lines{};  // A to D as the search saw them
-        bool found = false;
-        Real40 point{};
-        std::array<Real40, kSearchSlots.size()> slots{};
-        Real40 base{}, exponent{};
-    };
-    Crossover crossover_;
+    static constexpr std::array<int, KeptSearch::slot_count> kSearchSlots{
+        straight_line, year, declining, this_year, to_date, remaining_depreciable, remaining_book};
 };
 
 }  // namespace

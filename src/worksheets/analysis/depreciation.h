@@ -82,6 +82,10 @@ private:
     PowerRegisters power_;
     PowersOf classic_powers_{k::zero};  // of the base the last year raised, once have_powers_
     bool have_powers_ = false;
+    // Precise: the rate -r whose power reached the largest magnitude at this
+    // whole exponent, once saturated_.
+    Real40 saturated_rate_{}, saturated_exponent_{};
+    bool saturated_ = false;
 };
 
 // Runs the worksheet until ESC.
