@@ -144,6 +144,7 @@ int run_terminal(const fincalc::host::Options& options) {
     const bool keep_state = state != nullptr;
     auto report_recording = [&] {
         if (!recorder.error().empty()) std::cerr << "fincalc: the recording lacks keys: " << recorder.error() << "\n";
+        csv.finish();
         csv.report(std::cerr);
     };
     try {

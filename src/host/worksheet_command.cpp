@@ -5,6 +5,7 @@
 
 #include "app/worksheet_lines.h"
 #include "host/csv_file.h"
+#include "host/help_page.h"
 #include "host/headless_host.h"
 #include "host/shown_text.h"
 #include "host/subcommand_args.h"
@@ -70,7 +71,8 @@ void general_help(std::ostream& out) {
            "                     [--solve NAME]\n"
         << wrapped("worksheets: " + names_of_worksheets() + ".")
         << "fincalc solve also takes irr, npv and stats (with lists of cells), dates and\n"
-           "metric. fincalc solve WORKSHEET --help lists the names of its lines.\n";
+           "metric. fincalc solve WORKSHEET --help shows its help screen and the names of\n"
+           "its lines.\n";
 }
 
 void grid_help(std::ostream& out, const std::string& name) {
@@ -155,7 +157,7 @@ int exec_sheet(const std::vector<std::string>& args, std::ostream& out) {
         if (r.sheet == nullptr)
             general_help(out);
         else
-            out << line_help(r);
+            out << help_page(r.sheet->menu_letter) << "\n" << line_help(r);
         return 0;
     }
     return r.table ? table(r, out) : solve(r, out);
@@ -185,6 +187,7 @@ std::vector<GridRow> grid_rows(const GridRequest& r, const SavedWork& work, std:
 int exec_grid(const std::vector<std::string>& args, std::ostream& out) {
     for (const std::string& a : args)
         if (a == "--help" || a == "-h") {
+            out << help_page(args[1] == "irr" ? 'H' : args[1] == "npv" ? 'K' : 'E') << "\n";
             grid_help(out, args[1]);
             return 0;
         }
@@ -212,7 +215,8 @@ int exec_grid(const std::vector<std::string>& args, std::ostream& out) {
 int exec_dates(const std::vector<std::string>& args, std::ostream& out) {
     const DatesRequest r = parse_dates_command(args);
     if (r.help) {
-        out << "fincalc solve dates from=M-D-Y to=M-D-Y [--json]: the days between the two\n"
+        out << help_page('D') << "\n"
+            << "fincalc solve dates from=M-D-Y to=M-D-Y [--json]: the days between the two\n"
                "dates, as calendar days and by the 30/360 convention. A date is typed as on the\n"
                "screen: MONTH-DAY-YEAR, any one character between the numbers.\n";
         return 0;
@@ -239,7 +243,8 @@ int exec_dates(const std::vector<std::string>& args, std::ostream& out) {
 int exec_metric(const std::vector<std::string>& args, std::ostream& out) {
     const MetricRequest r = parse_metric_command(args);
     if (r.help) {
-        out << "fincalc solve metric UNIT=VALUE [--json]: the value in every unit of UNIT's\ngroup.\n"
+        out << help_page('B') << "\n"
+            << "fincalc solve metric UNIT=VALUE [--json]: the value in every unit of UNIT's\ngroup.\n"
             << wrapped("units: " + metric_names());
         return 0;
     }

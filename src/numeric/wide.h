@@ -2,9 +2,14 @@
 // Wide<N>: a working number of the precise functions, a sign, a binary
 // exponent and an N-limb mantissa of 64-bit limbs (least significant limb
 // first) whose top bit is set, value = M / 2^(64N) * 2^exponent, or zero (a
-// mantissa of zeros). Every operation truncates its exact result to the N
-// limbs, so each is wrong by less than one unit of its result's last bit;
-// the functions count those units to know how near their result lies.
+// mantissa of zeros). Every operation truncates to the N limbs. A product,
+// a quotient and a sum of like signs are then wrong by less than one unit of
+// their result's last bit; a difference truncates its smaller operand before
+// it subtracts, so it is wrong by less than one unit of its larger operand's
+// last bit, which under cancellation is many units of the result's (with two
+// limbs, 1 - (1 - 2^-128) gives 2^-127). The functions count those units,
+// at the scale of the larger operand for a difference, to know how near
+// their result lies.
 // Plain integer arithmetic on fixed arrays: the same bits on every machine.
 #include <array>
 #include <bit>
@@ -155,7 +160,8 @@ constexpr bool low_bits_set(const Limbs<N>& m, int places) {
 }
 
 // The sum, truncated to N limbs; *inexact (when given) tells whether any
-// bit of the exact sum was dropped.
+// bit of the exact sum was dropped. Of unlike signs, the smaller operand is
+// truncated to the larger one's last bit before the difference is taken.
 template <int N>
 constexpr Wide<N> add(const Wide<N>& x, const Wide<N>& y, bool* inexact = nullptr) {
     count_wide(3 * N);

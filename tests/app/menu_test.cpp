@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "app/program.h"
 #include "support/headless.h"
 
 namespace fincalc::test {
 namespace {
 
-constexpr const char* kBanner = "fincalc 0.1.0\r\n";
+const std::string kBanner = std::string("fincalc ") + kVersion + "\r\n";
 
 TEST(MainMenu, DrawnWithItsAttributes) {
     const HeadlessRun run = run_headless("", {"--attrs"});
