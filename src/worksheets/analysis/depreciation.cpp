@@ -122,6 +122,18 @@ struct ExactLines {
     static Ball<N> declining_rate(const WorksheetVariables& v) { return ball<N>(v[rate]) / ball<N>(100) / ball<N>(v[life]); }
 };
 
+// A whole number below 2^32 held in a Real40 (a year), as an integer.
+std::uint64_t whole_of(const Real40& x) {
+    if (x.is_zero() || x.exponent() <= 128) return 0;
+    return x.mantissa() >> (32 - (x.exponent() - 128));
+}
+
+// (1 - r)^e for a whole e, any r.
+template <int N>
+Ball<N> declining_power_of(const WorksheetVariables& v, std::uint64_t e) {
+    return whole_power(ball<N>(1) - ExactLines<N>::declining_rate(v), e);
+}
+
 template <class Formula>
 void set_exact(WorksheetVariables& v, int slot, Formula&& formula) {
     v[slot] = formula_value(formula);
@@ -133,24 +145,62 @@ constexpr int kThreeYearPercent[] = {25, 38, 37};
 
 }  // namespace
 
+namespace {
+
+// slot := the value the 128-bit ball rounds to, or where it leaves the
+// rounding in doubt, the whole formula's value.
+template <class Formula>
+void set_value(WorksheetVariables& v, int slot, const Ball<2>& quick, Formula&& formula) {
+    Rounded r;
+    v[slot] = precise_detail::settle<2>(quick, r) ? r.value : formula_value(formula);
+}
+
+}  // namespace
+
+const DepreciationSchedule::ExactSchedule& DepreciationSchedule::exact_schedule() {
+    ExactSchedule& e = exact_;
+    if (e.ready && e.book_value == v_[book_value] && e.life == v_[life] && e.salvage == v_[salvage] &&
+        e.rate == v_[rate])
+        return e;
+    e = ExactSchedule{};
+    e.ready = true;
+    e.book_value = v_[book_value];
+    e.life = v_[life];
+    e.salvage = v_[salvage];
+    e.rate = v_[rate];
+    const ExactLines<2> x(v_);
+    e.per_year = x.depreciable() / x.years;
+    e.r = ExactLines<2>::declining_rate(v_);
+    e.keep = ball<2>(1) - e.r;
+    split(v_[life], v_[whole_years], v_[fraction]);
+    const Ball<2> n = ball<2>(v_[whole_years]), phi = ball<2>(v_[fraction]);
+    e.digits_inverse = ball<2>(2) / ((n + ball<2>(1)) * (n + phi + phi));
+    return e;
+}
+
 void DepreciationSchedule::precise_year(DepreciationMethod method, int year_index) {
     WorksheetVariables& v = v_;
+    const ExactSchedule& e = exact_schedule();
+    const ExactLines<2> x(v);
     switch (method) {
-    case DepreciationMethod::straight_line:
+    case DepreciationMethod::straight_line: {
         // D = (B0 - S) / L; T = k D; V = (L - k) D; W = V + S
-        set_exact(v, this_year, [&]<int N>() { const ExactLines<N> x(v); return x.depreciable() / x.years; });
-        set_exact(v, to_date, [&]<int N>() { const ExactLines<N> x(v); return x.k * x.depreciable() / x.years; });
-        set_exact(v, remaining_depreciable,
-                  [&]<int N>() { const ExactLines<N> x(v); return (x.years - x.k) * x.depreciable() / x.years; });
-        set_exact(v, remaining_book, [&]<int N>() {
-            const ExactLines<N> x(v);
-            return (x.years - x.k) * x.depreciable() / x.years + x.s;
+        const Ball<2> remaining = (x.years - x.k) * e.per_year;
+        set_value(v, this_year, e.per_year,
+                  [&]<int N>() { const ExactLines<N> y(v); return y.depreciable() / y.years; });
+        set_value(v, to_date, x.k * e.per_year,
+                  [&]<int N>() { const ExactLines<N> y(v); return y.k * y.depreciable() / y.years; });
+        set_value(v, remaining_depreciable, remaining,
+                  [&]<int N>() { const ExactLines<N> y(v); return (y.years - y.k) * y.depreciable() / y.years; });
+        set_value(v, remaining_book, remaining + x.s, [&]<int N>() {
+            const ExactLines<N> y(v);
+            return (y.years - y.k) * y.depreciable() / y.years + y.s;
         });
         break;
+    }
     case DepreciationMethod::years_digits: {
         // s = (n + 1)(n + 2 phi) / 2; q = (n + 1 - k)(n + 2 phi - k) / 2 / s;
         // D = (1 + L - k) / s (B0 - S); T = (1 - q)(B0 - S); V = q (B0 - S)
-        split(v[life], v[whole_years], v[fraction]);
         const auto sum = [&]<int N>() {
             const Ball<N> n = ball<N>(v[whole_years]), phi = ball<N>(v[fraction]);
             return (n + ball<N>(1)) * (n + phi + phi) / ball<N>(2);
@@ -159,38 +209,49 @@ void DepreciationSchedule::precise_year(DepreciationMethod method, int year_inde
             const Ball<N> n = ball<N>(v[whole_years]), phi = ball<N>(v[fraction]), k = ball<N>(v[year]);
             return (n + ball<N>(1) - k) * (n + phi + phi - k) / ball<N>(2) / sum.template operator()<N>();
         };
-        set_exact(v, this_year, [&]<int N>() {
-            const ExactLines<N> x(v);
-            return (ball<N>(1) + x.years - x.k) / sum.template operator()<N>() * x.depreciable();
+        const Ball<2> n = ball<2>(v[whole_years]), phi = ball<2>(v[fraction]);
+        const Ball<2> quick_left = (n + ball<2>(1) - x.k) * (n + phi + phi - x.k) / ball<2>(2) * e.digits_inverse;
+        set_value(v, this_year, (ball<2>(1) + x.years - x.k) * e.digits_inverse * x.depreciable(), [&]<int N>() {
+            const ExactLines<N> y(v);
+            return (ball<N>(1) + y.years - y.k) / sum.template operator()<N>() * y.depreciable();
         });
-        set_exact(v, to_date, [&]<int N>() {
+        set_value(v, to_date, (ball<2>(1) - quick_left) * x.depreciable(), [&]<int N>() {
             return (ball<N>(1) - left.template operator()<N>()) * ExactLines<N>(v).depreciable();
         });
-        set_exact(v, remaining_depreciable,
+        set_value(v, remaining_depreciable, quick_left * x.depreciable(),
                   [&]<int N>() { return left.template operator()<N>() * ExactLines<N>(v).depreciable(); });
-        set_exact(v, remaining_book, [&]<int N>() {
-            const ExactLines<N> x(v);
-            return left.template operator()<N>() * x.depreciable() + x.s;
+        set_value(v, remaining_book, quick_left * x.depreciable() + x.s, [&]<int N>() {
+            const ExactLines<N> y(v);
+            return left.template operator()<N>() * y.depreciable() + y.s;
         });
         break;
     }
     case DepreciationMethod::declining_balance: {
         // u = (1 - r)^(k - 1); D = r u B0; T = (1 - (1 - r) u) B0;
-        // V = (B0 - S) - T; W = V + S
-        const auto to_date_value = [&]<int N>() {
-            const ExactLines<N> x(v);
-            const Ball<N> r = ExactLines<N>::declining_rate(v);
-            return (ball<N>(1) - compound(-r, x.k)) * x.b0;
-        };
-        set_exact(v, this_year, [&]<int N>() {
-            const ExactLines<N> x(v);
-            const Ball<N> r = ExactLines<N>::declining_rate(v);
-            return r * compound(-r, x.k - ball<N>(1)) * x.b0;
+        // V = (B0 - S) - T; W = V + S. u goes from one year to the next by
+        // one product.
+        // (A carried power whose bound has grown, each product at most
+        // doubling it, is made again from the year.)
+        const std::uint64_t k = whole_of(v[year]);
+        Real40 next;
+        add(exact_.power_year, k::one, next);
+        if (!(exact_.have_power && exact_.power_year == v[year])) {
+            const bool carry = exact_.have_power && next == v[year] &&
+                               precise_detail::bound_below(exact_.power.radius, exact_.power.mid.exponent - 90);
+            exact_.power = carry ? exact_.power * e.keep : whole_power(e.keep, k == 0 ? 0 : k - 1);
+            exact_.power_year = v[year];
+            exact_.have_power = true;
+        }
+        const Ball<2>& u = exact_.power;
+        const Ball<2> quick_to_date = (ball<2>(1) - e.keep * u) * x.b0;
+        const auto to_date_value = [&]<int N>() { return (ball<N>(1) - declining_power_of<N>(v, k)) * ExactLines<N>(v).b0; };
+        set_value(v, this_year, e.r * u * x.b0, [&]<int N>() {
+            return ExactLines<N>::declining_rate(v) * declining_power_of<N>(v, k == 0 ? 0 : k - 1) * ExactLines<N>(v).b0;
         });
-        set_exact(v, to_date, to_date_value);
-        set_exact(v, remaining_depreciable,
+        set_value(v, to_date, quick_to_date, to_date_value);
+        set_value(v, remaining_depreciable, x.depreciable() - quick_to_date,
                   [&]<int N>() { return ExactLines<N>(v).depreciable() - to_date_value.template operator()<N>(); });
-        set_exact(v, remaining_book,
+        set_value(v, remaining_book, x.b0 - quick_to_date,
                   [&]<int N>() { return ExactLines<N>(v).b0 - to_date_value.template operator()<N>(); });
         break;
     }
@@ -437,8 +498,8 @@ int DepreciationSchedule::precise_crossover_round(int last) {
     const WorksheetVariables& v = v_;
     const auto at_or_below = [&](int round) {
         const Real40 d = formula_value([&]<int N>() {
-            const Ball<N> r = ExactLines<N>::declining_rate(v);
-            return r * compound(-r, ball<N>(round)) * ball<N>(v[book_value]);
+            return ExactLines<N>::declining_rate(v) * declining_power_of<N>(v, static_cast<std::uint64_t>(round)) *
+                   ball<N>(v[book_value]);
         });
         return compare(d, v[straight_line]) <= 0;
     };

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "numeric/functions.h"
+#include "numeric/precise_formula.h"
 #include "numeric/real40.h"
 #include "worksheets/framework/power_registers.h"
 #include "worksheets/framework/worksheet.h"
@@ -86,6 +87,20 @@ private:
     // whole exponent, once saturated_.
     Real40 saturated_rate_{}, saturated_exponent_{};
     bool saturated_ = false;
+
+    // The precise rows' values at 128 bits from the lines, made once a
+    // schedule, with the declining balance's power carried from one year to
+    // the next; a value they leave in doubt comes from its whole formula.
+    struct ExactSchedule {
+        bool ready = false;
+        Real40 book_value{}, life{}, salvage{}, rate{};  // the lines it was made from
+        Ball<2> per_year, r, keep, digits_inverse;      // (B0 - S) / L, R / 100 / L, 1 - r, 1 / s
+        Real40 power_year{};                            // k of the power held, once have_power
+        Ball<2> power;                                  // (1 - r)^(k - 1)
+        bool have_power = false;
+    };
+    const ExactSchedule& exact_schedule();
+    ExactSchedule exact_{};
 };
 
 // Runs the worksheet until ESC.

@@ -20,18 +20,6 @@ Ball<N> whole(std::uint32_t n) {
     return ball<N>(static_cast<std::int64_t>(n));
 }
 
-// y^n for a whole n, by squaring.
-template <int N>
-Ball<N> whole_power(Ball<N> y, std::uint32_t n) {
-    Ball<N> r = ball<N>(1);
-    for (;;) {
-        if ((n & 1u) != 0) r = r * y;
-        n >>= 1;
-        if (n == 0) return r;
-        y = y * y;
-    }
-}
-
 // The variable of the polynomial at a rate: y = (1 + r)^(1/q); or, for
 // periodic flows in percent, z = 100 + rate = 100 y, exact, with the terms
 // scaled by 100^(d_k - d_0) to match (so that a root at a Real40 percent is
