@@ -138,7 +138,14 @@ struct ItemRow {
     const char* (*read)(SavedWork&, ValueReader&);  // null, or why the value is refused
     int since = 1;  // the version of the item list that the item came with
     Kind kind = Kind::setting;
+    // 0, or the version from which the item is no longer saved: lists of
+    // earlier versions still hold it and are read with it, later ones lack
+    // it, and runs neither write it nor merge it.
+    int dropped = 0;
 };
+
+// Whether a list of this version holds the item.
+bool held_in(const ItemRow& row, int version) { return row.since <= version && (row.dropped == 0 || version < row.dropped); }
 
 // A worksheet's saved state: one value per line.
 template <auto Member>
@@ -233,11 +240,16 @@ constexpr ItemRow kItems[] = {
      [](const SavedWork& w, ValueText& out) { write_flagged(out, w.calculator.memories, w.calculator.memory_used); },
      [](SavedWork& w, ValueReader& in) { return read_flagged(in, w.calculator.memories, w.calculator.memory_used); },
      1, Kind::values},
-    {"sum", [](const SavedWork& w, ValueText& out) { out.flagged(w.calculator.sum_used, w.calculator.sum_register); },
-     [](SavedWork& w, ValueReader& in) {
-         return read_flagged(in, w.calculator.sum_used, w.calculator.sum_register);
+    // The SUM was saved until version 3. Every calculator screen starts with
+    // the SUM at zero, so a saved SUM never came back; it is read from older
+    // lists and left alone.
+    {"sum", [](const SavedWork&, ValueText&) {},
+     [](SavedWork&, ValueReader& in) {
+         bool used = false;
+         Real40 sum{};
+         return read_flagged(in, used, sum);
      },
-     1, Kind::values},
+     1, Kind::values, 4},
     {"programmed_keys",
      [](const SavedWork& w, ValueText& out) {
          for (int i = 0; i < w.calculator.programmed_key_count; ++i) {
@@ -364,6 +376,7 @@ bool holds_number(std::string_view w) { return (w.size() == 11 && w[0] == 'K') |
 
 void write_saved_items(const SavedWork& work, SavedItemSink& sink) {
     for (const ItemRow& row : kItems) {
+        if (!held_in(row, saved_work_version)) continue;
         ValueText text;
         row.write(work, text);
         sink.item(row.name, text.text());
@@ -391,13 +404,16 @@ SavedItemsCheck read_saved_items(std::span<const SavedItem> items, SavedWork& wo
         for (std::size_t row = 0; row < std::size(kItems); ++row)
             if (kItems[row].kind == Kind::values) staged.precise_words[row].set();
     }
+    // An item no longer saved holds no values of either mode.
+    for (std::size_t row = 0; row < std::size(kItems); ++row)
+        if (!held_in(kItems[row], saved_work_version)) staged.precise_words[row].reset();
     work = staged;
     return {};
 }
 
 const char* missing_saved_item(std::span<const SavedItem> items, int version) {
     for (const ItemRow& row : kItems) {
-        if (row.since > version) continue;
+        if (!held_in(row, version)) continue;
         bool found = false;
         for (const SavedItem& item : items) found = found || item.name == row.name;
         if (!found) return row.name;
@@ -410,6 +426,7 @@ void merge_saved_work(const SavedWork& read, const SavedWork& now, SavedWork& in
     for (std::size_t r = 0; r < std::size(kItems); ++r) {
         const ItemRow& row = kItems[r];
         if (row.kind == Kind::value_modes) continue;  // they go with their values, below
+        if (!held_in(row, saved_work_version)) continue;
         ValueText was, is, other;
         row.write(read, was);
         row.write(now, is);

@@ -28,6 +28,7 @@ public:
     void idle() override;
     std::uint32_t tick_count() override { return ++ticks_; }
     bool port_installed(PortId port) const override { return sinks_[index(port)].installed(); }
+    bool port_left_mid_line(PortId port) const override { return sinks_[index(port)].left_mid_line(); }
     bool port_ready(PortId port) override { return sinks_[index(port)].ready(); }
     bool port_write(PortId port, std::uint8_t byte) override { return sinks_[index(port)].write(byte); }
     TableCopy* table_copy() override { return table_copy_; }

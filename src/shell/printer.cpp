@@ -64,8 +64,12 @@ const char* Printer::port_name(std::uint8_t p) { return port_names[p <= port::of
 
 void Printer::detect_ports() {
     ports_present_ = false;
-    for (std::uint8_t p = port::lpt1; p <= port::com2; ++p)
+    for (std::uint8_t p = port::lpt1; p <= port::com2; ++p) {
         if (port_installed(p)) ports_present_ = true;
+        // An earlier run left the port in the middle of a line: the first job
+        // ends that line and its page first, as after a job cut in this run.
+        line_cut_[p] = port_installed(p) && screen_.pc().port_left_mid_line(p);
+    }
     selected_port_ = port::off;
     line_counter_ = 0;
 }

@@ -21,12 +21,17 @@ constexpr Real40 kMinusTwoHundred = Real40::from_bytes(0x00, 0xC8, 0x00, 0x00, 0
 constexpr int kBracketSteps = 64;
 constexpr int kBisectionSteps = 320;
 
-constexpr auto kLabels = CP437_TEXT(
-    "   Redemption value.\r"
-    "# of Coupon Periods.\r"
-    "   Coupon rate......\r"
-    "   Yield............\r"
-    "   Price............");
+namespace label = line_label;
+
+constexpr WorksheetLine kLines[] = {
+    {"redemption", ' ', "   Redemption value.", 0, LineRole::given},
+    {"periods", ' ', "# of Coupon Periods.", 1, LineRole::given},
+    {"coupon", ' ', label::coupon_rate, 2, LineRole::given},
+    {"yield", ' ', label::yield, 3, LineRole::solvable, false, 'Y'},
+    {"price", ' ', label::price, 4, LineRole::solvable, false, 'P'},
+};
+constexpr auto kBondLines = on_rows(kLines);
+constexpr auto kLabels = FORM_LABELS(kBondLines, 5, no_headings, 1);
 constexpr auto kYieldOrPrice = CP437_TEXT("Recompute Yield or Price (Y or P)?");
 constexpr std::uint8_t kYieldOrPriceCursor = 36;  // one blank column after the question mark
 
@@ -36,7 +41,7 @@ constexpr std::uint8_t kRateRows[] = {3, 4};
 constexpr WorksheetForm kBondForm{
     .function_number = function::bond,
     .tape_top_row = 6,
-    .labels = kLabels,
+    .labels = kLabels.c_str(),
     .shown_lines = 5,
     .last_line = 4,
     .start_line = periods,  // the redemption value is preset
@@ -299,5 +304,18 @@ void run_bond_worksheet(Worksheets& ws) {
     BondWorksheet sheet;
     run_worksheet(ws, sheet, ws.saved.bond.ref());
 }
+
+
+namespace {
+constexpr std::uint8_t kFiveLines[] = {0, 1, 2, 3, 4};
+constexpr std::uint8_t kRequired[] = {0, 1, 2};
+constexpr std::uint8_t kYieldPrice[] = {3, 4};
+constexpr WorksheetSection kSections[] = {{kRequired, kYieldPrice}};
+}  // namespace
+
+constexpr WorksheetDescription bond_description{
+    .name = "bond", .menu_letter = 'L', .function_number = function::bond, .lines = kBondLines,
+    .bar_lines = kFiveLines, .start_line = 1, .sections = kSections, .table = WorksheetTable::none,
+    .table_lines = {}, .state = [](SavedStates& s) { return s.bond.ref(); }};
 
 }  // namespace fincalc

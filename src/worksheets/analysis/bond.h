@@ -9,6 +9,7 @@
 #include "numeric/precise_formula.h"
 #include "worksheets/framework/power_registers.h"
 #include "worksheets/framework/worksheet.h"
+#include "worksheets/framework/worksheet_description.h"
 
 namespace fincalc {
 
@@ -90,5 +91,8 @@ bool ask_yield_or_price(Worksheets& ws);
 
 // Runs the worksheet until ESC.
 void run_bond_worksheet(Worksheets& ws);
+
+// Its lines, as the screen draws them and the subcommands read them.
+extern const WorksheetDescription bond_description;
 
 }  // namespace fincalc

@@ -34,12 +34,23 @@ constexpr Real40 kThreeYearProperty[] = {
 // A life of 4 years or more (exponent byte above 82h) is 5-year property.
 constexpr std::uint8_t kThreeYearLifeExponent = 0x82;
 
-constexpr auto kLabels = CP437_TEXT(
-    "A. Book value.......\r"
-    "B. Life in years....\r"
-    "C. Salvage value....\r"
-    "D. Declining rate...");
-constexpr auto kCrossoverLabel = CP437_TEXT("   Crossover point..");
+// The crossover point, in the number mode the work was computed in, as
+// the screen's search runs.
+bool crossover(SavedStates& states, NumberMode mode, Real40& k);
+
+// Nothing redraws a depreciation line after its ENTER: a typed value stays
+// where the asset form's entry shows it, kept right of column 27.
+constexpr WorksheetLine kLines[] = {
+    {"book", 'A', "A. Book value.......", 0, LineRole::given, false, 0, nullptr, 1, 38, 27},
+    {"life", 'B', "B. Life in years....", 1, LineRole::given, false, 0, nullptr, 2, 38, 27},
+    {"salvage", 'C', "C. Salvage value....", 2, LineRole::given, false, 0, nullptr, 3, 38, 27},
+    {"rate", 'D', "D. Declining rate...", 3, LineRole::given, false, 0, nullptr, 4, 38, 27},
+    {"crossover", ' ', "   Crossover point..", 4, LineRole::result, false, 0, crossover, 5},
+};
+constexpr auto kDepreciationLines = on_rows(kLines);
+// The crossover point is drawn only once it is shown.
+constexpr auto kLabels = FORM_LABELS(kDepreciationLines, 4, no_headings, 1);
+constexpr const char* kCrossoverLabel = kLines[4].label.data();
 constexpr std::uint8_t kCrossoverRow = 5;
 
 constexpr auto kStraightLineBox = CP437_TEXT(
@@ -88,7 +99,7 @@ constexpr int kYearEnd = 6;  // the year column's right end, the next column's l
 constexpr WorksheetForm kDepreciationForm{
     .function_number = function::depreciation,
     .tape_top_row = 6,
-    .labels = kLabels,
+    .labels = kLabels.c_str(),
     .shown_lines = 4,
     .last_line = 3,
     .start_line = 0,
@@ -888,5 +899,30 @@ void run_depreciation_worksheet(Worksheets& ws) {
     DepreciationWorksheet sheet;
     run_worksheet(ws, sheet, ws.saved.depreciation.ref());
 }
+
+
+namespace {
+
+bool crossover(SavedStates& states, NumberMode mode, Real40& k) {
+    WorksheetVariables v;
+    states.depreciation.ref().load_into(v);
+    if (!v.is_known(depreciation_slot::book_value) || !v.is_known(depreciation_slot::life) ||
+        !v.is_known(depreciation_slot::salvage) || !v.is_known(depreciation_slot::rate))
+        return false;
+    Real40 result, operand;
+    return DepreciationSchedule(v, {result, operand, mode}).crossover_point(k);
+}
+
+constexpr std::uint8_t kFourLines[] = {0, 1, 2, 3};
+constexpr std::uint8_t kThreeLines[] = {0, 1, 2};
+constexpr WorksheetSection kSections[] = {{kThreeLines, {}, 0}};
+
+}  // namespace
+
+constexpr WorksheetDescription depreciation_description{
+    .name = "depreciation", .menu_letter = 'M', .function_number = function::depreciation,
+    .lines = kDepreciationLines, .bar_lines = kFourLines, .start_line = 0, .sections = kSections,
+    .table = WorksheetTable::depreciation, .table_lines = kThreeLines,
+    .state = [](SavedStates& s) { return s.depreciation.ref(); }};
 
 }  // namespace fincalc

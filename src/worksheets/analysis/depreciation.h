@@ -11,6 +11,7 @@
 #include "numeric/real40.h"
 #include "worksheets/framework/power_registers.h"
 #include "worksheets/framework/worksheet.h"
+#include "worksheets/framework/worksheet_description.h"
 
 namespace fincalc {
 
@@ -105,5 +106,8 @@ private:
 
 // Runs the worksheet until ESC.
 void run_depreciation_worksheet(Worksheets& ws);
+
+// Its lines, as the screen draws them and the subcommands read them.
+extern const WorksheetDescription depreciation_description;
 
 }  // namespace fincalc

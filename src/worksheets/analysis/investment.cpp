@@ -12,26 +12,29 @@ using namespace investment_slot;
 
 constexpr Real40 kYearDays = Real40::from_bytes(0x00, 0x34, 0x00, 0x00, 0x89);  // 360
 
-constexpr auto kLabels = CP437_TEXT(
-    "INTEREST AT MATURITY\r"
-    "Days from Issue.....\r"
-    "Days from Settlement\r"
-    "   Coupon rate......\r"
-    "   Yield............\r"
-    "   Price............\r"
-    "DISCOUNTED SECURITIES\r"
-    "Days from Settlement\r"
-    "   Discount rate....\r"
-    "   Yield............\r"
-    "   Price............");
+namespace label = line_label;
 
+constexpr WorksheetLine kLines[] = {
+    {"issue-days", ' ', "Days from Issue.....", 0, LineRole::given},
+    {"settlement-days", ' ', label::days_from_settlement, 1, LineRole::given},
+    {"coupon", ' ', label::coupon_rate, 2, LineRole::given},
+    {"yield", ' ', label::yield, 3, LineRole::solvable, false, 'Y'},
+    {"price", ' ', label::price, 4, LineRole::solvable, false, 'P'},
+    {"maturity-days", ' ', label::days_from_settlement, 6, LineRole::given},
+    {"discount", ' ', "   Discount rate....", 7},
+    {"discount-yield", ' ', label::yield, 8},
+    {"discount-price", ' ', label::price, 9},
+};
+constexpr auto kInvestmentLines = on_rows(kLines);
+constexpr FormHeading kHeadings[] = {{0, "INTEREST AT MATURITY"}, {6, "DISCOUNTED SECURITIES"}};
+constexpr auto kLabels = FORM_LABELS(kInvestmentLines, 9, kHeadings, 0);
 constexpr std::uint8_t kRateRows[] = {3, 4, 8, 9};
 constexpr std::uint8_t kTitleLine[] = {title};
 
 constexpr WorksheetForm kInvestmentForm{
     .function_number = function::investment,
     .tape_top_row = 11,
-    .labels = kLabels,
+    .labels = kLabels.c_str(),
     .labels_row = 0,
     .shown_lines = 10,
     .last_line = 9,
@@ -254,5 +257,20 @@ void run_investment_worksheet(Worksheets& ws) {
     InvestmentWorksheet sheet;
     run_worksheet(ws, sheet, ws.saved.investment.ref());
 }
+
+
+namespace {
+constexpr std::uint8_t kBar[] = {0, 1, 2, 3, 4, 6, 7, 8, 9};
+constexpr std::uint8_t kRequired[] = {0, 1, 2};
+constexpr std::uint8_t kYieldPrice[] = {3, 4};
+constexpr std::uint8_t kMaturity[] = {6};
+constexpr std::uint8_t kDiscounted[] = {7, 8, 9};
+constexpr WorksheetSection kSections[] = {{kRequired, kYieldPrice}, {kMaturity, kDiscounted, 2}};
+}  // namespace
+
+constexpr WorksheetDescription investment_description{
+    .name = "investment", .menu_letter = 'R', .function_number = function::investment, .lines = kInvestmentLines,
+    .bar_lines = kBar, .start_line = 0, .sections = kSections, .table = WorksheetTable::none, .table_lines = {},
+    .state = [](SavedStates& s) { return s.investment.ref(); }};
 
 }  // namespace fincalc

@@ -7,6 +7,7 @@
 // counts are divided by the money-market year of 360 days.
 #include "worksheets/framework/power_registers.h"
 #include "worksheets/framework/worksheet.h"
+#include "worksheets/framework/worksheet_description.h"
 
 namespace fincalc {
 
@@ -55,5 +56,8 @@ private:
 
 // Runs the worksheet until ESC.
 void run_investment_worksheet(Worksheets& ws);
+
+// Its lines, as the screen draws them and the subcommands read them.
+extern const WorksheetDescription investment_description;
 
 }  // namespace fincalc
