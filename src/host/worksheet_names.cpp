@@ -1,6 +1,7 @@
 #include "host/worksheet_names.h"
 
 #include "app/worksheet_lines.h"
+#include "host/subcommand_args.h"
 
 namespace fincalc::host {
 
@@ -21,7 +22,7 @@ std::vector<std::string> OtherScreen::names() const {
     std::vector<std::string> all(fixed.begin(), fixed.end());
     if (units)
         for (int s = 0; s < metric_slots; ++s)
-            if (!metric_gap(s)) all.push_back(metric_unit_name(s));
+            if (!metric_gap(s)) all.push_back(metric_name(s));
     return all;
 }
 
@@ -37,10 +38,5 @@ const OtherScreen* find_other_screen(std::string_view name) {
     return nullptr;
 }
 
-std::string metric_unit_name(int slot) {
-    std::string name(metric_label(slot));
-    for (char& c : name) c = c == ' ' ? '-' : static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return name;
-}
 
 }  // namespace fincalc::host

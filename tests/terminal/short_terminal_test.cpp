@@ -177,14 +177,17 @@ TEST_F(ShortTerminal, HelpScreensShowAllButTheirBlankRowAndGiveTheScreenBack) {
         ASSERT_TRUE(shows(t, pane_without(screen_rows(open), c.left_out))) << open;
         send_script(t, c.help);
         EXPECT_TRUE(shows(t, pane_without(screen_rows(open + c.help), 23))) << open;
-        EXPECT_EQ(cursor(t), "hidden") << open;
+        // The cursor may come a draw after the cells.
+        EXPECT_TRUE(TmuxSession::wait_until([&] { return cursor(t) == "hidden"; })) << open << ": " << cursor(t);
         t.type("x");
         EXPECT_TRUE(shows(t, pane_without(screen_rows(open), c.left_out))) << open;
-        EXPECT_EQ(cursor(t), c.cursor) << open;
+        EXPECT_TRUE(TmuxSession::wait_until([&] { return cursor(t) == c.cursor; })) << open << ": " << cursor(t);
         t.send_keys("Escape");
         ASSERT_TRUE(t.shows("Press A-S to make a selection.")) << open;
     }
-    EXPECT_TRUE(t.quit_fincalc());
+    // On the menu already: one ESC ends the run.
+    t.send_keys("Escape");
+    EXPECT_TRUE(t.shows("EXIT=0"));
 }
 
 TEST_F(ShortTerminal, AResizeBetween24And25RowsDrawsTheScreenAgain) {
