@@ -2,8 +2,8 @@
 #include "worksheets/analysis/data_grid.h"
 
 #include <array>
-#include <cstdio>
 #include <span>
+#include <string_view>
 
 #include "numeric/convert.h"
 #include "shell/number_field.h"
@@ -236,9 +236,14 @@ private:
         constexpr std::uint8_t note_column = 60;
         screen_.clear_window({bottom_row, note_column}, {bottom_row, 79}, attr::cleared);
         if (rates < 2) return;
-        char note[32];
-        std::snprintf(note, sizeof note, "smallest of %d rates", rates);
-        screen_.write_text({bottom_row, note_column}, note, attr::label);
+        constexpr char kFirst[] = "smallest of ";
+        std::array<char, 32> note{};
+        std::size_t n = 0;
+        for (const char c : std::string_view(kFirst)) note[n++] = c;
+        if (rates >= 10) note[n++] = static_cast<char>('0' + rates / 10 % 10);
+        note[n++] = static_cast<char>('0' + rates % 10);
+        for (const char c : std::string_view(" rates")) note[n++] = c;
+        screen_.write_text({bottom_row, note_column}, note.data(), attr::label);
     }
 
     void blank_field(int entry) {
