@@ -1,9 +1,11 @@
 #include "host/command_line.h"
 
+#include "app/menu_letters.h"
 #include "host/shown_text.h"
 
 namespace fincalc::host {
 
+<<<<<<< HEAD
 const char* usage_text() {
     return "usage: fincalc [--mono] [--state FILE | --no-state] [--precise | --classic]\n"
            "               [--csv FILE] [--record FILE] [--replay FILE]\n"
@@ -93,6 +95,97 @@ const char* usage_text() {
            "search found no value or a count is not above zero (the reasons on standard\n"
            "error), 128 + n after signal n. See fincalc(1).\n";
 }
+=======
+namespace {
+
+// The menu's range in the place of "@".
+constexpr auto kUsage = with_menu_range(
+    "usage: fincalc [--mono] [--state FILE | --no-state] [--precise | --classic]\n"
+    "               [--csv FILE] [--record FILE] [--replay FILE]\n"
+    "               [--lpt1 PATH] [--lpt2 PATH] [--com1 PATH] [--com2 PATH]\n"
+    "               [--port-text | --port-raw]\n"
+    "       fincalc --headless (--keys SCRIPT | --keys-file FILE) [--attrs]\n"
+    "               [--last-screen] [--mono] [--video-mode N] [--snow-free]\n"
+    "               [--dos-version X.Y] [--already-active]\n"
+    "               [--state FILE | --no-state] [--precise | --classic]\n"
+    "               [--csv FILE] [port options]\n"
+    "       fincalc solve WORKSHEET [NAME=VALUE ...] [--json | --value NAME]\n"
+    "               [--solve NAME] [--cases FILE|-] [--precise | --classic]\n"
+    "               [--allow-degenerate]\n"
+    "       fincalc table WORKSHEET [NAME=VALUE ...] [--solve NAME] [--csv]\n"
+    "               [--precise | --classic] [--allow-degenerate]\n"
+    "       fincalc --completion bash|zsh|fish\n"
+    "       fincalc -h | --help | --version\n"
+    "\n"
+    "A full-screen financial calculator. Choose a function on the main menu by its\n"
+    "letter (@); ESC leaves a screen, and ESC on the menu ends fincalc.\n"
+    "\n"
+    "  --mono            run on a monochrome adapter (video mode 7)\n"
+    "  --state FILE      keep the work in FILE: read at start, written at the end\n"
+    "                    (without it: $XDG_STATE_HOME/fincalc/state, that is\n"
+    "                    ~/.local/state/fincalc/state; headless: none)\n"
+    "  --no-state        keep no work: read and write no state file\n"
+    "  --precise         the precise number mode: every calculator operation and\n"
+    "                    worksheet value the number nearest its exact answer; the\n"
+    "                    mode is saved with the work for the runs that name none\n"
+    "  --classic         the classic number mode, the default for new work; saved\n"
+    "                    likewise\n"
+    "  --csv FILE        append every table printed (left arrow) to FILE as CSV;\n"
+    "                    the left arrow then prints also with no port installed\n"
+    "  --record FILE     write every key typed to FILE as a key script (replaces\n"
+    "                    FILE)\n"
+    "  --replay FILE     play the key script in FILE, then read the keyboard\n"
+    "  --lpt1 PATH       install printer port LPT1; its bytes are appended to PATH\n"
+    "  --lpt2 PATH       likewise LPT2\n"
+    "  --com1 PATH       install serial port COM1; likewise\n"
+    "  --com2 PATH       likewise COM2\n"
+    "  --port-text       every port gets UTF-8 text with LF line ends (the default\n"
+    "                    for a regular file)\n"
+    "  --port-raw        every port gets the printer's bytes: code page 437, CR LF\n"
+    "                    (the default for a device or FIFO)\n"
+    "  --headless        run with keys from a script and print screen dumps\n"
+    "  --keys SCRIPT     the key script: a key per character, or {ESC}, {F1}, ...\n"
+    "  --keys-file FILE  the key script from a file (line breaks are skipped)\n"
+    "  --attrs           add the attribute bytes to each dump\n"
+    "  --last-screen     dump the last screen shown when the script ends the program\n"
+    "  --video-mode N    the video mode the machine starts in (0-7, default 3)\n"
+    "  --snow-free       a snow-free colour adapter\n"
+    "  --dos-version X.Y the DOS version reported (default 5.0)\n"
+    "  --already-active  another calculator screen is already shown\n"
+    "  -h, --help        print this help and exit\n"
+    "  --version         print the version and exit\n"
+    "\n"
+    "fincalc solve runs a worksheet (loan, savings, leasing, simple-interest,\n"
+    "break-even, percent, bond, investment, depreciation, real-estate, ira,\n"
+    "buy-or-lease; irr, npv, stats, dates, metric) with the values given, as its\n"
+    "screen would, and prints its lines; fincalc table prints its table as the\n"
+    "printer gets it. Their options go before or after the subcommand, also as\n"
+    "--OPTION=VALUE, and \"--\" ends them; names are taken in either case.\n"
+    "fincalc solve WORKSHEET --help shows a worksheet's help screen and the names\n"
+    "of its lines.\n"
+    "  --json            (solve) the answer as one JSON object: each line as a\n"
+    "                    number and as shown, the lines solved, the diagnostics\n"
+    "  --value NAME      (solve) print only line NAME's number, plain (1580.17)\n"
+    "  --cases FILE|-    (solve) one plan a CSV row, its header naming lines (-:\n"
+    "                    standard input); CSV out, or JSON lines with --json\n"
+    "  --solve NAME      the line to recompute when every line has a value\n"
+    "  --csv             (table) the table as CSV\n"
+    "  --precise         (both) the worksheet in the precise mode\n"
+    "  --classic         (both) the classic mode, the default of solve and table\n"
+    "  --allow-degenerate  (both) exit 0, not 3, when an answer is no result\n"
+    "  --completion SHELL  print the completion script for bash, zsh or fish\n"
+    "\n"
+    "Exit status: 0 after ESC on the menu, 1 when the terminal or a named file cannot\n"
+    "be used, the work cannot be saved or another fincalc runs on this terminal, 2\n"
+    "for a bad command line, key script or solve or table command (or a table\n"
+    "that is not there), 3 when solve or table answered but a line is Overflow, a\n"
+    "search found no value or a count is not above zero (the reasons on standard\n"
+    "error), 128 + n after signal n. See fincalc(1).\n");
+
+}  // namespace
+
+const char* usage_text() { return kUsage.data(); }
+>>>>>>> main
 
 ParsedOptions parse_command_line(const std::vector<std::string>& args) {
     ParsedOptions out;

@@ -1,5 +1,6 @@
 #include "worksheets/analysis/investment.h"
 
+#include "numeric/precise_formula.h"
 #include "shell/cp437.h"
 #include "worksheets/analysis/bond.h"
 
@@ -54,7 +55,37 @@ Real40 InvestmentSolver::years(const Real40& days) {
     return y;
 }
 
+template <class Formula>
+bool InvestmentSolver::exact_into(int line, Formula&& formula) {
+    if (mode_ != NumberMode::precise) return false;
+    v_[line] = formula_value(formula);
+    v_.set_known(line);
+    return true;
+}
+
+namespace {
+
+// A line's number of days as a fraction of the 360-day year, exactly.
+template <int N>
+Ball<N> years_of(const Real40& days) {
+    return ball<N>(days) / ball<N>(360);
+}
+
+template <int N>
+Ball<N> fraction_of(const Real40& percent) {
+    return ball<N>(percent) / ball<N>(100);
+}
+
+}  // namespace
+
 void InvestmentSolver::yield_from_price() {
+    if (exact_into(yield, [&]<int N>() {
+            const Ball<N> di = years_of<N>(v_[days_from_issue]), ds = years_of<N>(v_[days_from_settlement]);
+            const Ball<N> c = fraction_of<N>(v_[coupon]);
+            const Ball<N> p = fraction_of<N>(v_[price]) + (di - ds) * c;
+            return ball<N>(100) * ((ball<N>(1) + di * c) / p - ball<N>(1)) / ds;
+        }))
+        return;
     const Real40 di = years(v_[days_from_issue]);
     const Real40 ds = years(v_[days_from_settlement]);
     Real40 c, p, a;
@@ -74,6 +105,12 @@ void InvestmentSolver::yield_from_price() {
 }
 
 void InvestmentSolver::price_from_yield() {
+    if (exact_into(price, [&]<int N>() {
+            const Ball<N> di = years_of<N>(v_[days_from_issue]), ds = years_of<N>(v_[days_from_settlement]);
+            const Ball<N> c = fraction_of<N>(v_[coupon]), y = fraction_of<N>(v_[yield]);
+            return ball<N>(100) * ((ball<N>(1) + di * c) / (ball<N>(1) + ds * y) - (di - ds) * c);
+        }))
+        return;
     const Real40 di = years(v_[days_from_issue]);
     const Real40 ds = years(v_[days_from_settlement]);
     Real40 c, y, a;
@@ -93,6 +130,10 @@ void InvestmentSolver::price_from_yield() {
 }
 
 void InvestmentSolver::discount_from_price() {
+    if (exact_into(discount_rate, [&]<int N>() {
+            return (ball<N>(100) - ball<N>(v_[discount_price])) / years_of<N>(v_[days_to_maturity]);
+        }))
+        return;
     Real40& d = v_[discount_rate];
     hundred_minus(v_[discount_price], d);
     divide(d, years(v_[days_to_maturity]), d);
@@ -100,6 +141,11 @@ void InvestmentSolver::discount_from_price() {
 }
 
 void InvestmentSolver::discount_yield_from_price() {
+    if (exact_into(discount_yield, [&]<int N>() {
+            const Ball<N> q = ball<N>(v_[discount_price]);
+            return ball<N>(100) * (ball<N>(100) - q) / years_of<N>(v_[days_to_maturity]) / q;
+        }))
+        return;
     Real40& y = v_[discount_yield];
     hundred_minus(v_[discount_price], y);
     divide(y, years(v_[days_to_maturity]), y);
@@ -109,6 +155,10 @@ void InvestmentSolver::discount_yield_from_price() {
 }
 
 void InvestmentSolver::price_from_discount() {
+    if (exact_into(discount_price, [&]<int N>() {
+            return ball<N>(100) - ball<N>(v_[discount_rate]) * years_of<N>(v_[days_to_maturity]);
+        }))
+        return;
     Real40 a;
     multiply(v_[discount_rate], years(v_[days_to_maturity]), a);
     hundred_minus(a, v_[discount_price]);
@@ -116,6 +166,11 @@ void InvestmentSolver::price_from_discount() {
 }
 
 void InvestmentSolver::price_from_discount_yield() {
+    if (exact_into(discount_price, [&]<int N>() {
+            return ball<N>(100) /
+                   (ball<N>(1) + fraction_of<N>(v_[discount_yield]) * years_of<N>(v_[days_to_maturity]));
+        }))
+        return;
     Real40 a;
     divide_by_100(v_[discount_yield], a);
     multiply(a, years(v_[days_to_maturity]), a);
@@ -150,7 +205,7 @@ private:
         if (!v.is_known(yield) && !v.is_known(price)) return false;
         if (both && in_discounted_section(ws)) return false;
         if (both) ask_yield_or_price(ws);
-        InvestmentSolver solver(v);
+        InvestmentSolver solver(v, ws.calculator.number_mode);
         if (!v.is_known(yield))
             solver.yield_from_price();
         else if (!v.is_known(price))
@@ -164,7 +219,7 @@ private:
         WorksheetVariables& v = ws.variables;
         if (!in_discounted_section(ws) || !v.is_known(days_to_maturity)) return false;
         if (!v.is_known(discount_rate) && !v.is_known(discount_yield) && !v.is_known(discount_price)) return false;
-        InvestmentSolver solver(v);
+        InvestmentSolver solver(v, ws.calculator.number_mode);
         switch (ws.current_line) {
         case discount_rate:
             solver.price_from_discount();

@@ -20,18 +20,6 @@ Ball<N> whole(std::uint32_t n) {
     return ball<N>(static_cast<std::int64_t>(n));
 }
 
-// y^n for a whole n, by squaring.
-template <int N>
-Ball<N> whole_power(Ball<N> y, std::uint32_t n) {
-    Ball<N> r = ball<N>(1);
-    for (;;) {
-        if ((n & 1u) != 0) r = r * y;
-        n >>= 1;
-        if (n == 0) return r;
-        y = y * y;
-    }
-}
-
 // The variable of the polynomial at a rate: y = (1 + r)^(1/q); or, for
 // periodic flows in percent, z = 100 + rate = 100 y, exact, with the terms
 // scaled by 100^(d_k - d_0) to match (so that a root at a Real40 percent is
@@ -477,7 +465,10 @@ RatesOfReturn rates_of_return(const CashFlows& cash, const RateRange& range, Num
 }
 
 Real40 net_present_value(const CashFlows& cash, const Real40& rate, NumberMode mode) {
-    if (compare(rate, lowest_rate(cash.percent)) <= 0) return k::largest;
+    const int from_lowest = compare(rate, lowest_rate(cash.percent));
+    // Whole powers are defined below -1 too (a precise periodic NPV).
+    const bool whole_powers = mode == NumberMode::precise && cash.steps_per_period == 1;
+    if (from_lowest == 0 || (from_lowest < 0 && !whole_powers)) return k::largest;
     if (cash.flows.empty()) return k::zero;
     if (mode == NumberMode::classic) return classic_present_value(cash, rate);
     return formula_value([&]<int N>() { return present_value_at<N>(cash, ball<N>(rate)); });
