@@ -301,7 +301,7 @@ TEST(SolveIrr, JsonListsEveryRateOfReturnAndKeepsTheScreensValue) {
     const CommandRun classic = command(args);
     const auto json = test::JsonReader::read(classic.out);
     ASSERT_TRUE(json) << classic.out;
-    const auto& rates = (*json)["rates"].items;
+    const auto& rates = (*json)["lines"]["rates"].items;
     ASSERT_EQ(rates.size(), 2u);
     EXPECT_NEAR(std::stod(rates[0].text), 33, 0.01);
     EXPECT_NEAR(std::stod(rates[1].text), 63, 0.01);
