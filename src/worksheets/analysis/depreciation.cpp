@@ -139,12 +139,6 @@ std::uint64_t whole_of(const Real40& x) {
     return x.mantissa() >> (32 - (x.exponent() - 128));
 }
 
-// (1 - r)^e for a whole e, any r.
-template <int N>
-Ball<N> declining_power_of(const WorksheetVariables& v, std::uint64_t e) {
-    return whole_power(ball<N>(1) - ExactLines<N>::declining_rate(v), e);
-}
-
 template <class Formula>
 void set_exact(WorksheetVariables& v, int slot, Formula&& formula) {
     v[slot] = formula_value(formula);
@@ -205,35 +199,40 @@ void DepreciationSchedule::precise_year(DepreciationMethod method, int year_inde
                   [&]<int N>() { const ExactLines<N> y(v); return (y.years - y.k) * y.depreciable() / y.years; });
         set_value(v, remaining_book, remaining + x.s, [&]<int N>() {
             const ExactLines<N> y(v);
-            return (y.years - y.k) * y.depreciable() / y.years + y.s;
+            return ((y.years - y.k) * y.depreciable() + y.s * y.years) / y.years;
         });
         break;
     }
     case DepreciationMethod::years_digits: {
         // s = (n + 1)(n + 2 phi) / 2; q = (n + 1 - k)(n + 2 phi - k) / 2 / s;
         // D = (1 + L - k) / s (B0 - S); T = (1 - q)(B0 - S); V = q (B0 - S)
-        const auto sum = [&]<int N>() {
+        // (Each whole formula is one quotient of exact products, so that a
+        // value exactly half-way between two Real40 values is told.)
+        const auto twice_sum = [&]<int N>() {
             const Ball<N> n = ball<N>(v[whole_years]), phi = ball<N>(v[fraction]);
-            return (n + ball<N>(1)) * (n + phi + phi) / ball<N>(2);
+            return (n + ball<N>(1)) * (n + phi + phi);
         };
-        const auto left = [&]<int N>() {
+        const auto twice_left = [&]<int N>() {
             const Ball<N> n = ball<N>(v[whole_years]), phi = ball<N>(v[fraction]), k = ball<N>(v[year]);
-            return (n + ball<N>(1) - k) * (n + phi + phi - k) / ball<N>(2) / sum.template operator()<N>();
+            return (n + ball<N>(1) - k) * (n + phi + phi - k);
         };
         const Ball<2> n = ball<2>(v[whole_years]), phi = ball<2>(v[fraction]);
         const Ball<2> quick_left = (n + ball<2>(1) - x.k) * (n + phi + phi - x.k) / ball<2>(2) * e.digits_inverse;
         set_value(v, this_year, (ball<2>(1) + x.years - x.k) * e.digits_inverse * x.depreciable(), [&]<int N>() {
             const ExactLines<N> y(v);
-            return (ball<N>(1) + y.years - y.k) / sum.template operator()<N>() * y.depreciable();
+            return ball<N>(2) * (ball<N>(1) + y.years - y.k) * y.depreciable() / twice_sum.template operator()<N>();
         });
         set_value(v, to_date, (ball<2>(1) - quick_left) * x.depreciable(), [&]<int N>() {
-            return (ball<N>(1) - left.template operator()<N>()) * ExactLines<N>(v).depreciable();
+            const Ball<N> whole = twice_sum.template operator()<N>();
+            return (whole - twice_left.template operator()<N>()) * ExactLines<N>(v).depreciable() / whole;
         });
-        set_value(v, remaining_depreciable, quick_left * x.depreciable(),
-                  [&]<int N>() { return left.template operator()<N>() * ExactLines<N>(v).depreciable(); });
+        set_value(v, remaining_depreciable, quick_left * x.depreciable(), [&]<int N>() {
+            return twice_left.template operator()<N>() * ExactLines<N>(v).depreciable() / twice_sum.template operator()<N>();
+        });
         set_value(v, remaining_book, quick_left * x.depreciable() + x.s, [&]<int N>() {
             const ExactLines<N> y(v);
-            return left.template operator()<N>() * y.depreciable() + y.s;
+            const Ball<N> whole = twice_sum.template operator()<N>();
+            return (twice_left.template operator()<N>() * y.depreciable() + y.s * whole) / whole;
         });
         break;
     }
@@ -255,15 +254,29 @@ void DepreciationSchedule::precise_year(DepreciationMethod method, int year_inde
         }
         const Ball<2>& u = exact_.power;
         const Ball<2> quick_to_date = (ball<2>(1) - e.keep * u) * x.b0;
-        const auto to_date_value = [&]<int N>() { return (ball<N>(1) - declining_power_of<N>(v, k)) * ExactLines<N>(v).b0; };
+        // The whole formulas as one quotient each, over M = 100 L and
+        // m = M - R (1 - r = m / M), exact where the powers fit.
+        const std::uint64_t before = k == 0 ? 0 : k - 1;
+        const auto big = [&]<int N>() { return ball<N>(100) * ball<N>(v[life]); };
+        const auto small = [&]<int N>() { return big.template operator()<N>() - ball<N>(v[rate]); };
+        const auto paid = [&]<int N>() {  // (M^k - m^k) B0
+            return (whole_power(big.template operator()<N>(), k) - whole_power(small.template operator()<N>(), k)) *
+                   ExactLines<N>(v).b0;
+        };
         set_value(v, this_year, e.r * u * x.b0, [&]<int N>() {
-            return ExactLines<N>::declining_rate(v) * declining_power_of<N>(v, k == 0 ? 0 : k - 1) * ExactLines<N>(v).b0;
+            return ball<N>(v[rate]) * whole_power(small.template operator()<N>(), before) * ExactLines<N>(v).b0 /
+                   whole_power(big.template operator()<N>(), k);
         });
-        set_value(v, to_date, quick_to_date, to_date_value);
-        set_value(v, remaining_depreciable, x.depreciable() - quick_to_date,
-                  [&]<int N>() { return ExactLines<N>(v).depreciable() - to_date_value.template operator()<N>(); });
-        set_value(v, remaining_book, x.b0 - quick_to_date,
-                  [&]<int N>() { return ExactLines<N>(v).b0 - to_date_value.template operator()<N>(); });
+        set_value(v, to_date, quick_to_date,
+                  [&]<int N>() { return paid.template operator()<N>() / whole_power(big.template operator()<N>(), k); });
+        set_value(v, remaining_depreciable, x.depreciable() - quick_to_date, [&]<int N>() {
+            const Ball<N> whole = whole_power(big.template operator()<N>(), k);
+            return (ExactLines<N>(v).depreciable() * whole - paid.template operator()<N>()) / whole;
+        });
+        set_value(v, remaining_book, x.b0 - quick_to_date, [&]<int N>() {
+            return whole_power(small.template operator()<N>(), k) * ExactLines<N>(v).b0 /
+                   whole_power(big.template operator()<N>(), k);
+        });
         break;
     }
     case DepreciationMethod::acrs: {
@@ -508,9 +521,12 @@ private:
 int DepreciationSchedule::precise_crossover_round(int last) {
     const WorksheetVariables& v = v_;
     const auto at_or_below = [&](int round) {
+        // R m^k B0 / M^(k + 1), M = 100 L, m = M - R
         const Real40 d = formula_value([&]<int N>() {
-            return ExactLines<N>::declining_rate(v) * declining_power_of<N>(v, static_cast<std::uint64_t>(round)) *
-                   ball<N>(v[book_value]);
+            const Ball<N> big = ball<N>(100) * ball<N>(v[life]);
+            const std::uint64_t e = static_cast<std::uint64_t>(round);
+            return ball<N>(v[rate]) * whole_power(big - ball<N>(v[rate]), e) * ball<N>(v[book_value]) /
+                   whole_power(big, e + 1);
         });
         return compare(d, v[straight_line]) <= 0;
     };

@@ -79,9 +79,11 @@ Ball<N> polynomial_at_rate(const CashFlows& cash, const Ball<N>& rate, int order
 // NPV = p(y) / y^D, or with z: p(z) 100^(d_0) / z^D.
 template <int N>
 Ball<N> present_value_at(const CashFlows& cash, const Ball<N>& rate) {
+    // (one quotient, so that an exact half-way value is told)
     const Variable<N> v = variable_at(rate, cash);
-    const Ball<N> value = polynomial_at(cash, v) / whole_power(v.base, cash.flows.back().steps);
-    return v.hundredths ? value * whole_power(ball<N>(100), cash.flows.front().steps) : value;
+    Ball<N> value = polynomial_at(cash, v);
+    if (v.hundredths) value = value * whole_power(ball<N>(100), cash.flows.front().steps);
+    return value / whole_power(v.base, cash.flows.back().steps);
 }
 
 // The parts of p at one rate, at 128 bits: P and N, the sums of the positive
