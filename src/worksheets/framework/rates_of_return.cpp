@@ -323,9 +323,24 @@ public:
     Real40 work_out(const Found& f) {
         if (f.exact) return f.low;
         if (mode_ == NumberMode::precise) {
+            // The classic root first, a few Real40 operations a step; the
+            // exact signs a little way either side of it make the bracket
+            // that the exact bisection narrows (the whole one where they do
+            // not hold the root).
+            Found near = f;
+            const Real40 guess = classic_root(f);
+            const std::int64_t at = real40_order(guess), lo = real40_order(f.low), hi = real40_order(f.high);
+            constexpr std::int64_t kReach = 64;
+            if (at - kReach > lo && at + kReach < hi) {
+                const Real40 below = real40_of_order(at - kReach), above = real40_of_order(at + kReach);
+                const int below_sign = exact_sign(cash_, below, decided_);
+                const int above_sign = exact_sign(cash_, above, decided_);
+                if (below_sign == 0) return below;
+                if (above_sign == 0) return above;
+                if (below_sign == f.low_sign && above_sign == -f.low_sign) near = {below, above, f.low_sign, false};
+            }
             const Root root = precise_root(
-                [&]<int N>(const Ball<N>& rate) { return polynomial_at_rate<N>(cash_, rate); },
-                f.low, f.high);
+                [&]<int N>(const Ball<N>& rate) { return polynomial_at_rate<N>(cash_, rate); }, near.low, near.high);
             if (!root.settled) decided_ = false;
             return root.value;
         }
