@@ -8,7 +8,9 @@
 #include <span>
 #include <sstream>
 
+#include "app/schedule_plan.h"
 #include "app/worksheet_lines.h"
+#include "host/answer_commands.h"
 #include "host/cases_command.h"
 #include "host/csv_file.h"
 #include "host/headless_host.h"
@@ -16,6 +18,7 @@
 #include "host/shown_text.h"
 #include "host/subcommand_args.h"
 #include "host/subcommand_keys.h"
+#include "host/schedule_questions.h"
 #include "host/subcommand_plan.h"
 #include "host/suggestion.h"
 #include "host/worksheet_names.h"
@@ -88,7 +91,8 @@ void general_help(std::ostream& out) {
         << "Exit status: 0 for an answer, 2 when nothing ran (a bad command line, or no\n"
            "table to print), 3 when the answer is no result (a line Overflow, a search\n"
            "that found nothing in its range, a count not above zero; the reasons on\n"
-           "standard error).\n";
+           "standard error).\n"
+        << answer_commands_help();
 }
 
 void grid_help(std::ostream& out, const std::string& name) {
@@ -230,8 +234,58 @@ std::string why_no_table(const WorksheetDescription& sheet, SavedWork& work, con
     return counts.empty() ? "the table has no rows for these values" : "the table has no rows: " + counts;
 }
 
-Answer table(const SubcommandArgs& args) {
+// The table's copy kept whole: its titles and rows.
+class KeptTable final : public TableCopy {
+public:
+    TableRows rows;
+    void begin_table(std::span<const std::string_view> titles) override {
+        rows.titles.assign(titles.begin(), titles.end());
+    }
+    void row(std::span<const std::string_view> cells) override { rows.rows.emplace_back(cells.begin(), cells.end()); }
+};
+
+// fincalc table loan or leasing with a range, extra payments or --cents:
+// the worksheet solved and its table printed, then the question answered
+// from the lines it solved.
+Answer schedule_table(Request& r, const ScheduleQuestion& q) {
+    const WorksheetDescription& sheet = *r.sheet;
+    const std::string command = "fincalc table " + std::string(sheet.name);
+    if (sheet.name != "loan" && sheet.name != "leasing")
+        throw Refusal{command + ": from=, to=, year=, extra=, extra-from=, lump=, at= and --cents go with loan and leasing"};
+    std::vector<const WorksheetLine*> targets = plan(r);
+    std::vector<DriveStep> steps = sheet_steps(r, targets);
+    add_table_steps(r, steps);
+    KeptTable kept;
+    DrivenRun run = run_driven(std::move(steps), true, &kept, r.precise);
+    Answer a{worksheet_result(sheet, run.work, targets, r.precise), "", true};
+    a.result.command = "table";
+    AmortizationPlan p;
+    if (kept.rows.rows.empty() || !schedule_plan(sheet, run.work, r.precise ? NumberMode::precise : NumberMode::classic, p))
+        throw Refusal{command + ": no table to print: " + why_no_table(sheet, run.work, a.result)};
+    std::ostringstream text;
+    std::string refusal;
+    if (answer_schedule_question(q, p, command, printed_text(run.printed), kept.rows, r.csv, text, refusal) != 0)
+        throw Refusal{refusal};
+    a.text = text.str();
+    return a;
+}
+
+Answer table(const SubcommandArgs& given) {
+    // The words and the option of a question beyond the table itself.
+    SubcommandArgs args = given;
+    ScheduleQuestion question;
+    if (const std::string why = take_schedule_question(args.words, question); !why.empty())
+        throw Refusal{"fincalc table: " + why};
+    if (const std::string* cents = args.value_of(SubOption::cents)) {
+        question.asked = question.cents = true;
+        if (*cents == "up")
+            question.rounding = CentsRounding::up;
+        else if (!cents->empty() && *cents != "nearest")
+            throw Refusal{"fincalc table: --cents=" + quoted_argument(*cents) +
+                          ": --cents rounds the payment to the nearest cent, --cents=up rounds it up"};
+    }
     Request r = parse_sheet_command(args);
+    if (question.asked) return schedule_table(r, question);
     const WorksheetDescription& sheet = *r.sheet;
     if (sheet.table == WorksheetTable::none)
         throw Refusal{"fincalc table: " + std::string(sheet.name) + " has no table"};
@@ -312,6 +366,16 @@ Answer grid_answer(const GridRequest& r, const SavedWork& work) {
         cells.shown = cells.list = true;
         a.result.lines.push_back(cells);
     }
+    if (r.sheet == GridSheet::irr && r.investment) {
+        // Every rate of return the flows have in the range the screen
+        // searches, nearest zero first (the screen's value stays "irr").
+        const GridList& list = work.worksheets.grid;
+        std::vector<Real40> cells(list.cells.begin(), list.cells.end());
+        std::vector<bool> present;
+        for (int k = 0; k < grid_entry::cell_count; ++k) present.push_back(list.is_present(k));
+        a.result.lines.push_back(
+            irr_rates_line(list.investment, cells, present, r.precise ? NumberMode::precise : NumberMode::classic));
+    }
     a.result.diagnose_overflows();
     for (const GridRow& l : rows) {
         std::string row = l.label;
@@ -390,6 +454,15 @@ Prepared metric(const SubcommandArgs& args) {
     return {metric_steps(r), r.precise, [r](DrivenRun& run) { return metric_answer(r, run.work); }};
 }
 
+// --- Rate conversion and dated cash flows ---
+
+template <CommandResult (*solve)(const SubcommandArgs&, std::string&)>
+Answer answer_of(const SubcommandArgs& args) {
+    Answer a;
+    a.result = solve(args, a.text);
+    return a;
+}
+
 // --- The table of subcommands ---
 
 // A subcommand and the worksheet it takes: the first entry whose command
@@ -411,6 +484,9 @@ constexpr SubcommandEntry kSubcommands[] = {
     {"solve", "irr", grid, nullptr, grid_help},
     {"solve", "npv", grid, nullptr, grid_help},
     {"solve", "stats", grid, nullptr, grid_help},
+    {"solve", "rates", nullptr, answer_of<solve_rates>, answer_help},
+    {"solve", "xirr", nullptr, answer_of<solve_xirr>, answer_help},
+    {"solve", "xnpv", nullptr, answer_of<solve_xnpv>, answer_help},
     {"solve", "", solve, nullptr, sheet_help},
     {"table", "", nullptr, table, sheet_help},
 };
@@ -482,6 +558,7 @@ int cases(const SubcommandEntry& entry, const SubcommandArgs& args, const Output
     const std::string command = "fincalc solve " + (args.words.empty() ? "" : lower(args.words[0]));
     if (args.command != "solve") throw Refusal{"fincalc table: --cases goes with fincalc solve"};
     if (o.value) throw Refusal{command + ": --cases and --value go one without the other"};
+    if (entry.prepare == nullptr) throw Refusal{command + ": --cases goes with the worksheets, the grid screens and dates"};
     // The plan's lines: those of a fresh answer's shape, from the worksheet.
     CasesRun run{args.words, {}, command, o.json, o.allow_degenerate};
     if (const WorksheetDescription* sheet = args.words.empty() ? nullptr : find_worksheet(args.words[0])) {
