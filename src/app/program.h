@@ -14,6 +14,7 @@
 
 namespace fincalc {
 
+// The one place the version is written: CMakeLists.txt reads it from here.
 inline constexpr const char* kVersion = "0.1.0";
 
 // Told of the screen as the program last showed it, when ESC on the menu

@@ -1,5 +1,7 @@
 #include "app/saved_work.h"
 
+#include "shell/standing_texts.h"
+
 namespace fincalc {
 
 namespace {
@@ -122,8 +124,6 @@ const char* read_flagged(ValueReader& in, std::array<Real40, N>& values, std::ar
     return nullptr;
 }
 
-constexpr const char* kPortNames[] = {"LPT1", "LPT2", "COM1", "COM2", "Off"};
-
 // --- The items ---
 
 // How an item is merged with the file's work when two runs share it: a
@@ -138,7 +138,14 @@ struct ItemRow {
     const char* (*read)(SavedWork&, ValueReader&);  // null, or why the value is refused
     int since = 1;  // the version of the item list that the item came with
     Kind kind = Kind::setting;
+    // 0, or the version from which the item is no longer saved: lists of
+    // earlier versions still hold it and are read with it, later ones lack
+    // it, and runs neither write it nor merge it.
+    int dropped = 0;
 };
+
+// Whether a list of this version holds the item.
+bool held_in(const ItemRow& row, int version) { return row.since <= version && (row.dropped == 0 || version < row.dropped); }
 
 // A worksheet's saved state: one value per line.
 template <auto Member>
@@ -233,11 +240,16 @@ constexpr ItemRow kItems[] = {
      [](const SavedWork& w, ValueText& out) { write_flagged(out, w.calculator.memories, w.calculator.memory_used); },
      [](SavedWork& w, ValueReader& in) { return read_flagged(in, w.calculator.memories, w.calculator.memory_used); },
      1, Kind::values},
-    {"sum", [](const SavedWork& w, ValueText& out) { out.flagged(w.calculator.sum_used, w.calculator.sum_register); },
-     [](SavedWork& w, ValueReader& in) {
-         return read_flagged(in, w.calculator.sum_used, w.calculator.sum_register);
+    // The SUM was saved until version 3. Every calculator screen starts with
+    // the SUM at zero, so a saved SUM never came back; it is read from older
+    // lists and left alone.
+    {"sum", [](const SavedWork&, ValueText&) {},
+     [](SavedWork&, ValueReader& in) {
+         bool used = false;
+         Real40 sum{};
+         return read_flagged(in, used, sum);
      },
-     1, Kind::values},
+     1, Kind::values, 4},
     {"programmed_keys",
      [](const SavedWork& w, ValueText& out) {
          for (int i = 0; i < w.calculator.programmed_key_count; ++i) {
@@ -273,12 +285,12 @@ constexpr ItemRow kItems[] = {
     // the items that have any.
     {"precise_values", write_value_modes, read_value_modes, 3, Kind::value_modes},
     {"selected_port",
-     [](const SavedWork& w, ValueText& out) { out.word(kPortNames[w.selected_port <= port::off ? w.selected_port : port::off]); },
+     [](const SavedWork& w, ValueText& out) { out.word(port_word(w.selected_port)); },
      [](SavedWork& w, ValueReader& in) -> const char* {
          std::string_view v;
          if (!in.next(v)) return "no port is named";
          for (std::uint8_t p = port::lpt1; p <= port::off; ++p)
-             if (v == kPortNames[p]) {
+             if (v == port_word(p)) {
                  w.selected_port = p;
                  return nullptr;
              }
@@ -364,6 +376,7 @@ bool holds_number(std::string_view w) { return (w.size() == 11 && w[0] == 'K') |
 
 void write_saved_items(const SavedWork& work, SavedItemSink& sink) {
     for (const ItemRow& row : kItems) {
+        if (!held_in(row, saved_work_version)) continue;
         ValueText text;
         row.write(work, text);
         sink.item(row.name, text.text());
@@ -391,13 +404,16 @@ SavedItemsCheck read_saved_items(std::span<const SavedItem> items, SavedWork& wo
         for (std::size_t row = 0; row < std::size(kItems); ++row)
             if (kItems[row].kind == Kind::values) staged.precise_words[row].set();
     }
+    // An item no longer saved holds no values of either mode.
+    for (std::size_t row = 0; row < std::size(kItems); ++row)
+        if (!held_in(kItems[row], saved_work_version)) staged.precise_words[row].reset();
     work = staged;
     return {};
 }
 
 const char* missing_saved_item(std::span<const SavedItem> items, int version) {
     for (const ItemRow& row : kItems) {
-        if (row.since > version) continue;
+        if (!held_in(row, version)) continue;
         bool found = false;
         for (const SavedItem& item : items) found = found || item.name == row.name;
         if (!found) return row.name;
@@ -410,6 +426,7 @@ void merge_saved_work(const SavedWork& read, const SavedWork& now, SavedWork& in
     for (std::size_t r = 0; r < std::size(kItems); ++r) {
         const ItemRow& row = kItems[r];
         if (row.kind == Kind::value_modes) continue;  // they go with their values, below
+        if (!held_in(row, saved_work_version)) continue;
         ValueText was, is, other;
         row.write(read, was);
         row.write(now, is);

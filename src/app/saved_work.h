@@ -20,13 +20,15 @@ namespace fincalc {
 // The version of the item list. An item added takes the next version, which
 // the item names as the one it came with: a list of an earlier version is
 // read without it (it stays as a new run has it), while a list of its own
-// version or later must hold it. Any other change also takes a new version.
-inline constexpr int saved_work_version = 3;
+// version or later must hold it. An item no longer saved takes the next
+// version too, which it names as the one it was dropped with. Any other
+// change also takes a new version.
+inline constexpr int saved_work_version = 4;
 
 // For each item of saved work, one bit per word of its value (bit i, word
 // i counted from 0): set where the word was last changed by a run in the
-// precise mode. Only the items that hold values (the worksheets, the grid,
-// the memories and the SUM) have bits.
+// precise mode. Only the items that hold values (the worksheets, the grid
+// and the memories) have bits.
 using PreciseWords = std::array<std::bitset<128>, 24>;
 
 struct SavedWork {

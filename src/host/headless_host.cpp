@@ -1,5 +1,6 @@
 #include "host/headless_host.h"
 
+#include <deque>
 #include <memory>
 
 #include "app/program.h"
@@ -73,7 +74,89 @@ private:
     std::ostream& out_;
 };
 
+// The row of the recompute prompts.
+constexpr int kPromptRow = 23;
+
+// The host of a driven run: keys come from the steps, each step once the
+// program waits; port LPT1 (when installed) collects the printed bytes.
+class DrivenHost final : public Host {
+public:
+    explicit DrivenHost(std::vector<DriveStep> steps) : steps_(std::move(steps)) {}
+
+    // Thrown when the program waits and no step is left: the driving is done.
+    struct Done {};
+
+    void install_printer() { printer_ = true; }
+    const std::string& printed() const { return printed_; }
+    void set_table_copy(TableCopy* copy) { copy_ = copy; }
+    void set_pc(const VirtualPC* pc) { pc_ = pc; }
+
+    std::uint16_t next_key() override {
+        if (queue_.empty()) refill();
+        const std::uint16_t k = queue_.front();
+        queue_.pop_front();
+        return k;
+    }
+    bool key_waiting() override { return !queue_.empty(); }
+    void idle() override {
+        if (queue_.empty()) refill();
+    }
+    std::uint32_t tick_count() override { return ++ticks_; }
+    bool port_installed(PortId port) const override { return printer_ && port == PortId::lpt1; }
+    bool port_ready(PortId port) override { return port_installed(port); }
+    bool port_write(PortId port, std::uint8_t byte) override {
+        if (!port_installed(port)) return false;
+        printed_ += static_cast<char>(byte);
+        return true;
+    }
+    TableCopy* table_copy() override { return copy_; }
+    void print_text(std::string_view) override {}
+    void refresh(const VirtualPC&) override {}
+    void terminate() override {}
+
+private:
+    // A recompute prompt waits with the cursor on the prompt row; every
+    // other wait of a worksheet hides it.
+    bool prompt_shown() const { return pc_ != nullptr && cursor_row(*pc_) == kPromptRow; }
+    void refill() {
+        while (next_ < steps_.size()) {
+            const DriveStep& step = steps_[next_++];
+            if (step.prompt_answer && !prompt_shown()) continue;
+            queue_.insert(queue_.end(), step.keys.begin(), step.keys.end());
+            if (!queue_.empty()) return;
+        }
+        throw Done{};
+    }
+
+    std::vector<DriveStep> steps_;
+    std::size_t next_ = 0;
+    std::deque<std::uint16_t> queue_;
+    const VirtualPC* pc_ = nullptr;
+    std::uint32_t ticks_ = 0;
+    bool printer_ = false;
+    std::string printed_;
+    TableCopy* copy_ = nullptr;
+};
+
 }  // namespace
+
+DrivenRun run_driven(std::vector<DriveStep> steps, bool printer, TableCopy* copy, bool precise) {
+    DrivenHost host(std::move(steps));
+    if (printer) host.install_printer();
+    host.set_table_copy(copy);
+    // The machine and the program are large fixed-size objects: keep them off the stack.
+    auto pc = std::make_unique<VirtualPC>(host, MachineConfig{});
+    host.set_pc(pc.get());
+    // The run's number mode, chosen here for the whole run, as --precise
+    // chooses it for a screen.
+    auto program = std::make_unique<Program>(*pc, precise ? NumberMode::precise : NumberMode::classic);
+    try {
+        program->run();
+    } catch (const DrivenHost::Done&) {
+        program->keep_open_work();
+    }
+    return {program->saved_work(), host.printed()};
+}
 
 int run_headless(const Options& options, std::ostream& out, std::ostream& err) {
     std::vector<ScriptStep> steps;

@@ -370,7 +370,7 @@ void TerminalHost::draw() {
         ::curs_set(0);
     }
     ::wrefresh(stdscr);
-    last_draw_ = std::chrono::steady_clock::now();
+    draw_rate_.drawn();
 }
 
 bool TerminalHost::port_write(PortId port, std::uint8_t byte) {
@@ -384,7 +384,7 @@ bool TerminalHost::port_write(PortId port, std::uint8_t byte) {
 void TerminalHost::refresh(const VirtualPC& pc) {
     pc_ = &pc;
     check_signal();
-    if (std::chrono::steady_clock::now() - last_draw_ >= std::chrono::milliseconds(16)) draw();
+    if (draw_rate_.due()) draw();
 }
 
 void TerminalHost::read_input(int timeout_ms) {

@@ -56,7 +56,7 @@ TEST(SavedWork, EveryItemIsOneLineOfExactBytes) {
     EXPECT_EQ(value_of(items, "loan"),
               "K0040000081 U0000000000 U0000000000 U0000000000 U0000000000 U0000000000 U0000000000");
     EXPECT_EQ(value_of(items, "memories"), "U0000000000 K0048000087 U0000000000 U0000000000 U0080000000");
-    EXPECT_EQ(value_of(items, "sum"), "K0000000081");
+    EXPECT_EQ(value_of(items, "sum"), "<missing>");
     EXPECT_EQ(value_of(items, "programmed_keys"), "3F00:1,234.5 1E61:Overflow");
     EXPECT_EQ(value_of(items, "number_base"), "16");
     EXPECT_EQ(value_of(items, "selected_port"), "COM2");
@@ -215,6 +215,25 @@ TEST(SavedWork, AListOfThisVersionMustHoldEveryItem) {
     EXPECT_STREQ(missing_saved_item({}, saved_work_version), "simple_interest");
 }
 
+// The SUM was saved until version 3: a list of version 3 must still hold
+// it, and is read with it (its value checked, then left alone); one of
+// version 4 need not, and a run writes none.
+TEST(SavedWork, TheSumIsReadFromVersion3AndNoLongerSaved) {
+    const Items all = items_of(SavedWork{});
+    for (const auto& [name, value] : all) EXPECT_NE(name, "sum");
+    Items version_3 = all;
+    version_3.emplace_back("sum", "K0000000081");
+    EXPECT_STREQ(missing_saved_item(as_list(all), 3), "sum");
+    EXPECT_EQ(missing_saved_item(as_list(version_3), 3), nullptr);
+    EXPECT_EQ(missing_saved_item(as_list(all), 4), nullptr);
+    SavedWork work;
+    ASSERT_TRUE(read_items(version_3, work).ok());
+    EXPECT_FALSE(work.calculator.sum_used);
+    EXPECT_TRUE(work.calculator.sum_register.is_zero());
+    EXPECT_EQ(items_of(work), all);
+    EXPECT_FALSE(read_items({{"sum", "K00000000"}}, work).ok()) << "an old file's SUM is still checked";
+}
+
 // A worksheet item whose first line holds value (K or U and ten hex digits)
 // and whose other lines are empty.
 std::string lines(std::size_t count, const std::string& first) {
@@ -239,9 +258,13 @@ TEST(SavedWork, AMergeTakesOnlyThisRunsChangesAndNamesTheOthersItReplaces) {
         {"one item changed by both to the same value", {{"programmed_keys", "3B00:1"}},
          {{"programmed_keys", "3B00:1"}}, {}},
         {"nothing changed here", {}, {{"loan", loan_b}, {"selected_port", "LPT2"}}, {}},
-        {"three changed by both, named in the items' order",
-         {{"sum", "K0000000081"}, {"loan", loan_a}, {"memories", memories_1}},
-         {{"memories", memories_2}, {"loan", loan_b}, {"sum", "K0000000082"}}, {"loan", "memories", "sum"}},
+        {"two changed by both, named in the items' order (a third to the same value)",
+         {{"number_base", "16"}, {"loan", loan_a}, {"memories", memories_1}},
+         {{"memories", memories_2}, {"loan", loan_b}, {"number_base", "16"}, {"selected_port", "LPT1"}},
+         {"loan", "memories"}},
+        // The SUM is read from older files but no longer saved or merged: two
+        // runs whose SUMs differ replace nothing of each other's.
+        {"the SUM", {{"sum", "K0000000081"}}, {{"sum", "K0000000082"}}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -69,11 +69,12 @@ TEST(NumberModeSetting, WorkOfAnEarlierVersionWasComputedInTheModeItNames) {
     const std::string path = test::temp_path("version-2");
     ASSERT_EQ(test::run_headless(kLoan, {"--state", path, "--precise"}).status, 0);
     std::string text = test::read_file(path);
-    ASSERT_TRUE(text.starts_with("fincalc-state 3\n"));
+    ASSERT_TRUE(text.starts_with("fincalc-state " + std::to_string(saved_work_version) + "\n"));
     text.replace(0, 16, "fincalc-state 2\n");
     const auto line = text.find("\nprecise_values ");
     ASSERT_NE(line, std::string::npos);
     text.erase(line + 1, text.find('\n', line + 1) - line);
+    text.insert(text.rfind("end\n"), "sum U0000000000\n");  // saved until version 3
     {
         std::ofstream(path, std::ios::binary) << text;
     }

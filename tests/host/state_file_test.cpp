@@ -62,7 +62,7 @@ TEST(StateFile, AFileThatIsNotWholeOrNotOursIsRefused) {
         {good.substr(0, memories), "it ends before its end line (cut short?)"},
         {good + "sum K0000000081\n", "line " + std::to_string(std::stoi(end_line) + 1) + " comes after the end"},
         {good.substr(0, end) + "Sum K0000000081\nend\n", "line " + end_line + " has no item name"},
-        {good.substr(0, end) + "sum K0000000081\r\nend\n", "line " + end_line + " (sum): the item is given twice"},
+        {good.substr(0, end) + "number_base 16\r\nend\n", "line " + end_line + " (number_base): the item is given twice"},
         {"fincalc-state 1\n# a comment\n\nsum K00000000\nend\n", "line 4 (sum): a value is not K or U and ten hex digits"},
     };
     for (const Case& c : cases) {
