@@ -197,7 +197,14 @@ Real40 DepreciationSchedule::declining_power(const Real40& minus_r, const Real40
             power_.exponent = k::zero;
             return power_.base;
         }
-        const Real40 u = power_.compound(minus_r, keep, e);
+        if (!have_precise_ || !(precise_powers_.rate() == minus_r)) {
+            precise_powers_ = PreciseCompound(minus_r);
+            have_precise_ = true;
+        }
+        // As power_.compound(minus_r, keep, e) leaves the registers.
+        const Real40 u = precise_powers_.raise(e);
+        power_.base = u;
+        power_.exponent = k::zero;
         if (whole && u.magnitude() == k::largest && compare(keep.magnitude(), k::one) > 0) {
             saturated_ = true;
             saturated_rate_ = minus_r;
@@ -297,13 +304,8 @@ double product_at_most(double a, double b) { return std::min(kLargest, a * b * (
 class DecliningPower {
 public:
     DecliningPower(NumberMode mode, const Real40& r_rate, const Real40& keep)
-        : mode_(mode), keep_(keep), classic_(keep) {
-        minus_r_ = r_rate;
-        negate(minus_r_);
-    }
-    Real40 raise(const Real40& e) {
-        return mode_ == NumberMode::precise ? precise_compound(minus_r_, e) : classic_.raise(e);
-    }
+        : mode_(mode), minus_r_(negated(r_rate)), keep_(keep), classic_(keep), precise_(minus_r_) {}
+    Real40 raise(const Real40& e) { return mode_ == NumberMode::precise ? precise_.raise(e) : classic_.raise(e); }
     // ln |1 - r| (1 - r not zero): from k = 64 on, the power is
     // ±e^(k × logarithm()), in the precise mode to within the rounding of
     // the logarithm and of the product.
@@ -317,9 +319,15 @@ public:
     }
 
 private:
+    static Real40 negated(Real40 x) {
+        negate(x);
+        return x;
+    }
+
     NumberMode mode_;
     Real40 minus_r_, keep_;
     PowersOf classic_;
+    PreciseCompound precise_;  // of -r, ln(1 - r) worked once
     Real40 log_{};
     bool have_log_ = false;
 };

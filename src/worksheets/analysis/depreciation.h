@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "numeric/functions.h"
+#include "numeric/precise.h"
 #include "numeric/real40.h"
 #include "worksheets/framework/power_registers.h"
 #include "worksheets/framework/worksheet.h"
@@ -82,6 +83,8 @@ private:
     // whole exponent, once saturated_.
     Real40 saturated_rate_{}, saturated_exponent_{};
     bool saturated_ = false;
+    PreciseCompound precise_powers_{k::zero};  // of the rate -r the last year raised, once have_precise_
+    bool have_precise_ = false;
 };
 
 // Runs the worksheet until ESC.
