@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/menu_letters.h"
 #include "shell/cp437.h"
 #include "worksheets/analysis/bond.h"
 #include "worksheets/analysis/data_grid.h"
@@ -43,7 +44,6 @@ constexpr auto kMenuBlock = CP437_TEXT(
     "└──────────────┘   └─────────────┘   └──────────────┘        │    Calculator │\r"
     "                                                             └───────────────┘");
 
-constexpr char kPrompt[] = "Press A-S to make a selection.";
 constexpr char kDosTooOld[] = "\n\rThis program requires DOS 2.0 or later.$";
 constexpr char kAlreadyRunning[] = "fincalc is already running on this terminal.\r\n$";
 
@@ -126,7 +126,7 @@ void Program::draw_menu() {
     screen_.clear_window({0, 0}, {24, 79}, attr::cleared);
     screen_.clear_window({24, 0}, {24, 79}, screen_.monochrome_mapping(attr::bar));
     screen_.write_block_text({0, 0}, kMenuBlock, attr::label);
-    screen_.write_block_text({24, 25}, kPrompt, screen_.monochrome_mapping(attr::bar));
+    screen_.write_block_text({24, 25}, kMenuPrompt.data(), screen_.monochrome_mapping(attr::bar));
 }
 
 void Program::main_menu() {
@@ -137,7 +137,7 @@ void Program::main_menu() {
         const std::uint8_t c = key::character(keys_.read_command_key());
         if (c == 0x1B) return;
         const std::uint8_t letter = upper_case(c);
-        if (letter >= 'A' && letter <= 'S' && dispatch(letter)) draw_menu();
+        if (is_menu_letter(letter) && dispatch(letter)) draw_menu();
     }
 }
 

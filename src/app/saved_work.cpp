@@ -1,5 +1,7 @@
 #include "app/saved_work.h"
 
+#include "shell/standing_texts.h"
+
 namespace fincalc {
 
 namespace {
@@ -121,8 +123,6 @@ const char* read_flagged(ValueReader& in, std::array<Real40, N>& values, std::ar
         if (const char* bad = read_flagged(in, used[i], values[i])) return bad;
     return nullptr;
 }
-
-constexpr const char* kPortNames[] = {"LPT1", "LPT2", "COM1", "COM2", "Off"};
 
 // --- The items ---
 
@@ -285,12 +285,12 @@ constexpr ItemRow kItems[] = {
     // the items that have any.
     {"precise_values", write_value_modes, read_value_modes, 3, Kind::value_modes},
     {"selected_port",
-     [](const SavedWork& w, ValueText& out) { out.word(kPortNames[w.selected_port <= port::off ? w.selected_port : port::off]); },
+     [](const SavedWork& w, ValueText& out) { out.word(port_word(w.selected_port)); },
      [](SavedWork& w, ValueReader& in) -> const char* {
          std::string_view v;
          if (!in.next(v)) return "no port is named";
          for (std::uint8_t p = port::lpt1; p <= port::off; ++p)
-             if (v == kPortNames[p]) {
+             if (v == port_word(p)) {
                  w.selected_port = p;
                  return nullptr;
              }

@@ -1,6 +1,7 @@
 #include "app/worksheet_lines.h"
 
 #include "calculator/calculator.h"
+#include "shell/standing_texts.h"
 #include "worksheets/analysis/bond.h"
 #include "worksheets/analysis/depreciation.h"
 #include "worksheets/analysis/investment.h"
@@ -76,12 +77,11 @@ ShownLine shown_value(const Real40& value, int right_end, int left_limit, int pl
     out.places = static_cast<std::uint8_t>(places);
     out.start_column = layout.start_column;
     if (layout.overflow) {
-        constexpr std::string_view overflow = "Overflow";
-        const int start = right_end - 9 > left_limit ? right_end - 9 : left_limit + 1;
-        for (std::size_t i = 0; i < overflow.size() && start + out.text.length <= right_end; ++i)
-            out.text.chars[static_cast<std::size_t>(out.text.length++)] = overflow[i];
-        out.text.chars[static_cast<std::size_t>(out.text.length)] = '\0';
-        out.start_column = start;
+        const OverflowPlace place = overflow_place(right_end, left_limit);
+        out.text = {};
+        overflow_word.copy(out.text.chars.data(), static_cast<std::size_t>(place.length));
+        out.text.length = place.length;
+        out.start_column = place.start_column;
     } else {
         out.text = layout.text;
     }

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "host/shown_text.h"
 #include "shell/cp437.h"
@@ -26,24 +27,29 @@ std::string cp437_to_utf8(std::string_view text) {
     return out;
 }
 
-std::string csv_record(std::span<const std::string_view> fields) {
+std::string csv_text_record(std::span<const std::string_view> fields) {
     std::string out;
     bool first = true;
     for (std::string_view field : fields) {
         if (!first) out += ',';
         first = false;
         const bool quoted = field.find_first_of(",\"\r\n") != std::string_view::npos;
-        std::string text;
-        for (char c : field) {
-            if (c == '"') text += '"';
-            text += c;
-        }
         if (quoted) out += '"';
-        out += cp437_to_utf8(text);
+        for (char c : field) {
+            if (c == '"') out += '"';
+            out += c;
+        }
         if (quoted) out += '"';
     }
     out += "\r\n";
     return out;
+}
+
+std::string csv_record(std::span<const std::string_view> fields) {
+    std::vector<std::string> texts;
+    for (std::string_view field : fields) texts.push_back(cp437_to_utf8(field));
+    std::vector<std::string_view> views(texts.begin(), texts.end());
+    return csv_text_record(views);
 }
 
 CsvFile::~CsvFile() {

@@ -22,6 +22,8 @@ std::string cp437_to_utf8(std::string_view text);
 // One CSV record: the fields joined by commas, a field quoted (its quotes
 // doubled) when it holds a comma, a quote, a CR or an LF; CP437 as UTF-8.
 std::string csv_record(std::span<const std::string_view> fields);
+// The same of fields that are UTF-8 text already (the command line's, a file's).
+std::string csv_text_record(std::span<const std::string_view> fields);
 
 class CsvFile final : public TableCopy {
 public:

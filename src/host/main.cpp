@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (fincalc::host::is_worksheet_command(args))
-        return fincalc::host::run_worksheet_command(args, std::cout, std::cerr);
+        return fincalc::host::run_worksheet_command(args, std::cin, std::cout, std::cerr);
     const auto parsed = fincalc::host::parse_command_line(args);
     if (!parsed.error.empty()) {
         // The message and the usage lines, not the whole help, so that the

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+#include "host/command_date.h"
+#include "host/command_number.h"
+#include "host/shown_text.h"
+#include "host/suggestion.h"
+#include "host/worksheet_names.h"
+
 namespace fincalc::host {
 
 namespace {
@@ -10,18 +16,6 @@ namespace {
 constexpr std::size_t kEntryCapacity = 21;
 // A value of the grid's field editor: a sign and at most 15 characters.
 constexpr std::size_t kFieldCapacity = 15;
-
-// --json and --precise, which every worksheet's solve takes.
-bool output_option(const std::string& argument, bool& json, bool& precise) {
-    if (argument == "--json") {
-        json = true;
-    } else if (argument == "--precise") {
-        precise = true;
-    } else {
-        return false;
-    }
-    return true;
-}
 
 // The worksheets a subcommand takes, for its messages: fincalc table only
 // those with a table, fincalc solve every one and the other screens.
@@ -39,41 +33,32 @@ std::string line_names(const WorksheetDescription& sheet, bool typed_only) {
     return names;
 }
 
-// Reads a value as the screens read a typed number: an optional "-",
-// digits, one point, commas skipped.
-bool read_value(std::string_view text, Request::Entry& e, std::string& why) {
-    std::size_t i = 0;
-    if (i < text.size() && text[i] == '-') {
-        e.negative = true;
-        ++i;
-    }
-    bool point = false, digit = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == ',') continue;
-        if (c == '.') {
-            if (point) {
-                why = "has a second point";
-                return false;
-            }
-            point = true;
-        } else if (c >= '0' && c <= '9') {
-            digit = true;
-        } else {
-            why = "is not a number";
-            return false;
-        }
-        e.digits += c;
-    }
-    if (!digit) {
-        why = "is not a number";
-        return false;
-    }
-    if (e.digits.size() > kEntryCapacity) {
-        why = "has more than 21 digits and points (the calculator's entry holds 21)";
-        return false;
-    }
-    return true;
+// A value of the command line (see command_number.h) that the calculator's
+// entry, or a field of capacity characters, can take.
+void read_value(const std::string& command, const std::string& argument, std::string_view text, bool& negative,
+                std::string& digits, std::size_t capacity = kEntryCapacity) {
+    CommandNumber n;
+    const std::string why = read_command_number(text, n);
+    if (!why.empty()) throw Refusal{command + ": " + quoted_argument(argument) + ": " + why};
+    if (n.digits.size() > capacity)
+        throw Refusal{command + ": " + quoted_argument(argument) + ": the value has more than " + std::to_string(capacity) +
+                      " digits and points (" + (capacity == kEntryCapacity ? "the calculator's entry" : "the field") +
+                      " holds " + std::to_string(capacity) + ")"};
+    negative = n.negative;
+    digits = n.digits;
+}
+
+std::string lower_case(std::string text) {
+    for (char& c : text) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return text;
+}
+
+// " (did you mean NAME?)" among the lines a worksheet takes.
+std::string nearest_line(const WorksheetDescription& sheet, std::string_view typed) {
+    std::vector<std::string_view> names;
+    for (const WorksheetLine& l : sheet.lines)
+        if (l.role != LineRole::result) names.push_back(l.name);
+    return did_you_mean(typed, names);
 }
 
 // method=A,B,C,D of the depreciation table: the schedules in that order.
@@ -83,39 +68,38 @@ void read_methods(const std::string& command, const std::string& a, const std::s
         const char c = value[k];
         const char m = c >= 'a' && c <= 'd' ? static_cast<char>(c - 'a' + 'A') : c;
         if (k % 2 == 1) {
-            if (c != ',') throw Refusal{command + ": '" + a + "': methods are A, B, C or D, separated by commas"};
+            if (c != ',') throw Refusal{command + ": " + quoted_argument(a) + ": methods are A, B, C or D, separated by commas"};
             continue;
         }
-        if (m < 'A' || m > 'D') throw Refusal{command + ": '" + a + "': methods are A, B, C or D, separated by commas"};
+        if (m < 'A' || m > 'D') throw Refusal{command + ": " + quoted_argument(a) + ": methods are A, B, C or D, separated by commas"};
         r.methods += m;
     }
     if (r.methods.empty() || value.back() == ',')
-        throw Refusal{command + ": '" + a + "': methods are A, B, C or D, separated by commas"};
+        throw Refusal{command + ": " + quoted_argument(a) + ": methods are A, B, C or D, separated by commas"};
 }
 
 // A line's NAME=VALUE (or the depreciation table's method=).
 void read_entry(const std::string& command, const std::string& a, Request& r) {
     const auto eq = a.find('=');
     if (eq == std::string::npos)
-        throw Refusal{command + ": '" + a + "' is not NAME=VALUE (names: " + line_names(*r.sheet, true) + ")"};
+        throw Refusal{command + ": " + quoted_argument(a) + " is not NAME=VALUE (names: " + line_names(*r.sheet, true) + ")"};
     const std::string name = a.substr(0, eq), value = a.substr(eq + 1);
-    if (name == "method" && r.table && r.sheet->table == WorksheetTable::depreciation) {
+    if (r.table && r.sheet->table == WorksheetTable::depreciation && lower_case(name) == "method") {
         read_methods(command, a, value, r);
         return;
     }
     const WorksheetLine* line = find_line(*r.sheet, name);
     if (line == nullptr)
-        throw Refusal{command + " " + std::string(r.sheet->name) + ": unknown name '" + name +
-                      "' (names: " + line_names(*r.sheet, true) + ")"};
+        throw Refusal{command + " " + std::string(r.sheet->name) + ": unknown name " + quoted_argument(name) +
+                      nearest_line(*r.sheet, name) + " (names: " + line_names(*r.sheet, true) + ")"};
     if (line->role == LineRole::result)
-        throw Refusal{command + ": '" + a + "': " + std::string(line->name) + " is a result, it cannot be given"};
+        throw Refusal{command + ": " + quoted_argument(a) + ": " + std::string(line->name) + " is a result, it cannot be given"};
     for (const Request::Entry& e : r.entries)
         if (e.line == line)
-            throw Refusal{command + ": '" + a + "': " + std::string(line->name) + " is given twice (as '" +
-                          e.argument + "')"};
+            throw Refusal{command + ": " + quoted_argument(a) + ": " + std::string(line->name) + " is given twice (as " +
+                          quoted_argument(e.argument) + ")"};
     Request::Entry e{line, a, "", false};
-    std::string why;
-    if (!read_value(value, e, why)) throw Refusal{command + ": '" + a + "': the value " + why};
+    read_value(command, a, value, e.negative, e.digits);
     r.entries.push_back(e);
 }
 
@@ -123,8 +107,8 @@ void read_entry(const std::string& command, const std::string& a, Request& r) {
 void check_solve(const std::string& command, const std::string& solve_name, Request& r) {
     r.solve = find_line(*r.sheet, solve_name);
     if (r.solve == nullptr)
-        throw Refusal{command + ": --solve " + solve_name + ": unknown name (names: " + line_names(*r.sheet, true) +
-                      ")"};
+        throw Refusal{command + ": --solve " + shown(quoted_argument(solve_name)) + ": unknown name" +
+                      nearest_line(*r.sheet, solve_name) + " (names: " + line_names(*r.sheet, true) + ")"};
     if (!recomputable(*r.sheet, *r.solve))
         throw Refusal{command + ": --solve " + solve_name + ": " + std::string(r.solve->name) + " is never recomputed"};
 }
@@ -141,19 +125,10 @@ void check_methods(const std::string& command, const Request& r) {
                       ": method C, the declining balance, needs the declining rate (rate=)"};
 }
 
-void check_field_capacity(const std::string& command, const std::string& argument, const std::string& digits) {
-    if (digits.size() > kFieldCapacity)
-        throw Refusal{command + ": '" + argument + "': the value has more than 15 digits and points (the field holds 15)"};
-}
-
 GridValue grid_value(const std::string& command, const std::string& argument, std::string_view text) {
-    Request::Entry e{nullptr, argument, "", false};
-    std::string why;
-    if (text.find(',') != std::string_view::npos)
-        throw Refusal{command + ": '" + argument + "': write the value without commas"};
-    if (!read_value(text, e, why)) throw Refusal{command + ": '" + argument + "': the value " + why};
-    check_field_capacity(command, argument, e.digits);
-    return {true, e.digits, e.negative};
+    GridValue v{true, "", false};
+    read_value(command, argument, text, v.negative, v.digits, kFieldCapacity);
+    return v;
 }
 
 // The items of one piece of a list between semicolons, separated by blanks;
@@ -166,7 +141,18 @@ std::size_t grid_words(const std::string& command, const std::string& argument, 
         std::size_t j = i;
         while (j < piece.size() && piece[j] != ' ' && piece[j] != '\t') ++j;
         if (j > i) {
-            items.push_back(grid_value(command, argument, piece.substr(i, j - i)));
+            // A bad item is named with its place in the list.
+            const std::string item = "item " + std::to_string(items.size() + 1) + " of " + quoted_argument(argument);
+            GridValue v{true, "", false};
+            CommandNumber n;
+            const std::string why = read_command_number(piece.substr(i, j - i), n);
+            if (!why.empty())
+                throw Refusal{command + ": " + item + ", " + quoted_argument(piece.substr(i, j - i)) + ": " + why};
+            if (n.digits.size() > kFieldCapacity)
+                throw Refusal{command + ": " + item + ": the value has more than 15 digits and points (the field holds 15)"};
+            v.negative = n.negative;
+            v.digits = n.digits;
+            items.push_back(v);
             ++words;
         }
         i = j;
@@ -188,7 +174,7 @@ std::vector<GridValue> grid_list(const std::string& command, const std::string& 
     // An empty list, or a last empty item, adds no cell.
     while (!items.empty() && !items.back().present) items.pop_back();
     if (items.size() > static_cast<std::size_t>(grid_cells))
-        throw Refusal{command + ": '" + argument.substr(0, argument.find('=') + 1) + "...': more than 88 cells"};
+        throw Refusal{command + ": " + quoted_argument(argument) + ": more than 88 cells"};
     return items;
 }
 
@@ -196,21 +182,23 @@ std::vector<GridValue> grid_list(const std::string& command, const std::string& 
 void read_grid_entry(const std::string& command, const std::string& names, const std::string& a, GridRequest& r) {
     const bool cash_flows = r.sheet != GridSheet::statistics;
     const auto eq = a.find('=');
-    if (eq == std::string::npos) throw Refusal{command + ": '" + a + "' is not NAME=VALUE (names: " + names + ")"};
-    const std::string name = a.substr(0, eq);
+    if (eq == std::string::npos) throw Refusal{command + ": " + quoted_argument(a) + " is not NAME=VALUE (names: " + names + ")"};
+    const std::string name = lower_case(a.substr(0, eq));
     const std::string_view value = std::string_view(a).substr(eq + 1);
     if (name == "flows" || name == "values") {
-        if (r.flows_given) throw Refusal{command + ": '" + a + "': the cells are given twice"};
+        if (r.flows_given) throw Refusal{command + ": " + quoted_argument(a) + ": the cells are given twice"};
         r.flows = grid_list(command, a, value);
         r.flows_given = true;
     } else if (name == "investment" && cash_flows) {
-        if (r.investment) throw Refusal{command + ": '" + a + "': investment is given twice"};
+        if (r.investment) throw Refusal{command + ": " + quoted_argument(a) + ": investment is given twice"};
         r.investment = grid_value(command, a, value);
     } else if (name == "rate" && r.sheet == GridSheet::npv) {
-        if (r.rate) throw Refusal{command + ": '" + a + "': rate is given twice"};
+        if (r.rate) throw Refusal{command + ": " + quoted_argument(a) + ": rate is given twice"};
         r.rate = grid_value(command, a, value);
     } else {
-        throw Refusal{command + ": unknown name '" + name + "' (names: " + names + ")"};
+        const OtherScreen* screen = find_other_screen(r.name);
+        std::vector<std::string_view> known(screen->fixed.begin(), screen->fixed.end());
+        throw Refusal{command + ": unknown name " + quoted_argument(name) + did_you_mean(name, known) + " (names: " + names + ")"};
     }
 }
 
@@ -218,20 +206,25 @@ void read_grid_entry(const std::string& command, const std::string& names, const
 void read_metric_entry(const std::string& command, const std::string& a, MetricRequest& r) {
     const auto eq = a.find('=');
     if (eq == std::string::npos)
-        throw Refusal{command + ": '" + a + "' is not UNIT=VALUE (units: " + metric_names() + ")"};
-    const std::string name = a.substr(0, eq);
+        throw Refusal{command + ": " + quoted_argument(a) + " is not UNIT=VALUE (units: " + metric_names() + ")"};
+    const std::string name = lower_case(a.substr(0, eq));
     int found = -1;
+    std::vector<std::string> units;
     for (int s = 0; s < metric_slots; ++s)
-        if (!metric_gap(s) && metric_name(s) == name) found = s;
-    if (found < 0) throw Refusal{command + ": unknown unit '" + name + "' (units: " + metric_names() + ")"};
-    if (r.slot >= 0) throw Refusal{command + ": '" + a + "': give one unit's value (the others are converted)"};
+        if (!metric_gap(s)) {
+            units.push_back(metric_name(s));
+            if (units.back() == name) found = s;
+        }
+    if (found < 0) {
+        const std::vector<std::string_view> names(units.begin(), units.end());
+        throw Refusal{command + ": unknown unit " + quoted_argument(name) + did_you_mean(name, names) +
+                      " (units: " + metric_names() + ")"};
+    }
+    if (r.slot >= 0) throw Refusal{command + ": " + quoted_argument(a) + ": give one unit's value (the others are converted)"};
     r.slot = found;
     r.value.argument = a;
-    std::string why;
-    if (!read_value(std::string_view(a).substr(eq + 1), r.value, why))
-        throw Refusal{command + ": '" + a + "': the value " + why};
-    if (r.value.negative) throw Refusal{command + ": '" + a + "': the table takes no negative quantities"};
-    check_field_capacity(command, a, r.value.digits);
+    read_value(command, a, std::string_view(a).substr(eq + 1), r.value.negative, r.value.digits, kFieldCapacity);
+    if (r.value.negative) throw Refusal{command + ": " + quoted_argument(a) + ": the table takes no negative quantities"};
 }
 
 }  // namespace
@@ -285,63 +278,85 @@ std::string metric_names() {
     return text;
 }
 
-Request parse_sheet_command(const std::vector<std::string>& args, bool& help) {
-    Request r;
-    r.table = args[0] == "table";
-    const std::string command = "fincalc " + args[0];
-    help = false;
-    if (args.size() >= 2 && (args[1] == "--help" || args[1] == "-h")) {
-        help = true;
-        return r;
-    }
-    if (args.size() < 2) throw Refusal{command + ": name a worksheet (one of " + names_for(r.table) + ")"};
-    r.sheet = find_worksheet(args[1]);
-    if (r.sheet == nullptr && r.table && (is_grid(args[1]) || args[1] == "dates" || args[1] == "metric"))
-        throw Refusal{command + ": " + args[1] + " has no table"};
-    if (r.sheet == nullptr)
-        throw Refusal{command + ": unknown worksheet '" + args[1] + "' (one of " + names_for(r.table) + ")"};
-    std::optional<std::string> solve_name;
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
-            help = true;
-            return r;
-        } else if (a == "--precise") {
-            r.precise = true;
-        } else if (a == "--json" && !r.table) {
-            r.json = true;
-        } else if (a == "--csv" && r.table) {
-            r.csv = true;
-        } else if (a == "--solve") {
-            if (i + 1 >= args.size()) throw Refusal{command + ": --solve needs the name of a line"};
-            if (solve_name) throw Refusal{command + ": --solve is given twice"};
-            solve_name = args[++i];
-        } else if (a.rfind("--", 0) == 0) {
-            throw Refusal{command + ": unknown option '" + a + "'"};
-        } else {
-            read_entry(command, a, r);
+Output output_of(const SubcommandArgs& args) {
+    Output o;
+    const std::string command = "fincalc " + args.command;
+    bool classic = false;
+    for (const SubcommandArgs::Given& g : args.options) {
+        switch (g.option->id) {
+        case SubOption::json: o.json = true; break;
+        case SubOption::csv: o.csv = true; break;
+        case SubOption::precise: o.precise = true; break;
+        case SubOption::classic: classic = true; break;
+        case SubOption::allow_degenerate: o.allow_degenerate = true; break;
+        case SubOption::value:
+            if (o.value) throw Refusal{command + ": --value is given twice"};
+            o.value = g.value;
+            break;
+        case SubOption::cases:
+            if (o.cases) throw Refusal{command + ": --cases is given twice"};
+            if (g.value.empty()) throw Refusal{command + ": --cases needs a file (or - for standard input)"};
+            o.cases = g.value;
+            break;
+        case SubOption::solve:
+        case SubOption::cents:  // the table's question (fincalc table loan, leasing)
+        case SubOption::help: break;
         }
     }
-    if (solve_name) check_solve(command, *solve_name, r);
+    if (o.precise && classic) throw Refusal{command + ": --precise and --classic go one without the other"};
+    if (o.json && o.value) throw Refusal{command + ": --json and --value go one without the other"};
+    return o;
+}
+
+[[noreturn]] void refuse_worksheet(const std::string& command, const std::string& name, bool table) {
+    std::vector<std::string_view> names;
+    for (const WorksheetDescription& w : worksheet_descriptions())
+        if (!table || w.table != WorksheetTable::none) names.push_back(w.name);
+    if (!table)
+        for (const OtherScreen& o : other_screens()) names.push_back(o.name);
+    throw Refusal{command + ": unknown worksheet " + quoted_argument(name) + did_you_mean(name, names) + " (one of " +
+                  names_for(table) + ")"};
+}
+
+Request parse_sheet_command(const SubcommandArgs& args) {
+    Request r;
+    r.table = args.command == "table";
+    const std::string command = "fincalc " + args.command;
+    if (args.words.empty()) throw Refusal{command + ": name a worksheet (one of " + names_for(r.table) + ")"};
+    const std::string& name = args.words[0];
+    r.sheet = find_worksheet(name);
+    if (r.sheet == nullptr && r.table && find_other_screen(name) != nullptr)
+        throw Refusal{command + ": " + lower_case(name) + " has no table"};
+    if (r.sheet == nullptr) refuse_worksheet(command, name, r.table);
+    const Output o = output_of(args);
+    r.json = o.json;
+    r.csv = o.csv;
+    r.precise = o.precise;
+    for (std::size_t i = 1; i < args.words.size(); ++i) read_entry(command, args.words[i], r);
+    if (const std::string* solve_name = args.value_of(SubOption::solve)) {
+        for (const SubcommandArgs::Given& g : args.options)
+            if (g.option->id == SubOption::solve && &g.value != solve_name)
+                throw Refusal{command + ": --solve is given twice"};
+        check_solve(command, *solve_name, r);
+    }
     if (r.table && r.sheet->table == WorksheetTable::depreciation) check_methods(command, r);
     return r;
 }
 
-GridRequest parse_grid_command(const std::vector<std::string>& args) {
+GridRequest parse_grid_command(const SubcommandArgs& args) {
     GridRequest r;
-    r.name = args[1];
+    r.name = lower_case(args.words[0]);
     r.sheet = r.name == "irr" ? GridSheet::irr : r.name == "npv" ? GridSheet::npv : GridSheet::statistics;
     const std::string command = "fincalc solve " + r.name;
     const bool cash_flows = r.sheet != GridSheet::statistics;
     const std::string names = r.sheet == GridSheet::irr   ? "investment, flows (or values)"
                               : r.sheet == GridSheet::npv ? "investment, rate, flows (or values)"
                                                           : "values (or flows)";
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (output_option(a, r.json, r.precise)) continue;
-        if (a.rfind("--", 0) == 0) throw Refusal{command + ": unknown option '" + a + "'"};
-        read_grid_entry(command, names, a, r);
-    }
+    if (args.has(SubOption::solve)) throw Refusal{command + ": --solve goes with the worksheets of lines"};
+    const Output o = output_of(args);
+    r.json = o.json;
+    r.precise = o.precise;
+    for (std::size_t i = 1; i < args.words.size(); ++i) read_grid_entry(command, names, args.words[i], r);
     if (cash_flows && !r.investment) throw Refusal{command + ": too few lines to solve anything: investment must be given"};
     if (r.sheet == GridSheet::npv && !r.rate) throw Refusal{command + ": too few lines to solve anything: rate must be given"};
     bool any = false;
@@ -350,52 +365,43 @@ GridRequest parse_grid_command(const std::vector<std::string>& args) {
     return r;
 }
 
-DatesRequest parse_dates_command(const std::vector<std::string>& args) {
+DatesRequest parse_dates_command(const SubcommandArgs& args) {
     const std::string command = "fincalc solve dates";
     std::optional<std::string> from, to;
     DatesRequest r;
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        // The day counts are whole numbers: both modes give the same.
-        if (output_option(a, r.json, r.precise)) continue;
-        if (a == "--help" || a == "-h") {
-            r.help = true;
-            return r;
-        }
-        if (a.rfind("--", 0) == 0) throw Refusal{command + ": unknown option '" + a + "'"};
+    if (args.has(SubOption::solve)) throw Refusal{command + ": --solve goes with the worksheets of lines"};
+    const Output o = output_of(args);
+    // The day counts are whole numbers: both modes give the same.
+    r.json = o.json;
+    r.precise = o.precise;
+    for (std::size_t i = 1; i < args.words.size(); ++i) {
+        const std::string& a = args.words[i];
         const auto eq = a.find('=');
-        const std::string name = a.substr(0, eq == std::string::npos ? a.size() : eq);
+        const std::string name = lower_case(a.substr(0, eq == std::string::npos ? a.size() : eq));
         if (eq == std::string::npos || (name != "from" && name != "to"))
-            throw Refusal{command + ": '" + a + "': give from=M-D-Y and to=M-D-Y"};
+            throw Refusal{command + ": " + quoted_argument(a) + ": give from=DATE and to=DATE" +
+                          did_you_mean(name, std::vector<std::string_view>{"from", "to"})};
         std::optional<std::string>& into = name == "from" ? from : to;
-        if (into) throw Refusal{command + ": '" + a + "': " + name + " is given twice"};
+        if (into) throw Refusal{command + ": " + quoted_argument(a) + ": " + name + " is given twice"};
         into = a.substr(eq + 1);
+        std::string& screen = name == "from" ? r.from_screen : r.to_screen;
+        if (const std::string why = read_command_date(*into, screen); !why.empty())
+            throw Refusal{command + ": " + quoted_argument(a) + ": " + why};
     }
-    if (!from || !to) throw Refusal{command + ": too few lines to solve anything: give from=M-D-Y and to=M-D-Y"};
-    for (const std::string* date : {&*from, &*to}) {
-        DateCountTexts check;
-        if (!date_counts(*date, *date, check))
-            throw Refusal{command + ": '" + (date == &*from ? "from=" : "to=") + *date +
-                          "': not a date the screen takes (MONTH-DAY-YEAR, at most 10 characters)"};
-    }
+    if (!from || !to) throw Refusal{command + ": too few lines to solve anything: give from=DATE and to=DATE"};
     r.from = *from;
     r.to = *to;
     return r;
 }
 
-MetricRequest parse_metric_command(const std::vector<std::string>& args) {
+MetricRequest parse_metric_command(const SubcommandArgs& args) {
     const std::string command = "fincalc solve metric";
     MetricRequest r;
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (output_option(a, r.json, r.precise)) continue;
-        if (a == "--help" || a == "-h") {
-            r.help = true;
-            return r;
-        }
-        if (a.rfind("--", 0) == 0) throw Refusal{command + ": unknown option '" + a + "'"};
-        read_metric_entry(command, a, r);
-    }
+    if (args.has(SubOption::solve)) throw Refusal{command + ": --solve goes with the worksheets of lines"};
+    const Output o = output_of(args);
+    r.json = o.json;
+    r.precise = o.precise;
+    for (std::size_t i = 1; i < args.words.size(); ++i) read_metric_entry(command, args.words[i], r);
     if (r.slot < 0)
         throw Refusal{command + ": too few lines to solve anything: give UNIT=VALUE (units: " + metric_names() + ")"};
     return r;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/worksheet_lines.h"
+#include "host/subcommand_options.h"
 
 namespace fincalc::host {
 
@@ -17,6 +18,17 @@ namespace fincalc::host {
 struct Refusal {
     std::string message;
 };
+
+// What every subcommand's options ask, whatever its worksheet.
+struct Output {
+    bool json = false, csv = false, precise = false, allow_degenerate = false;
+    std::optional<std::string> value;  // --value NAME
+    std::optional<std::string> cases;  // --cases FILE|-
+};
+
+// The options of a split command line; a Refusal for --precise with
+// --classic. command is "fincalc solve" or "fincalc table".
+Output output_of(const SubcommandArgs& args);
 
 // What the command line asks of a worksheet of lines.
 struct Request {
@@ -53,26 +65,29 @@ struct GridRequest {
 
 // fincalc solve dates from=M-D-Y to=M-D-Y.
 struct DatesRequest {
-    bool help = false;
-    std::string from, to;
+    std::string from, to;                // as given
+    std::string from_screen, to_screen;  // as the date screen reads them
     bool json = false, precise = false;
 };
 
 // fincalc solve metric UNIT=VALUE.
 struct MetricRequest {
-    bool help = false;
     int slot = -1;
     Request::Entry value{nullptr, "", "", false};
     bool json = false, precise = false;
 };
 
-// Reads fincalc solve|table WORKSHEET ...; help is set (and the rest not
-// read) at --help or -h, the request's sheet null when none was named.
-Request parse_sheet_command(const std::vector<std::string>& args, bool& help);
+// Reads fincalc solve|table WORKSHEET NAME=VALUE ... from the split command
+// line (its words: the worksheet, then the values).
+Request parse_sheet_command(const SubcommandArgs& args);
 // Reads fincalc solve irr|npv|stats ...
-GridRequest parse_grid_command(const std::vector<std::string>& args);
-DatesRequest parse_dates_command(const std::vector<std::string>& args);
-MetricRequest parse_metric_command(const std::vector<std::string>& args);
+GridRequest parse_grid_command(const SubcommandArgs& args);
+DatesRequest parse_dates_command(const SubcommandArgs& args);
+MetricRequest parse_metric_command(const SubcommandArgs& args);
+
+// "fincalc solve: unknown worksheet ..." with the names a subcommand
+// takes and the nearest of them.
+[[noreturn]] void refuse_worksheet(const std::string& command, const std::string& name, bool table);
 
 // Whether a name is one of the grid worksheets (irr, npv, stats).
 bool is_grid(const std::string& name);

@@ -99,7 +99,12 @@ std::vector<DriveStep> grid_steps(const GridRequest& r) {
     const char letter = r.sheet == GridSheet::irr ? 'H' : r.sheet == GridSheet::npv ? 'K' : 'E';
     steps.push_back({{key_of(letter)}});
     const bool cash_flows = r.sheet != GridSheet::statistics;
-    if (cash_flows) {
+    if (r.sheet == GridSheet::irr) {
+        // The cells first, from cell 1: the internal rate is searched again
+        // at every entry once the Investment is there, so it is typed last
+        // and searched once, over every cell (the same list, the same rate).
+        steps.push_back({{word::home}});
+    } else if (cash_flows) {
         // The Investment field first; the discounted cash flow's Enter then goes
         // to the Discount rate, and from it back to the Investment.
         DriveStep inputs;
@@ -109,7 +114,7 @@ std::vector<DriveStep> grid_steps(const GridRequest& r) {
             type_grid_value(inputs.keys, *r.rate);
             inputs.keys.push_back(word::enter);
         }
-        if (r.sheet == GridSheet::npv) inputs.keys.push_back(word::home);  // cell 1
+        inputs.keys.push_back(word::home);  // cell 1
         steps.push_back(inputs);
     }
     for (std::size_t k = 0; k < r.flows.size(); ++k) {
@@ -127,6 +132,13 @@ std::vector<DriveStep> grid_steps(const GridRequest& r) {
             step.keys.push_back(word::down);
         }
         steps.push_back(step);
+    }
+    if (r.sheet == GridSheet::irr) {
+        // Cell 1, and Up from it to the Investment.
+        DriveStep investment{{word::home, word::up}};
+        type_grid_value(investment.keys, *r.investment);
+        investment.keys.push_back(word::enter);
+        steps.push_back(investment);
     }
     return steps;
 }

@@ -67,6 +67,8 @@ TEST(HelpScreen, LeavesWorkInProgressAsItWas) {
         {"schedule page", "J100000{ENTER}7.5{ENTER}12{ENTER}30{ENTER}{RIGHT}", "?", "{PGDN}"},
         {"recompute prompt", "J100000{ENTER}7.5{ENTER}12{ENTER}30{ENTER}5{ENTER}", "?", "A"},
         {"depreciation method", "M10000{ENTER}5{ENTER}1000{ENTER}{RIGHT}", "?", "A"},
+        // A one-page schedule that any key leaves: the help key is not one of them.
+        {"one-page schedule", "M10000{ENTER}10{ENTER}1000{ENTER}{RIGHT}D{WAIT}", "?", "x"},
     };
     for (const auto& c : cases) {
         const HeadlessRun with = run_headless(c.before + "{DUMP}" + c.help + "{DUMP}~" + "{DUMP}" + c.after, {"--attrs"});
@@ -77,6 +79,14 @@ TEST(HelpScreen, LeavesWorkInProgressAsItWas) {
         EXPECT_NE(d[1].find("Help: "), std::string::npos) << c.name;
         EXPECT_EQ(d[2], d[0]) << c.name;
         EXPECT_EQ(d[3], plain[1]) << c.name;
+    }
+}
+
+// Back on the menu, ? is the menu's help again, whatever function was last.
+TEST(HelpScreen, BackOnTheMenuTheHelpIsTheMenus) {
+    for (const char* visit : {"J{ESC}", "D{ESC}"}) {
+        const HeadlessRun run = run_headless(std::string(visit) + "?");
+        EXPECT_EQ(dump_text(run.out, 0, 2, 20), "Help: Main menu ──") << visit;
     }
 }
 

@@ -80,7 +80,10 @@ TEST(WorkBound, TheSlowestKeysStayUnderTheBound) {
             const std::size_t key = keys_in(k.before);
             ASSERT_GT(outcome.operations_by_key.size(), key + 2) << script;
             EXPECT_LE(outcome.most_operations, fuzz::operations_per_key_limit) << script;
-            EXPECT_GT(outcome.operations_by_key[key], 10'000u) << script << ": the search is that key's";
+            // (The precise crossover bisects the years of each parity: a few
+            // dozen of them.)
+            EXPECT_GT(outcome.operations_by_key[key], precise ? 2'000u : 10'000u)
+                << script << ": the search is that key's";
             EXPECT_LT(outcome.operations_by_key[key + 2], 20'000u) << script << ": M again searches nothing";
         }
     }

@@ -2,6 +2,7 @@
 
 #include "numeric/functions.h"
 #include "numeric/half.h"
+#include "numeric/precise_formula.h"
 #include "shell/cp437.h"
 
 namespace fincalc {
@@ -11,6 +12,7 @@ namespace {
 using namespace bond_slot;
 
 constexpr Real40 kHalf = Real40::from_bytes(0x00, 0x00, 0x00, 0x00, 0x80);  // 0.5, the search's first rate
+constexpr Real40 kMinusTwoHundred = Real40::from_bytes(0x00, 0xC8, 0x00, 0x00, 0x88);
 
 // The continued search: at most this many doublings or halvings from the one
 // side found to the other, and this many halvings of the interval between
@@ -62,6 +64,21 @@ Real40 doubled(const Real40& x) {
 
 }  // namespace
 
+// The price at a yield y (percent) exactly, over the lines R, N and c:
+//     N >= 1: R q^-N + 100 c (q^g - q^-N) / y - g c / 2, q = 1 + y / 200,
+//             g = 1 - f, and at y = 0 its limit R + N c / 2;
+//     N < 1:  (R + c / 2) / (1 + N y / 200) - (1 - N) c / 2.
+template <int N>
+Ball<N> BondSolver::exact_price(const Ball<N>& y) const {
+    const Ball<N> r = ball<N>(v_[redemption]), c = ball<N>(v_[coupon]), n = ball<N>(v_[periods]);
+    if (!at_least_one_period()) return (r + c / ball<N>(2)) / (ball<N>(1) + n * y / ball<N>(200)) - (ball<N>(1) - n) * c / ball<N>(2);
+    const Ball<N> g = ball<N>(1) - ball<N>(v_[fraction]);
+    if (y.exact() && y.mid.is_zero()) return r + n * c / ball<N>(2);
+    const Ball<N> half_rate = y / ball<N>(200);
+    const Ball<N> a = compound(half_rate, -n), b = compound(half_rate, g);
+    return a * r + ball<N>(100) * c * (b - a) / y - g * c / ball<N>(2);
+}
+
 bool BondSolver::at_least_one_period() const { return compare(v_[periods], k::one) >= 0; }
 
 void BondSolver::prepare() {
@@ -103,7 +120,9 @@ void BondSolver::price_at_yield() {
     if (v_[yield].is_zero()) return;
     divide_by_100(v_[yield], v_[rate]);
     prepare();
-    if (at_least_one_period()) {
+    if (power_.mode == NumberMode::precise) {
+        v_[price] = formula_value([&]<int N>() { return exact_price<N>(ball<N>(v_[yield])); });
+    } else if (at_least_one_period()) {
         price_at_rate();
     } else {
         // One coupon left, paid with the redemption: (R + c/2) / (1 + N j/2) - AI.
@@ -192,6 +211,10 @@ void BondSolver::continue_search(YieldSearchReport& report) {
 YieldSearchReport BondSolver::yield_from_price() {
     YieldSearchReport report;
     prepare();
+    if (power_.mode == NumberMode::precise) {
+        precise_yield();
+        return report;
+    }
     if (at_least_one_period()) {
         v_[target] = v_[price];
         have_above_ = have_below_ = priced_ = false;
@@ -224,6 +247,27 @@ YieldSearchReport BondSolver::yield_from_price() {
     multiply_by_100(v_[rate], v_[yield]);
     v_.set_known(yield);
     return report;
+}
+
+void BondSolver::precise_yield() {
+    const Real40 target = v_[price];
+    if (at_least_one_period()) {
+        // The price falls as the yield rises: the Real40 nearest the root of
+        // P(y) - T over every yield above -200 % (where q = 1 + y / 200 > 0).
+        const Root root = precise_root(
+            [&]<int N>(const Ball<N>& y) { return exact_price<N>(y) - ball<N>(target); },
+            real40_of_order(real40_order(kMinusTwoHundred) + 1), k::largest);
+        v_[yield] = root.found ? root.value : k::largest;
+    } else {
+        // The inverse of the one-period price, y = 200 (R + c/2 - P - AI) / (N (P + AI)).
+        v_[yield] = formula_value([&]<int N>() {
+            const Ball<N> c = ball<N>(v_[coupon]), n = ball<N>(v_[periods]), p = ball<N>(target);
+            const Ball<N> accrued = (ball<N>(1) - n) * c / ball<N>(2);
+            return ball<N>(200) * (ball<N>(v_[redemption]) + c / ball<N>(2) - p - accrued) / (n * (p + accrued));
+        });
+    }
+    divide_by_100(v_[yield], v_[rate]);
+    v_.set_known(yield);
 }
 
 bool ask_yield_or_price(Worksheets& ws) {

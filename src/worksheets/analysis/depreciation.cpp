@@ -8,6 +8,7 @@
 #include "numeric/functions.h"
 #include "numeric/half.h"
 #include "numeric/number_mode.h"
+#include "numeric/precise_formula.h"
 #include "shell/cp437.h"
 #include "shell/number_field.h"
 #include "shell/printer.h"
@@ -119,6 +120,183 @@ void show_value(Worksheets& ws, const Real40& value, int row, int right_end, int
 // ---------------------------------------------------------------------------
 // Year computations
 
+namespace {
+
+// The lines as exact balls, and the year's values from them rounded once.
+template <int N>
+struct ExactLines {
+    Ball<N> b0, years, s, k;  // B0, L, S and the year
+    explicit ExactLines(const WorksheetVariables& v)
+        : b0(ball<N>(v[book_value])), years(ball<N>(v[life])), s(ball<N>(v[salvage])), k(ball<N>(v[year])) {}
+    Ball<N> depreciable() const { return b0 - s; }
+    // r = R / 100 / L
+    static Ball<N> declining_rate(const WorksheetVariables& v) { return ball<N>(v[rate]) / ball<N>(100) / ball<N>(v[life]); }
+};
+
+// A whole number below 2^32 held in a Real40 (a year), as an integer.
+std::uint64_t whole_of(const Real40& x) {
+    if (x.is_zero() || x.exponent() <= 128) return 0;
+    return x.mantissa() >> (32 - (x.exponent() - 128));
+}
+
+template <class Formula>
+void set_exact(WorksheetVariables& v, int slot, Formula&& formula) {
+    v[slot] = formula_value(formula);
+}
+
+// The ACRS percentages of years 1, 2, and 3 and later, exactly.
+constexpr int kFiveYearPercent[] = {15, 22, 21};
+constexpr int kThreeYearPercent[] = {25, 38, 37};
+
+}  // namespace
+
+namespace {
+
+// slot := the value the 128-bit ball rounds to, or where it leaves the
+// rounding in doubt, the whole formula's value.
+template <class Formula>
+void set_value(WorksheetVariables& v, int slot, const Ball<2>& quick, Formula&& formula) {
+    Rounded r;
+    v[slot] = precise_detail::settle<2>(quick, r) ? r.value : formula_value(formula);
+}
+
+}  // namespace
+
+const DepreciationSchedule::ExactSchedule& DepreciationSchedule::exact_schedule() {
+    ExactSchedule& e = exact_;
+    if (e.ready && e.book_value == v_[book_value] && e.life == v_[life] && e.salvage == v_[salvage] &&
+        e.rate == v_[rate])
+        return e;
+    e = ExactSchedule{};
+    e.ready = true;
+    e.book_value = v_[book_value];
+    e.life = v_[life];
+    e.salvage = v_[salvage];
+    e.rate = v_[rate];
+    const ExactLines<2> x(v_);
+    e.per_year = x.depreciable() / x.years;
+    e.r = ExactLines<2>::declining_rate(v_);
+    e.keep = ball<2>(1) - e.r;
+    split(v_[life], v_[whole_years], v_[fraction]);
+    const Ball<2> n = ball<2>(v_[whole_years]), phi = ball<2>(v_[fraction]);
+    e.digits_inverse = ball<2>(2) / ((n + ball<2>(1)) * (n + phi + phi));
+    return e;
+}
+
+void DepreciationSchedule::precise_year(DepreciationMethod method, int year_index) {
+    WorksheetVariables& v = v_;
+    const ExactSchedule& e = exact_schedule();
+    const ExactLines<2> x(v);
+    switch (method) {
+    case DepreciationMethod::straight_line: {
+        // D = (B0 - S) / L; T = k D; V = (L - k) D; W = V + S
+        const Ball<2> remaining = (x.years - x.k) * e.per_year;
+        set_value(v, this_year, e.per_year,
+                  [&]<int N>() { const ExactLines<N> y(v); return y.depreciable() / y.years; });
+        set_value(v, to_date, x.k * e.per_year,
+                  [&]<int N>() { const ExactLines<N> y(v); return y.k * y.depreciable() / y.years; });
+        set_value(v, remaining_depreciable, remaining,
+                  [&]<int N>() { const ExactLines<N> y(v); return (y.years - y.k) * y.depreciable() / y.years; });
+        set_value(v, remaining_book, remaining + x.s, [&]<int N>() {
+            const ExactLines<N> y(v);
+            return ((y.years - y.k) * y.depreciable() + y.s * y.years) / y.years;
+        });
+        break;
+    }
+    case DepreciationMethod::years_digits: {
+        // s = (n + 1)(n + 2 phi) / 2; q = (n + 1 - k)(n + 2 phi - k) / 2 / s;
+        // D = (1 + L - k) / s (B0 - S); T = (1 - q)(B0 - S); V = q (B0 - S)
+        // (Each whole formula is one quotient of exact products, so that a
+        // value exactly half-way between two Real40 values is told.)
+        const auto twice_sum = [&]<int N>() {
+            const Ball<N> n = ball<N>(v[whole_years]), phi = ball<N>(v[fraction]);
+            return (n + ball<N>(1)) * (n + phi + phi);
+        };
+        const auto twice_left = [&]<int N>() {
+            const Ball<N> n = ball<N>(v[whole_years]), phi = ball<N>(v[fraction]), k = ball<N>(v[year]);
+            return (n + ball<N>(1) - k) * (n + phi + phi - k);
+        };
+        const Ball<2> n = ball<2>(v[whole_years]), phi = ball<2>(v[fraction]);
+        const Ball<2> quick_left = (n + ball<2>(1) - x.k) * (n + phi + phi - x.k) / ball<2>(2) * e.digits_inverse;
+        set_value(v, this_year, (ball<2>(1) + x.years - x.k) * e.digits_inverse * x.depreciable(), [&]<int N>() {
+            const ExactLines<N> y(v);
+            return ball<N>(2) * (ball<N>(1) + y.years - y.k) * y.depreciable() / twice_sum.template operator()<N>();
+        });
+        set_value(v, to_date, (ball<2>(1) - quick_left) * x.depreciable(), [&]<int N>() {
+            const Ball<N> whole = twice_sum.template operator()<N>();
+            return (whole - twice_left.template operator()<N>()) * ExactLines<N>(v).depreciable() / whole;
+        });
+        set_value(v, remaining_depreciable, quick_left * x.depreciable(), [&]<int N>() {
+            return twice_left.template operator()<N>() * ExactLines<N>(v).depreciable() / twice_sum.template operator()<N>();
+        });
+        set_value(v, remaining_book, quick_left * x.depreciable() + x.s, [&]<int N>() {
+            const ExactLines<N> y(v);
+            const Ball<N> whole = twice_sum.template operator()<N>();
+            return (twice_left.template operator()<N>() * y.depreciable() + y.s * whole) / whole;
+        });
+        break;
+    }
+    case DepreciationMethod::declining_balance: {
+        // u = (1 - r)^(k - 1); D = r u B0; T = (1 - (1 - r) u) B0;
+        // V = (B0 - S) - T; W = V + S. u goes from one year to the next by
+        // one product.
+        // (A carried power whose bound has grown, each product at most
+        // doubling it, is made again from the year.)
+        const std::uint64_t k = whole_of(v[year]);
+        Real40 next;
+        add(exact_.power_year, k::one, next);
+        if (!(exact_.have_power && exact_.power_year == v[year])) {
+            const bool carry = exact_.have_power && next == v[year] &&
+                               precise_detail::bound_below(exact_.power.radius, exact_.power.mid.exponent - 90);
+            exact_.power = carry ? exact_.power * e.keep : whole_power(e.keep, k == 0 ? 0 : k - 1);
+            exact_.power_year = v[year];
+            exact_.have_power = true;
+        }
+        const Ball<2>& u = exact_.power;
+        const Ball<2> quick_to_date = (ball<2>(1) - e.keep * u) * x.b0;
+        // The whole formulas as one quotient each, over M = 100 L and
+        // m = M - R (1 - r = m / M), exact where the powers fit.
+        const std::uint64_t before = k == 0 ? 0 : k - 1;
+        const auto big = [&]<int N>() { return ball<N>(100) * ball<N>(v[life]); };
+        const auto small = [&]<int N>() { return big.template operator()<N>() - ball<N>(v[rate]); };
+        const auto paid = [&]<int N>() {  // (M^k - m^k) B0
+            return (whole_power(big.template operator()<N>(), k) - whole_power(small.template operator()<N>(), k)) *
+                   ExactLines<N>(v).b0;
+        };
+        set_value(v, this_year, e.r * u * x.b0, [&]<int N>() {
+            return ball<N>(v[rate]) * whole_power(small.template operator()<N>(), before) * ExactLines<N>(v).b0 /
+                   whole_power(big.template operator()<N>(), k);
+        });
+        set_value(v, to_date, quick_to_date,
+                  [&]<int N>() { return paid.template operator()<N>() / whole_power(big.template operator()<N>(), k); });
+        set_value(v, remaining_depreciable, x.depreciable() - quick_to_date, [&]<int N>() {
+            const Ball<N> whole = whole_power(big.template operator()<N>(), k);
+            return (ExactLines<N>(v).depreciable() * whole - paid.template operator()<N>()) / whole;
+        });
+        set_value(v, remaining_book, x.b0 - quick_to_date, [&]<int N>() {
+            return whole_power(small.template operator()<N>(), k) * ExactLines<N>(v).b0 /
+                   whole_power(big.template operator()<N>(), k);
+        });
+        break;
+    }
+    case DepreciationMethod::acrs: {
+        // D = p B0; T = B0 times the percentages so far; V = W = B0 - T
+        const int* percent = v[life].exponent() > kThreeYearLifeExponent ? kFiveYearPercent : kThreeYearPercent;
+        const int index = year_index < 2 ? year_index : 2;
+        std::int64_t so_far = 0;
+        for (int y = 0; y <= year_index; ++y) so_far += percent[y < 2 ? y : 2];
+        set_exact(v, this_year,
+                  [&]<int N>() { return ball<N>(percent[index]) * ball<N>(v[book_value]) / ball<N>(100); });
+        set_exact(v, to_date, [&]<int N>() { return ball<N>(so_far) * ball<N>(v[book_value]) / ball<N>(100); });
+        set_exact(v, remaining_depreciable, [&]<int N>() {
+            return ball<N>(100 - so_far) * ball<N>(v[book_value]) / ball<N>(100);
+        });
+        v[remaining_book] = v[remaining_depreciable];
+        break;
+    }
+    }
+}
+
 void DepreciationSchedule::straight_line_year() {
     Real40 t;
     subtract(v_[book_value], v_[salvage], t);
@@ -158,15 +336,17 @@ void DepreciationSchedule::years_digits_year() {
 }
 
 void DepreciationSchedule::declining_balance_year() {
+    if (power_.mode == NumberMode::precise) {
+        precise_year(DepreciationMethod::declining_balance, 0);
+        return;
+    }
     // r = R / 100 / L; u = (1 - r)^(k - 1).
     Real40 keep, exponent, u, t;
     divide_by_100(v_[rate], v_[declining]);
     divide(v_[declining], v_[life], v_[declining]);
     subtract(k::one, v_[declining], keep);
     subtract(v_[year], k::one, exponent);
-    Real40 minus_r = v_[declining];
-    negate(minus_r);
-    u = declining_power(minus_r, keep, exponent);
+    u = declining_power(keep, exponent);
     multiply(v_[declining], u, t);
     multiply(t, v_[book_value], v_[this_year]);
     multiply(keep, u, t);
@@ -177,41 +357,7 @@ void DepreciationSchedule::declining_balance_year() {
     add(v_[remaining_depreciable], v_[salvage], v_[remaining_book]);
 }
 
-namespace {
-
-// Whether a whole number e (1 <= e < 2^32) is odd.
-bool whole_is_odd(const Real40& e) { return ((e.mantissa() >> (160 - e.exponent())) & 1u) != 0; }
-
-}  // namespace
-
-Real40 DepreciationSchedule::declining_power(const Real40& minus_r, const Real40& keep, const Real40& e) {
-    if (power_.mode != NumberMode::classic) {
-        // The precise power of a base beyond 1 in magnitude only grows with
-        // a whole exponent: once a year's reaches the largest magnitude
-        // (a rate that overflows), every later year's is there too, with
-        // the sign of the base to that power. Such years cost a comparison.
-        const bool whole = e.exponent() > 128 && e.exponent() <= 160 && !e.is_negative() &&
-                           ((std::uint64_t{e.mantissa()} << (e.exponent() - 128)) & 0xFFFFFFFFu) == 0;
-        if (whole && saturated_ && minus_r == saturated_rate_ && compare(e, saturated_exponent_) > 0) {
-            power_.base = keep.is_negative() && whole_is_odd(e) ? k::largest_negative : k::largest;
-            power_.exponent = k::zero;
-            return power_.base;
-        }
-        if (!have_precise_ || !(precise_powers_.rate() == minus_r)) {
-            precise_powers_ = PreciseCompound(minus_r);
-            have_precise_ = true;
-        }
-        // As power_.compound(minus_r, keep, e) leaves the registers.
-        const Real40 u = precise_powers_.raise(e);
-        power_.base = u;
-        power_.exponent = k::zero;
-        if (whole && u.magnitude() == k::largest && compare(keep.magnitude(), k::one) > 0) {
-            saturated_ = true;
-            saturated_rate_ = minus_r;
-            saturated_exponent_ = e;
-        }
-        return u;
-    }
+Real40 DepreciationSchedule::declining_power(const Real40& keep, const Real40& e) {
     // The logarithm is most of a power's cost, and far more for a base far
     // from 1 (a rate that overflows): a schedule's years share one.
     if (!have_powers_ || !(classic_powers_.base() == keep)) {
@@ -232,6 +378,10 @@ void DepreciationSchedule::acrs_year(int year_index) {
 }
 
 void DepreciationSchedule::compute_year(DepreciationMethod method, int year_index) {
+    if (power_.mode == NumberMode::precise) {
+        precise_year(method, year_index);
+        return;
+    }
     switch (method) {
     case DepreciationMethod::straight_line: straight_line_year(); break;
     case DepreciationMethod::years_digits: years_digits_year(); break;
@@ -334,10 +484,52 @@ private:
 
 }  // namespace
 
+// The precise search's round: the first k from 1 to last whose D(k + 1) =
+// r (1 - r)^k B0, the Real40 nearest its exact value as the table shows it,
+// is not above SL, the Real40 nearest (B0 - S) / L; 0 when there is none.
+// |D| moves one way with k, and its sign is one, or alternates with k where
+// 1 - r is negative: over the rounds of one parity the comparison changes at
+// most once, and a bisection finds where.
+int DepreciationSchedule::precise_crossover_round(int last) {
+    const WorksheetVariables& v = v_;
+    const auto at_or_below = [&](int round) {
+        // R m^k B0 / M^(k + 1), M = 100 L, m = M - R
+        const Real40 d = formula_value([&]<int N>() {
+            const Ball<N> big = ball<N>(100) * ball<N>(v[life]);
+            const std::uint64_t e = static_cast<std::uint64_t>(round);
+            return ball<N>(v[rate]) * whole_power(big - ball<N>(v[rate]), e) * ball<N>(v[book_value]) /
+                   whole_power(big, e + 1);
+        });
+        return compare(d, v[straight_line]) <= 0;
+    };
+    const int keep_sign =
+        formula_sign([&]<int N>() { return ball<N>(1) - ExactLines<N>::declining_rate(v); });
+    const int step = keep_sign < 0 ? 2 : 1;
+    int found = 0;
+    for (int first = 1; first <= step && first <= last; ++first) {
+        const int end = last - (last - first) % step;
+        int at = 0;
+        if (at_or_below(first)) {
+            at = first;
+        } else if (at_or_below(end)) {
+            int lo = first, hi = end;  // not at lo, at hi
+            while (hi - lo > step) {
+                const int middle = lo + (hi - lo) / (2 * step) * step;
+                (at_or_below(middle) ? hi : lo) = middle;
+            }
+            at = hi;
+        }
+        if (at != 0 && (found == 0 || at < found)) found = at;
+    }
+    return found;
+}
+
 bool DepreciationSchedule::crossover_point(Real40& k) {
     Real40 t;
     subtract(v_[book_value], v_[salvage], t);
     divide(t, v_[life], v_[straight_line]);
+    if (power_.mode == NumberMode::precise)
+        v_[straight_line] = formula_value([&]<int N>() { const ExactLines<N> x(v_); return x.depreciable() / x.years; });
     k = k::one;
     const int last = last_crossover_round();
     if (last == 0) return false;
@@ -357,6 +549,10 @@ bool DepreciationSchedule::crossover_point(Real40& k) {
     divide_by_100(v_[rate], r_rate);
     divide(r_rate, v_[life], r_rate);
     subtract(k::one, r_rate, keep);
+    if (power_.mode == NumberMode::precise) {
+        const int at = precise_crossover_round(last);
+        return at != 0 ? end_at(at, true) : end_at(last, false);
+    }
     if (never_at_or_below_straight_line(r_rate, keep)) return end_at(last, false);
     DecliningPower powers(power_.mode, r_rate, keep);
     const auto at_or_below = [&](int round) {

@@ -1,5 +1,6 @@
 #include "worksheets/analysis/investment.h"
 
+#include "numeric/precise_formula.h"
 #include "shell/cp437.h"
 #include "worksheets/analysis/bond.h"
 
@@ -54,7 +55,22 @@ Real40 InvestmentSolver::years(const Real40& days) {
     return y;
 }
 
+template <class Formula>
+bool InvestmentSolver::exact_into(int line, Formula&& formula) {
+    if (mode_ != NumberMode::precise) return false;
+    v_[line] = formula_value(formula);
+    v_.set_known(line);
+    return true;
+}
+
 void InvestmentSolver::yield_from_price() {
+    if (exact_into(yield, [&]<int N>() {
+            // 36000 (36000 - 360 P + DS c) / (DS (360 P + (DI - DS) c)), the days as they stand
+            const Ball<N> di = ball<N>(v_[days_from_issue]), ds = ball<N>(v_[days_from_settlement]);
+            const Ball<N> c = ball<N>(v_[coupon]), p = ball<N>(360) * ball<N>(v_[price]);
+            return ball<N>(36000) * (ball<N>(36000) - p + ds * c) / (ds * (p + (di - ds) * c));
+        }))
+        return;
     const Real40 di = years(v_[days_from_issue]);
     const Real40 ds = years(v_[days_from_settlement]);
     Real40 c, p, a;
@@ -74,6 +90,13 @@ void InvestmentSolver::yield_from_price() {
 }
 
 void InvestmentSolver::price_from_yield() {
+    if (exact_into(price, [&]<int N>() {
+            // (36000 (36000 + DI c) - (DI - DS) c (36000 + DS y)) / (360 (36000 + DS y))
+            const Ball<N> di = ball<N>(v_[days_from_issue]), ds = ball<N>(v_[days_from_settlement]);
+            const Ball<N> c = ball<N>(v_[coupon]), a = ball<N>(36000) + ds * ball<N>(v_[yield]);
+            return (ball<N>(36000) * (ball<N>(36000) + di * c) - (di - ds) * c * a) / (ball<N>(360) * a);
+        }))
+        return;
     const Real40 di = years(v_[days_from_issue]);
     const Real40 ds = years(v_[days_from_settlement]);
     Real40 c, y, a;
@@ -93,6 +116,10 @@ void InvestmentSolver::price_from_yield() {
 }
 
 void InvestmentSolver::discount_from_price() {
+    if (exact_into(discount_rate, [&]<int N>() {
+            return ball<N>(360) * (ball<N>(100) - ball<N>(v_[discount_price])) / ball<N>(v_[days_to_maturity]);
+        }))
+        return;
     Real40& d = v_[discount_rate];
     hundred_minus(v_[discount_price], d);
     divide(d, years(v_[days_to_maturity]), d);
@@ -100,6 +127,11 @@ void InvestmentSolver::discount_from_price() {
 }
 
 void InvestmentSolver::discount_yield_from_price() {
+    if (exact_into(discount_yield, [&]<int N>() {
+            const Ball<N> q = ball<N>(v_[discount_price]);
+            return ball<N>(36000) * (ball<N>(100) - q) / (ball<N>(v_[days_to_maturity]) * q);
+        }))
+        return;
     Real40& y = v_[discount_yield];
     hundred_minus(v_[discount_price], y);
     divide(y, years(v_[days_to_maturity]), y);
@@ -109,6 +141,10 @@ void InvestmentSolver::discount_yield_from_price() {
 }
 
 void InvestmentSolver::price_from_discount() {
+    if (exact_into(discount_price, [&]<int N>() {
+            return (ball<N>(36000) - ball<N>(v_[discount_rate]) * ball<N>(v_[days_to_maturity])) / ball<N>(360);
+        }))
+        return;
     Real40 a;
     multiply(v_[discount_rate], years(v_[days_to_maturity]), a);
     hundred_minus(a, v_[discount_price]);
@@ -116,6 +152,10 @@ void InvestmentSolver::price_from_discount() {
 }
 
 void InvestmentSolver::price_from_discount_yield() {
+    if (exact_into(discount_price, [&]<int N>() {
+            return ball<N>(3600000) / (ball<N>(36000) + ball<N>(v_[discount_yield]) * ball<N>(v_[days_to_maturity]));
+        }))
+        return;
     Real40 a;
     divide_by_100(v_[discount_yield], a);
     multiply(a, years(v_[days_to_maturity]), a);
@@ -150,7 +190,7 @@ private:
         if (!v.is_known(yield) && !v.is_known(price)) return false;
         if (both && in_discounted_section(ws)) return false;
         if (both) ask_yield_or_price(ws);
-        InvestmentSolver solver(v);
+        InvestmentSolver solver(v, ws.calculator.number_mode);
         if (!v.is_known(yield))
             solver.yield_from_price();
         else if (!v.is_known(price))
@@ -164,7 +204,7 @@ private:
         WorksheetVariables& v = ws.variables;
         if (!in_discounted_section(ws) || !v.is_known(days_to_maturity)) return false;
         if (!v.is_known(discount_rate) && !v.is_known(discount_yield) && !v.is_known(discount_price)) return false;
-        InvestmentSolver solver(v);
+        InvestmentSolver solver(v, ws.calculator.number_mode);
         switch (ws.current_line) {
         case discount_rate:
             solver.price_from_discount();

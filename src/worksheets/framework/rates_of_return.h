@@ -98,7 +98,9 @@ RatesOfReturn rates_of_return(const CashFlows& cash, const RateRange& range, Num
 
 // NPV at the rate (a fraction, or percent): in the precise mode the Real40
 // nearest its exact value; in the classic mode the sum of the classic terms
-// above. A rate of -1 (-100) or below gives the largest magnitude.
+// above. A rate of -1 (-100) gives the largest magnitude, and so does one
+// below it, except in the precise mode for periodic flows (q = 1), whose
+// whole powers are defined there.
 Real40 net_present_value(const CashFlows& cash, const Real40& rate, NumberMode mode);
 
 }  // namespace fincalc

@@ -6,6 +6,7 @@
 #include "numeric/convert.h"
 #include "shell/cp437.h"
 #include "shell/number_field.h"
+#include "shell/standing_texts.h"
 
 namespace fincalc {
 
@@ -74,8 +75,6 @@ struct ShownFrom {
 };
 inline constexpr std::array<ShownFrom, 3> shown_from{{{5, 4, k::hundred}, {6, 5, thousand}, {13, 12, thousand}}};
 
-inline constexpr auto bottom_line = CP437_TEXT(
-    "                     Press ESC to return to previous menu.                      ");
 
 // Where a slot's value is edited and shown: 16 columns from column 0 or 40.
 constexpr std::uint8_t field_width = 16;
@@ -132,7 +131,7 @@ public:
 
     void run() {
         screen_.clear_window({0, 0}, {24, 79}, attr::cleared);
-        screen_.write_text({24, 0}, bottom_line, screen_.monochrome_mapping(attr::keypad));
+        screen_.write_text({24, 0}, esc_hint_row, screen_.monochrome_mapping(attr::keypad));
         ws_.calculator.show_row_24_marks();
         ws_.calculator.function_number = function::four_function;
         ws_.open_saved_state(saved_);
