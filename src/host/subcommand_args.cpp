@@ -299,6 +299,7 @@ Output output_of(const SubcommandArgs& args) {
             o.cases = g.value;
             break;
         case SubOption::solve:
+        case SubOption::cents:  // the table's question (fincalc table loan, leasing)
         case SubOption::help: break;
         }
     }

@@ -4,10 +4,13 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <span>
 #include <sstream>
 
+#include "app/schedule_plan.h"
 #include "app/worksheet_lines.h"
+#include "host/answer_commands.h"
 #include "host/cases_command.h"
 #include "host/csv_file.h"
 #include "host/headless_host.h"
@@ -15,6 +18,7 @@
 #include "host/shown_text.h"
 #include "host/subcommand_args.h"
 #include "host/subcommand_keys.h"
+#include "host/schedule_questions.h"
 #include "host/subcommand_plan.h"
 #include "host/suggestion.h"
 #include "host/worksheet_names.h"
@@ -87,7 +91,8 @@ void general_help(std::ostream& out) {
         << "Exit status: 0 for an answer, 2 when nothing ran (a bad command line, or no\n"
            "table to print), 3 when the answer is no result (a line Overflow, a search\n"
            "that found nothing in its range, a count not above zero; the reasons on\n"
-           "standard error).\n";
+           "standard error).\n"
+        << answer_commands_help();
 }
 
 void grid_help(std::ostream& out, const std::string& name) {
@@ -122,6 +127,20 @@ struct Answer {
     std::string text;
     bool no_output_choice = false;  // a table: its text is the answer, whatever the options
 };
+
+// A run made ready: the keys that type it, and what makes its answer of
+// the run's work.
+struct Prepared {
+    std::vector<DriveStep> steps;  // none: nothing to run (the dates)
+    bool precise = false;
+    std::function<Answer(DrivenRun&)> finish;
+};
+
+Answer run_prepared(Prepared p) {
+    DrivenRun run;
+    if (!p.steps.empty()) run = run_driven(std::move(p.steps), false, nullptr, p.precise);
+    return p.finish(run);
+}
 
 // --- The worksheets of lines: solve and table ---
 
@@ -167,13 +186,15 @@ std::string sheet_text(const WorksheetDescription& sheet, SavedWork& work) {
     return out;
 }
 
-Answer solve(const SubcommandArgs& args) {
+Prepared solve(const SubcommandArgs& args) {
     Request r = parse_sheet_command(args);
     std::vector<const WorksheetLine*> targets = plan(r);
-    DrivenRun run = run_driven(sheet_steps(r, targets), false, nullptr, r.precise);
-    if (r.sheet->propagates) add_propagated(r, targets);
-    Answer a{worksheet_result(*r.sheet, run.work, targets, r.precise), sheet_text(*r.sheet, run.work)};
-    return a;
+    Prepared p{sheet_steps(r, targets), r.precise, {}};
+    p.finish = [r, targets](DrivenRun& run) mutable {
+        if (r.sheet->propagates) add_propagated(r, targets);
+        return Answer{worksheet_result(*r.sheet, run.work, targets, r.precise), sheet_text(*r.sheet, run.work)};
+    };
+    return p;
 }
 
 // The rows a table copy takes, passed on to the CSV writer when there is
@@ -213,8 +234,58 @@ std::string why_no_table(const WorksheetDescription& sheet, SavedWork& work, con
     return counts.empty() ? "the table has no rows for these values" : "the table has no rows: " + counts;
 }
 
-Answer table(const SubcommandArgs& args) {
+// The table's copy kept whole: its titles and rows.
+class KeptTable final : public TableCopy {
+public:
+    TableRows rows;
+    void begin_table(std::span<const std::string_view> titles) override {
+        rows.titles.assign(titles.begin(), titles.end());
+    }
+    void row(std::span<const std::string_view> cells) override { rows.rows.emplace_back(cells.begin(), cells.end()); }
+};
+
+// fincalc table loan or leasing with a range, extra payments or --cents:
+// the worksheet solved and its table printed, then the question answered
+// from the lines it solved.
+Answer schedule_table(Request& r, const ScheduleQuestion& q) {
+    const WorksheetDescription& sheet = *r.sheet;
+    const std::string command = "fincalc table " + std::string(sheet.name);
+    if (sheet.name != "loan" && sheet.name != "leasing")
+        throw Refusal{command + ": from=, to=, year=, extra=, extra-from=, lump=, at= and --cents go with loan and leasing"};
+    std::vector<const WorksheetLine*> targets = plan(r);
+    std::vector<DriveStep> steps = sheet_steps(r, targets);
+    add_table_steps(r, steps);
+    KeptTable kept;
+    DrivenRun run = run_driven(std::move(steps), true, &kept, r.precise);
+    Answer a{worksheet_result(sheet, run.work, targets, r.precise), "", true};
+    a.result.command = "table";
+    AmortizationPlan p;
+    if (kept.rows.rows.empty() || !schedule_plan(sheet, run.work, r.precise ? NumberMode::precise : NumberMode::classic, p))
+        throw Refusal{command + ": no table to print: " + why_no_table(sheet, run.work, a.result)};
+    std::ostringstream text;
+    std::string refusal;
+    if (answer_schedule_question(q, p, command, printed_text(run.printed), kept.rows, r.csv, text, refusal) != 0)
+        throw Refusal{refusal};
+    a.text = text.str();
+    return a;
+}
+
+Answer table(const SubcommandArgs& given) {
+    // The words and the option of a question beyond the table itself.
+    SubcommandArgs args = given;
+    ScheduleQuestion question;
+    if (const std::string why = take_schedule_question(args.words, question); !why.empty())
+        throw Refusal{"fincalc table: " + why};
+    if (const std::string* cents = args.value_of(SubOption::cents)) {
+        question.asked = question.cents = true;
+        if (*cents == "up")
+            question.rounding = CentsRounding::up;
+        else if (!cents->empty() && *cents != "nearest")
+            throw Refusal{"fincalc table: --cents=" + quoted_argument(*cents) +
+                          ": --cents rounds the payment to the nearest cent, --cents=up rounds it up"};
+    }
     Request r = parse_sheet_command(args);
+    if (question.asked) return schedule_table(r, question);
     const WorksheetDescription& sheet = *r.sheet;
     if (sheet.table == WorksheetTable::none)
         throw Refusal{"fincalc table: " + std::string(sheet.name) + " has no table"};
@@ -264,9 +335,7 @@ std::vector<GridRow> grid_rows(const GridRequest& r, const SavedWork& work, std:
     return rows;
 }
 
-Answer grid(const SubcommandArgs& args) {
-    const GridRequest r = parse_grid_command(args);
-    const SavedWork work = run_driven(grid_steps(r), false, nullptr, r.precise).work;
+Answer grid_answer(const GridRequest& r, const SavedWork& work) {
     std::size_t first_cell = 0, end_of_cells = 0;
     const std::vector<GridRow> rows = grid_rows(r, work, first_cell, end_of_cells);
     Answer a;
@@ -297,6 +366,16 @@ Answer grid(const SubcommandArgs& args) {
         cells.shown = cells.list = true;
         a.result.lines.push_back(cells);
     }
+    if (r.sheet == GridSheet::irr && r.investment) {
+        // Every rate of return the flows have in the range the screen
+        // searches, nearest zero first (the screen's value stays "irr").
+        const GridList& list = work.worksheets.grid;
+        std::vector<Real40> cells(list.cells.begin(), list.cells.end());
+        std::vector<bool> present;
+        for (int k = 0; k < grid_entry::cell_count; ++k) present.push_back(list.is_present(k));
+        a.result.lines.push_back(
+            irr_rates_line(list.investment, cells, present, r.precise ? NumberMode::precise : NumberMode::classic));
+    }
     a.result.diagnose_overflows();
     for (const GridRow& l : rows) {
         std::string row = l.label;
@@ -309,10 +388,14 @@ Answer grid(const SubcommandArgs& args) {
     return a;
 }
 
+Prepared grid(const SubcommandArgs& args) {
+    const GridRequest r = parse_grid_command(args);
+    return {grid_steps(r), r.precise, [r](DrivenRun& run) { return grid_answer(r, run.work); }};
+}
+
 // --- Dates and metric conversion ---
 
-Answer dates(const SubcommandArgs& args) {
-    const DatesRequest r = parse_dates_command(args);
+Answer dates_answer(const DatesRequest& r) {
     DateCountTexts counts;
     date_counts(r.from_screen, r.to_screen, counts);
     Answer a;
@@ -338,9 +421,12 @@ Answer dates(const SubcommandArgs& args) {
     return a;
 }
 
-Answer metric(const SubcommandArgs& args) {
-    const MetricRequest r = parse_metric_command(args);
-    const SavedWork work = run_driven(metric_steps(r), false, nullptr, r.precise).work;
+Prepared dates(const SubcommandArgs& args) {
+    const DatesRequest r = parse_dates_command(args);
+    return {{}, r.precise, [r](DrivenRun&) { return dates_answer(r); }};
+}
+
+Answer metric_answer(const MetricRequest& r, const SavedWork& work) {
     const int group = metric_group(r.slot);
     Answer a;
     a.result.worksheet = "metric";
@@ -363,6 +449,20 @@ Answer metric(const SubcommandArgs& args) {
     return a;
 }
 
+Prepared metric(const SubcommandArgs& args) {
+    const MetricRequest r = parse_metric_command(args);
+    return {metric_steps(r), r.precise, [r](DrivenRun& run) { return metric_answer(r, run.work); }};
+}
+
+// --- Rate conversion and dated cash flows ---
+
+template <CommandResult (*solve)(const SubcommandArgs&, std::string&)>
+Answer answer_of(const SubcommandArgs& args) {
+    Answer a;
+    a.result = solve(args, a.text);
+    return a;
+}
+
 // --- The table of subcommands ---
 
 // A subcommand and the worksheet it takes: the first entry whose command
@@ -371,20 +471,24 @@ Answer metric(const SubcommandArgs& args) {
 struct SubcommandEntry {
     std::string_view command;    // solve, table
     std::string_view worksheet;  // a screen of its own; empty: the worksheets of lines
-    Answer (*exec)(const SubcommandArgs& args);
+    Prepared (*prepare)(const SubcommandArgs& args);  // a run to make (solve), or
+    Answer (*exec)(const SubcommandArgs& args);        // an answer made at once (table)
     void (*help)(std::ostream& out, const std::string& name);
 };
 
 void sheet_help(std::ostream& out, const std::string& name);
 
 constexpr SubcommandEntry kSubcommands[] = {
-    {"solve", "dates", dates, [](std::ostream& out, const std::string&) { dates_help(out); }},
-    {"solve", "metric", metric, [](std::ostream& out, const std::string&) { metric_help(out); }},
-    {"solve", "irr", grid, grid_help},
-    {"solve", "npv", grid, grid_help},
-    {"solve", "stats", grid, grid_help},
-    {"solve", "", solve, sheet_help},
-    {"table", "", table, sheet_help},
+    {"solve", "dates", dates, nullptr, [](std::ostream& out, const std::string&) { dates_help(out); }},
+    {"solve", "metric", metric, nullptr, [](std::ostream& out, const std::string&) { metric_help(out); }},
+    {"solve", "irr", grid, nullptr, grid_help},
+    {"solve", "npv", grid, nullptr, grid_help},
+    {"solve", "stats", grid, nullptr, grid_help},
+    {"solve", "rates", nullptr, answer_of<solve_rates>, answer_help},
+    {"solve", "xirr", nullptr, answer_of<solve_xirr>, answer_help},
+    {"solve", "xnpv", nullptr, answer_of<solve_xnpv>, answer_help},
+    {"solve", "", solve, nullptr, sheet_help},
+    {"table", "", nullptr, table, sheet_help},
 };
 
 std::string lower(std::string text) {
@@ -454,6 +558,7 @@ int cases(const SubcommandEntry& entry, const SubcommandArgs& args, const Output
     const std::string command = "fincalc solve " + (args.words.empty() ? "" : lower(args.words[0]));
     if (args.command != "solve") throw Refusal{"fincalc table: --cases goes with fincalc solve"};
     if (o.value) throw Refusal{command + ": --cases and --value go one without the other"};
+    if (entry.prepare == nullptr) throw Refusal{command + ": --cases goes with the worksheets, the grid screens and dates"};
     // The plan's lines: those of a fresh answer's shape, from the worksheet.
     CasesRun run{args.words, {}, command, o.json, o.allow_degenerate};
     if (const WorksheetDescription* sheet = args.words.empty() ? nullptr : find_worksheet(args.words[0])) {
@@ -470,25 +575,47 @@ int cases(const SubcommandEntry& entry, const SubcommandArgs& args, const Output
     } else {
         refuse_worksheet("fincalc solve", args.words[0], false);
     }
-    auto solve_one = [&](const std::vector<std::string>& words) {
-        SubcommandArgs row = args;
-        row.words = words;
-        CaseAnswer c;
-        try {
-            Answer a = entry.exec(row);
-            c.result = std::move(a.result);
-            c.result.command = args.command;
-            c.status = result_status(c.result, false);
-        } catch (const Refusal& refusal) {
-            // The message without its "fincalc solve ...: ", which the row's own replaces.
-            std::string message = shown(refusal.message);
-            const std::size_t colon = message.find(": ");
-            c.status = exit_status::bad_command_line;
-            c.refusal = message.rfind("fincalc ", 0) == 0 && colon != std::string::npos ? message.substr(colon + 2) : message;
+    // A batch of rows: each made ready (or refused), the runs typed on one
+    // machine one after another, then each answered.
+    auto solve_rows = [&](const std::vector<std::vector<std::string>>& rows) {
+        std::vector<CaseAnswer> answers(rows.size());
+        std::vector<Prepared> ready(rows.size());
+        std::vector<std::vector<DriveStep>> plans;
+        std::vector<std::size_t> planned;  // the row of each plan
+        bool precise = false;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            SubcommandArgs row = args;
+            row.words = rows[i];
+            try {
+                ready[i] = entry.prepare(row);
+                precise = ready[i].precise;
+                if (!ready[i].steps.empty()) {
+                    plans.push_back(std::move(ready[i].steps));
+                    planned.push_back(i);
+                }
+            } catch (const Refusal& refusal) {
+                // The message without its "fincalc solve ...: ", which the row's own replaces.
+                std::string message = shown(refusal.message);
+                const std::size_t colon = message.find(": ");
+                answers[i].status = exit_status::bad_command_line;
+                answers[i].refusal =
+                    message.rfind("fincalc ", 0) == 0 && colon != std::string::npos ? message.substr(colon + 2) : message;
+            }
         }
-        return c;
+        std::vector<DrivenRun> runs = run_driven_plans(std::move(plans), precise);
+        std::vector<DrivenRun*> run_of(rows.size(), nullptr);
+        for (std::size_t k = 0; k < planned.size(); ++k) run_of[planned[k]] = &runs[k];
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (answers[i].status == exit_status::bad_command_line) continue;
+            DrivenRun none;
+            Answer a = ready[i].finish(run_of[i] != nullptr ? *run_of[i] : none);
+            answers[i].result = std::move(a.result);
+            answers[i].result.command = args.command;
+            answers[i].status = result_status(answers[i].result, false);
+        }
+        return answers;
     };
-    return run_cases(in, run, solve_one, out, err);
+    return run_cases(in, run, solve_rows, out, err);
 }
 
 int run(const SubcommandArgs& args, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -508,7 +635,7 @@ int run(const SubcommandArgs& args, std::istream& in, std::ostream& out, std::os
         }
         return cases(entry, args, o, file, out, err);
     }
-    Answer a = entry.exec(args);
+    Answer a = entry.exec != nullptr ? entry.exec(args) : run_prepared(entry.prepare(args));
     a.result.command = args.command;
     return answer(a, o, args, out, err);
 }

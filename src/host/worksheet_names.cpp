@@ -11,9 +11,13 @@ constexpr std::string_view kIrr[] = {"investment", "flows", "values"};
 constexpr std::string_view kNpv[] = {"investment", "rate", "flows", "values"};
 constexpr std::string_view kStats[] = {"values", "flows"};
 constexpr std::string_view kDates[] = {"from", "to"};
+constexpr std::string_view kRates[] = {"nominal", "effective", "continuous", "periods"};
+constexpr std::string_view kXirr[] = {"flows"};
+constexpr std::string_view kXnpv[] = {"rate", "flows"};
 
 constexpr OtherScreen kScreens[] = {
     {"irr", kIrr, false}, {"npv", kNpv, false}, {"stats", kStats, false}, {"dates", kDates, false}, {"metric", {}, true},
+    {"rates", kRates, false}, {"xirr", kXirr, false}, {"xnpv", kXnpv, false},
 };
 
 }  // namespace

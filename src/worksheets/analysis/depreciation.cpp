@@ -139,12 +139,6 @@ std::uint64_t whole_of(const Real40& x) {
     return x.mantissa() >> (32 - (x.exponent() - 128));
 }
 
-// (1 - r)^e for a whole e, any r.
-template <int N>
-Ball<N> declining_power_of(const WorksheetVariables& v, std::uint64_t e) {
-    return whole_power(ball<N>(1) - ExactLines<N>::declining_rate(v), e);
-}
-
 template <class Formula>
 void set_exact(WorksheetVariables& v, int slot, Formula&& formula) {
     v[slot] = formula_value(formula);
@@ -205,35 +199,40 @@ void DepreciationSchedule::precise_year(DepreciationMethod method, int year_inde
                   [&]<int N>() { const ExactLines<N> y(v); return (y.years - y.k) * y.depreciable() / y.years; });
         set_value(v, remaining_book, remaining + x.s, [&]<int N>() {
             const ExactLines<N> y(v);
-            return (y.years - y.k) * y.depreciable() / y.years + y.s;
+            return ((y.years - y.k) * y.depreciable() + y.s * y.years) / y.years;
         });
         break;
     }
     case DepreciationMethod::years_digits: {
         // s = (n + 1)(n + 2 phi) / 2; q = (n + 1 - k)(n + 2 phi - k) / 2 / s;
         // D = (1 + L - k) / s (B0 - S); T = (1 - q)(B0 - S); V = q (B0 - S)
-        const auto sum = [&]<int N>() {
+        // (Each whole formula is one quotient of exact products, so that a
+        // value exactly half-way between two Real40 values is told.)
+        const auto twice_sum = [&]<int N>() {
             const Ball<N> n = ball<N>(v[whole_years]), phi = ball<N>(v[fraction]);
-            return (n + ball<N>(1)) * (n + phi + phi) / ball<N>(2);
+            return (n + ball<N>(1)) * (n + phi + phi);
         };
-        const auto left = [&]<int N>() {
+        const auto twice_left = [&]<int N>() {
             const Ball<N> n = ball<N>(v[whole_years]), phi = ball<N>(v[fraction]), k = ball<N>(v[year]);
-            return (n + ball<N>(1) - k) * (n + phi + phi - k) / ball<N>(2) / sum.template operator()<N>();
+            return (n + ball<N>(1) - k) * (n + phi + phi - k);
         };
         const Ball<2> n = ball<2>(v[whole_years]), phi = ball<2>(v[fraction]);
         const Ball<2> quick_left = (n + ball<2>(1) - x.k) * (n + phi + phi - x.k) / ball<2>(2) * e.digits_inverse;
         set_value(v, this_year, (ball<2>(1) + x.years - x.k) * e.digits_inverse * x.depreciable(), [&]<int N>() {
             const ExactLines<N> y(v);
-            return (ball<N>(1) + y.years - y.k) / sum.template operator()<N>() * y.depreciable();
+            return ball<N>(2) * (ball<N>(1) + y.years - y.k) * y.depreciable() / twice_sum.template operator()<N>();
         });
         set_value(v, to_date, (ball<2>(1) - quick_left) * x.depreciable(), [&]<int N>() {
-            return (ball<N>(1) - left.template operator()<N>()) * ExactLines<N>(v).depreciable();
+            const Ball<N> whole = twice_sum.template operator()<N>();
+            return (whole - twice_left.template operator()<N>()) * ExactLines<N>(v).depreciable() / whole;
         });
-        set_value(v, remaining_depreciable, quick_left * x.depreciable(),
-                  [&]<int N>() { return left.template operator()<N>() * ExactLines<N>(v).depreciable(); });
+        set_value(v, remaining_depreciable, quick_left * x.depreciable(), [&]<int N>() {
+            return twice_left.template operator()<N>() * ExactLines<N>(v).depreciable() / twice_sum.template operator()<N>();
+        });
         set_value(v, remaining_book, quick_left * x.depreciable() + x.s, [&]<int N>() {
             const ExactLines<N> y(v);
-            return left.template operator()<N>() * y.depreciable() + y.s;
+            const Ball<N> whole = twice_sum.template operator()<N>();
+            return (twice_left.template operator()<N>() * y.depreciable() + y.s * whole) / whole;
         });
         break;
     }
@@ -255,15 +254,29 @@ void DepreciationSchedule::precise_year(DepreciationMethod method, int year_inde
         }
         const Ball<2>& u = exact_.power;
         const Ball<2> quick_to_date = (ball<2>(1) - e.keep * u) * x.b0;
-        const auto to_date_value = [&]<int N>() { return (ball<N>(1) - declining_power_of<N>(v, k)) * ExactLines<N>(v).b0; };
+        // The whole formulas as one quotient each, over M = 100 L and
+        // m = M - R (1 - r = m / M), exact where the powers fit.
+        const std::uint64_t before = k == 0 ? 0 : k - 1;
+        const auto big = [&]<int N>() { return ball<N>(100) * ball<N>(v[life]); };
+        const auto small = [&]<int N>() { return big.template operator()<N>() - ball<N>(v[rate]); };
+        const auto paid = [&]<int N>() {  // (M^k - m^k) B0
+            return (whole_power(big.template operator()<N>(), k) - whole_power(small.template operator()<N>(), k)) *
+                   ExactLines<N>(v).b0;
+        };
         set_value(v, this_year, e.r * u * x.b0, [&]<int N>() {
-            return ExactLines<N>::declining_rate(v) * declining_power_of<N>(v, k == 0 ? 0 : k - 1) * ExactLines<N>(v).b0;
+            return ball<N>(v[rate]) * whole_power(small.template operator()<N>(), before) * ExactLines<N>(v).b0 /
+                   whole_power(big.template operator()<N>(), k);
         });
-        set_value(v, to_date, quick_to_date, to_date_value);
-        set_value(v, remaining_depreciable, x.depreciable() - quick_to_date,
-                  [&]<int N>() { return ExactLines<N>(v).depreciable() - to_date_value.template operator()<N>(); });
-        set_value(v, remaining_book, x.b0 - quick_to_date,
-                  [&]<int N>() { return ExactLines<N>(v).b0 - to_date_value.template operator()<N>(); });
+        set_value(v, to_date, quick_to_date,
+                  [&]<int N>() { return paid.template operator()<N>() / whole_power(big.template operator()<N>(), k); });
+        set_value(v, remaining_depreciable, x.depreciable() - quick_to_date, [&]<int N>() {
+            const Ball<N> whole = whole_power(big.template operator()<N>(), k);
+            return (ExactLines<N>(v).depreciable() * whole - paid.template operator()<N>()) / whole;
+        });
+        set_value(v, remaining_book, x.b0 - quick_to_date, [&]<int N>() {
+            return whole_power(small.template operator()<N>(), k) * ExactLines<N>(v).b0 /
+                   whole_power(big.template operator()<N>(), k);
+        });
         break;
     }
     case DepreciationMethod::acrs: {
@@ -333,9 +346,7 @@ void DepreciationSchedule::declining_balance_year() {
     divide(v_[declining], v_[life], v_[declining]);
     subtract(k::one, v_[declining], keep);
     subtract(v_[year], k::one, exponent);
-    Real40 minus_r = v_[declining];
-    negate(minus_r);
-    u = declining_power(minus_r, keep, exponent);
+    u = declining_power(keep, exponent);
     multiply(v_[declining], u, t);
     multiply(t, v_[book_value], v_[this_year]);
     multiply(keep, u, t);
@@ -346,34 +357,7 @@ void DepreciationSchedule::declining_balance_year() {
     add(v_[remaining_depreciable], v_[salvage], v_[remaining_book]);
 }
 
-namespace {
-
-// Whether a whole number e (1 <= e < 2^32) is odd.
-bool whole_is_odd(const Real40& e) { return ((e.mantissa() >> (160 - e.exponent())) & 1u) != 0; }
-
-}  // namespace
-
-Real40 DepreciationSchedule::declining_power(const Real40& minus_r, const Real40& keep, const Real40& e) {
-    if (power_.mode != NumberMode::classic) {
-        // The precise power of a base beyond 1 in magnitude only grows with
-        // a whole exponent: once a year's reaches the largest magnitude
-        // (a rate that overflows), every later year's is there too, with
-        // the sign of the base to that power. Such years cost a comparison.
-        const bool whole = e.exponent() > 128 && e.exponent() <= 160 && !e.is_negative() &&
-                           ((std::uint64_t{e.mantissa()} << (e.exponent() - 128)) & 0xFFFFFFFFu) == 0;
-        if (whole && saturated_ && minus_r == saturated_rate_ && compare(e, saturated_exponent_) > 0) {
-            power_.base = keep.is_negative() && whole_is_odd(e) ? k::largest_negative : k::largest;
-            power_.exponent = k::zero;
-            return power_.base;
-        }
-        const Real40 u = power_.compound(minus_r, keep, e);
-        if (whole && u.magnitude() == k::largest && compare(keep.magnitude(), k::one) > 0) {
-            saturated_ = true;
-            saturated_rate_ = minus_r;
-            saturated_exponent_ = e;
-        }
-        return u;
-    }
+Real40 DepreciationSchedule::declining_power(const Real40& keep, const Real40& e) {
     // The logarithm is most of a power's cost, and far more for a base far
     // from 1 (a rate that overflows): a schedule's years share one.
     if (!have_powers_ || !(classic_powers_.base() == keep)) {
@@ -470,13 +454,8 @@ double product_at_most(double a, double b) { return std::min(kLargest, a * b * (
 class DecliningPower {
 public:
     DecliningPower(NumberMode mode, const Real40& r_rate, const Real40& keep)
-        : mode_(mode), keep_(keep), classic_(keep) {
-        minus_r_ = r_rate;
-        negate(minus_r_);
-    }
-    Real40 raise(const Real40& e) {
-        return mode_ == NumberMode::precise ? precise_compound(minus_r_, e) : classic_.raise(e);
-    }
+        : mode_(mode), minus_r_(negated(r_rate)), keep_(keep), classic_(keep), precise_(minus_r_) {}
+    Real40 raise(const Real40& e) { return mode_ == NumberMode::precise ? precise_.raise(e) : classic_.raise(e); }
     // ln |1 - r| (1 - r not zero): from k = 64 on, the power is
     // ±e^(k × logarithm()), in the precise mode to within the rounding of
     // the logarithm and of the product.
@@ -490,9 +469,15 @@ public:
     }
 
 private:
+    static Real40 negated(Real40 x) {
+        negate(x);
+        return x;
+    }
+
     NumberMode mode_;
     Real40 minus_r_, keep_;
     PowersOf classic_;
+    PreciseCompound precise_;  // of -r, ln(1 - r) worked once
     Real40 log_{};
     bool have_log_ = false;
 };
@@ -508,9 +493,12 @@ private:
 int DepreciationSchedule::precise_crossover_round(int last) {
     const WorksheetVariables& v = v_;
     const auto at_or_below = [&](int round) {
+        // R m^k B0 / M^(k + 1), M = 100 L, m = M - R
         const Real40 d = formula_value([&]<int N>() {
-            return ExactLines<N>::declining_rate(v) * declining_power_of<N>(v, static_cast<std::uint64_t>(round)) *
-                   ball<N>(v[book_value]);
+            const Ball<N> big = ball<N>(100) * ball<N>(v[life]);
+            const std::uint64_t e = static_cast<std::uint64_t>(round);
+            return ball<N>(v[rate]) * whole_power(big - ball<N>(v[rate]), e) * ball<N>(v[book_value]) /
+                   whole_power(big, e + 1);
         });
         return compare(d, v[straight_line]) <= 0;
     };

@@ -63,27 +63,12 @@ bool InvestmentSolver::exact_into(int line, Formula&& formula) {
     return true;
 }
 
-namespace {
-
-// A line's number of days as a fraction of the 360-day year, exactly.
-template <int N>
-Ball<N> years_of(const Real40& days) {
-    return ball<N>(days) / ball<N>(360);
-}
-
-template <int N>
-Ball<N> fraction_of(const Real40& percent) {
-    return ball<N>(percent) / ball<N>(100);
-}
-
-}  // namespace
-
 void InvestmentSolver::yield_from_price() {
     if (exact_into(yield, [&]<int N>() {
-            const Ball<N> di = years_of<N>(v_[days_from_issue]), ds = years_of<N>(v_[days_from_settlement]);
-            const Ball<N> c = fraction_of<N>(v_[coupon]);
-            const Ball<N> p = fraction_of<N>(v_[price]) + (di - ds) * c;
-            return ball<N>(100) * ((ball<N>(1) + di * c) / p - ball<N>(1)) / ds;
+            // 36000 (36000 - 360 P + DS c) / (DS (360 P + (DI - DS) c)), the days as they stand
+            const Ball<N> di = ball<N>(v_[days_from_issue]), ds = ball<N>(v_[days_from_settlement]);
+            const Ball<N> c = ball<N>(v_[coupon]), p = ball<N>(360) * ball<N>(v_[price]);
+            return ball<N>(36000) * (ball<N>(36000) - p + ds * c) / (ds * (p + (di - ds) * c));
         }))
         return;
     const Real40 di = years(v_[days_from_issue]);
@@ -106,9 +91,10 @@ void InvestmentSolver::yield_from_price() {
 
 void InvestmentSolver::price_from_yield() {
     if (exact_into(price, [&]<int N>() {
-            const Ball<N> di = years_of<N>(v_[days_from_issue]), ds = years_of<N>(v_[days_from_settlement]);
-            const Ball<N> c = fraction_of<N>(v_[coupon]), y = fraction_of<N>(v_[yield]);
-            return ball<N>(100) * ((ball<N>(1) + di * c) / (ball<N>(1) + ds * y) - (di - ds) * c);
+            // (36000 (36000 + DI c) - (DI - DS) c (36000 + DS y)) / (360 (36000 + DS y))
+            const Ball<N> di = ball<N>(v_[days_from_issue]), ds = ball<N>(v_[days_from_settlement]);
+            const Ball<N> c = ball<N>(v_[coupon]), a = ball<N>(36000) + ds * ball<N>(v_[yield]);
+            return (ball<N>(36000) * (ball<N>(36000) + di * c) - (di - ds) * c * a) / (ball<N>(360) * a);
         }))
         return;
     const Real40 di = years(v_[days_from_issue]);
@@ -131,7 +117,7 @@ void InvestmentSolver::price_from_yield() {
 
 void InvestmentSolver::discount_from_price() {
     if (exact_into(discount_rate, [&]<int N>() {
-            return (ball<N>(100) - ball<N>(v_[discount_price])) / years_of<N>(v_[days_to_maturity]);
+            return ball<N>(360) * (ball<N>(100) - ball<N>(v_[discount_price])) / ball<N>(v_[days_to_maturity]);
         }))
         return;
     Real40& d = v_[discount_rate];
@@ -143,7 +129,7 @@ void InvestmentSolver::discount_from_price() {
 void InvestmentSolver::discount_yield_from_price() {
     if (exact_into(discount_yield, [&]<int N>() {
             const Ball<N> q = ball<N>(v_[discount_price]);
-            return ball<N>(100) * (ball<N>(100) - q) / years_of<N>(v_[days_to_maturity]) / q;
+            return ball<N>(36000) * (ball<N>(100) - q) / (ball<N>(v_[days_to_maturity]) * q);
         }))
         return;
     Real40& y = v_[discount_yield];
@@ -156,7 +142,7 @@ void InvestmentSolver::discount_yield_from_price() {
 
 void InvestmentSolver::price_from_discount() {
     if (exact_into(discount_price, [&]<int N>() {
-            return ball<N>(100) - ball<N>(v_[discount_rate]) * years_of<N>(v_[days_to_maturity]);
+            return (ball<N>(36000) - ball<N>(v_[discount_rate]) * ball<N>(v_[days_to_maturity])) / ball<N>(360);
         }))
         return;
     Real40 a;
@@ -167,8 +153,7 @@ void InvestmentSolver::price_from_discount() {
 
 void InvestmentSolver::price_from_discount_yield() {
     if (exact_into(discount_price, [&]<int N>() {
-            return ball<N>(100) /
-                   (ball<N>(1) + fraction_of<N>(v_[discount_yield]) * years_of<N>(v_[days_to_maturity]));
+            return ball<N>(3600000) / (ball<N>(36000) + ball<N>(v_[discount_yield]) * ball<N>(v_[days_to_maturity]));
         }))
         return;
     Real40 a;

@@ -29,7 +29,8 @@ inline constexpr int discount_price = 9;        // Q, per 100 of face value
 // The six formulas on the worksheet variables, each marking its result
 // known: in the classic mode each a fixed sequence of Real40 operations; in
 // the precise mode each the Real40 nearest its exact value over the lines
-// (the days over 360 exactly).
+// (the days over 360 exactly), worked as one quotient so that a value
+// exactly half-way between two Real40 values is told.
 class InvestmentSolver {
 public:
     explicit InvestmentSolver(WorksheetVariables& variables, NumberMode mode = NumberMode::classic)
