@@ -325,3 +325,26 @@ TEST(GridKeys, TheInternalRatesInvestmentIsTypedLast) {
 
 }  // namespace
 }  // namespace fincalc::host
+
+namespace fincalc::host {
+namespace {
+
+// Text of the command line echoed in --json stays JSON: control bytes
+// escaped, a byte that is no UTF-8 as U+FFFD.
+TEST(JsonOutput, EchoedArgumentsStayValidJson) {
+    const Answered tabs = run({"solve", "dates", "from=12\t25\t86", "to=1-1-2000", "--json"});
+    ASSERT_EQ(tabs.status, 0) << tabs.err;
+    std::string error;
+    const auto v = test::JsonReader::read(tabs.out, &error);
+    ASSERT_TRUE(v.has_value()) << error << ": " << tabs.out;
+    EXPECT_EQ((*v)["lines"]["from"].text, "12\t25\t86");
+    EXPECT_EQ((*v)["lines"]["actual"].text, "4755");
+    const Answered latin = run({"solve", "dates", "from=1-1-2000\xe9", "to=1-1-2001", "--json"});
+    ASSERT_EQ(latin.status, 0) << latin.err;
+    const auto w = test::JsonReader::read(latin.out, &error);
+    ASSERT_TRUE(w.has_value()) << error << ": " << latin.out;
+    EXPECT_EQ((*w)["shown"]["from"].text, "1-1-2000\xef\xbf\xbd");
+}
+
+}  // namespace
+}  // namespace fincalc::host

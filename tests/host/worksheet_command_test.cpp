@@ -121,6 +121,8 @@ const Case kCases[] = {
     {"investment: both sections",
      {"investment", "issue-days=100", "settlement-days=50", "coupon=5", "price=99", "maturity-days=90", "discount=5"},
      "R100{ENTER}50{ENTER}5{ENTER}{DOWN}99{ENTER}90{ENTER}5{ENTER}"},
+    {"investment: one section, the other left as it is",
+     {"investment", "issue-days=100", "settlement-days=50", "coupon=5", "yield=6"}, "R100{ENTER}50{ENTER}5{ENTER}6{ENTER}"},
     {"depreciation: the crossover point", {"depreciation", "book=1000", "life=5", "salvage=100", "rate=200"},
      "M1000{ENTER}5{ENTER}100{ENTER}200{ENTER}"},
     {"depreciation: a crossover deep in a long life, a year apart in the two modes",
