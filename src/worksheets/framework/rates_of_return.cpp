@@ -92,18 +92,20 @@ Ball<N> present_value_at(const CashFlows& cash, const Ball<N>& rate) {
 // rate.
 struct Parts {
     std::array<Ball<2>, 3> positive{}, negative{};
+    int orders = 0;  // how many of them are worked out (1: p alone, 3: all)
 };
 
-Parts parts_at(const CashFlows& cash, const Real40& rate) {
+Parts parts_at(const CashFlows& cash, const Real40& rate, int orders) {
     const Variable<2> v = variable_at(ball<2>(rate), cash);
     const std::uint32_t last = cash.flows.back().steps;
     Parts p;
+    p.orders = orders;
     Ball<2> scale = ball<2>(1);
     std::uint32_t time = cash.flows.front().steps;
     for (const CashFlow& f : cash.flows) {
         if (f.steps != time) {
             const Ball<2> g = whole_power(v.base, f.steps - time);
-            for (std::size_t order = 0; order < 3; ++order) {
+            for (std::size_t order = 0; order < static_cast<std::size_t>(orders); ++order) {
                 p.positive[order] = p.positive[order] * g;
                 p.negative[order] = p.negative[order] * g;
             }
@@ -113,7 +115,7 @@ Parts parts_at(const CashFlows& cash, const Real40& rate) {
         if (f.amount.is_zero()) continue;
         const Ball<2> a = ball<2>(f.amount.magnitude()) * scale;
         auto& side = f.amount.is_negative() ? p.negative : p.positive;
-        for (int order = 0; order < 3; ++order) {
+        for (int order = 0; order < orders; ++order) {
             const std::uint64_t w = weight(last - f.steps, order);
             if (w == 0) continue;
             Ball<2>& part = side[static_cast<std::size_t>(order)];
@@ -187,15 +189,21 @@ public:
 
     Point point(const Real40& rate) {
         ++points_;
-        Point p{rate, parts_at(cash_, rate), 0};
+        Point p{rate, parts_at(cash_, rate, 1), 0};
         const Ball<2> value = p.parts.positive[0] - p.parts.negative[0];
         p.sign = value.sign();
         if (p.sign == 0 && !value.exact()) p.sign = exact_sign(cash_, rate, decided_);
         return p;
     }
 
+    // The parts of p' and p'' too, which most pieces never need.
+    void complete(Point& p) {
+        if (p.parts.orders < 3) p.parts = parts_at(cash_, p.rate, 3);
+    }
+
     // The sign of the slope at a point: from its parts, else exactly.
-    int slope_sign(const Point& p) {
+    int slope_sign(Point& p) {
+        complete(p);
         const Ball<2> slope = p.parts.positive[1] - p.parts.negative[1];
         const int s = slope.sign();
         if (s != 0 || slope.exact()) return s;
@@ -233,9 +241,11 @@ public:
     }
 
     // The roots inside the open interval (low, high), in increasing order.
-    void isolate(const Point& low, const Point& high) {  // NOLINT(misc-no-recursion): depth below 42
+    void isolate(Point& low, Point& high) {  // NOLINT(misc-no-recursion): depth below 42
         if (done()) return;
         if (one_sign(low.parts, high.parts, 0)) return;
+        complete(low);
+        complete(high);
         const std::int64_t lo = real40_order(low.rate), hi = real40_order(high.rate);
         if (one_sign(low.parts, high.parts, 1) || hi - lo <= 1) {
             add_if_crossing(low, high);
@@ -245,7 +255,7 @@ public:
             around_turn(low, high);
             return;
         }
-        const Point middle = point(real40_of_order(lo + (hi - lo) / 2));
+        Point middle = point(real40_of_order(lo + (hi - lo) / 2));
         isolate(low, middle);
         if (middle.sign == 0 && !done()) add_exact(middle.rate);
         isolate(middle, high);
@@ -254,7 +264,7 @@ public:
     // A piece where p' is monotone: p turns at most once, where p' is zero.
     // That place is found by bisection over the Real40 values on the sign
     // of p'; on each side p is monotone.
-    void around_turn(const Point& low, const Point& high) {
+    void around_turn(Point& low, Point& high) {
         const int s_low = slope_sign(low), s_high = slope_sign(high);
         if (s_low == 0 || s_high == 0 || s_low == s_high) {
             add_if_crossing(low, high);
@@ -263,7 +273,7 @@ public:
         std::int64_t lo = real40_order(low.rate), hi = real40_order(high.rate);
         while (hi - lo > 1) {
             const std::int64_t m = lo + (hi - lo) / 2;
-            const Point middle = point(real40_of_order(m));
+            Point middle = point(real40_of_order(m));
             const int s = slope_sign(middle);
             if (s == 0) {
                 add_if_crossing(low, middle);
@@ -274,8 +284,8 @@ public:
             (s == s_low ? lo : hi) = m;
         }
         // The turn lies between two neighbours.
-        const Point before = lo == real40_order(low.rate) ? low : point(real40_of_order(lo));
-        const Point after = hi == real40_order(high.rate) ? high : point(real40_of_order(hi));
+        Point before = lo == real40_order(low.rate) ? low : point(real40_of_order(lo));
+        Point after = hi == real40_order(high.rate) ? high : point(real40_of_order(hi));
         if (before.rate != low.rate) {
             add_if_crossing(low, before);
             if (before.sign == 0) add_exact(before.rate);
@@ -304,13 +314,13 @@ public:
             }
             return;
         }
-        const Point low = point(range.low);
+        Point low = point(range.low);
         if (low.sign == 0) add_exact(range.low);
         if (range.low == range.high) return;
-        const Point high = point(range.high);
+        Point high = point(range.high);
         if (range.low.is_negative() && !range.low.is_zero() && !range.high.is_negative() && !range.high.is_zero()) {
             // Cut at zero, so that no bracket holds rates of both signs.
-            const Point zero = point(k::zero);
+            Point zero = point(k::zero);
             isolate(low, zero);
             if (zero.sign == 0 && !done()) add_exact(k::zero);
             isolate(zero, high);
@@ -323,9 +333,24 @@ public:
     Real40 work_out(const Found& f) {
         if (f.exact) return f.low;
         if (mode_ == NumberMode::precise) {
+            // The classic root first, a few Real40 operations a step; the
+            // exact signs a little way either side of it make the bracket
+            // that the exact bisection narrows (the whole one where they do
+            // not hold the root).
+            Found near = f;
+            const Real40 guess = classic_root(f);
+            const std::int64_t at = real40_order(guess), lo = real40_order(f.low), hi = real40_order(f.high);
+            constexpr std::int64_t kReach = 64;
+            if (at - kReach > lo && at + kReach < hi) {
+                const Real40 below = real40_of_order(at - kReach), above = real40_of_order(at + kReach);
+                const int below_sign = exact_sign(cash_, below, decided_);
+                const int above_sign = exact_sign(cash_, above, decided_);
+                if (below_sign == 0) return below;
+                if (above_sign == 0) return above;
+                if (below_sign == f.low_sign && above_sign == -f.low_sign) near = {below, above, f.low_sign, false};
+            }
             const Root root = precise_root(
-                [&]<int N>(const Ball<N>& rate) { return polynomial_at_rate<N>(cash_, rate); },
-                f.low, f.high);
+                [&]<int N>(const Ball<N>& rate) { return polynomial_at_rate<N>(cash_, rate); }, near.low, near.high);
             if (!root.settled) decided_ = false;
             return root.value;
         }
