@@ -79,14 +79,27 @@ void BM_ProcessCasesLoan10000(benchmark::State& state) {
     posix_spawn_file_actions_destroy(&actions);
     ::unlink(path);
     // Microseconds a plan: the rate of millionths of plans, inverted.
-    state.counters["per_plan_us"] = benchmark::Counter(
+    state.counters["us_per_plan"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * kPlans * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The internal rate over one cell and over 88: the cost grows with the cells,
+// the investment typed after them so that the rate is searched once.
+std::string irr_cells(int n) {
+    std::string flows = "flows=";
+    for (int i = 0; i < n; ++i) flows += (i == 0 ? "" : " ") + std::to_string(100 + i);
+    return flows;
+}
+void BM_ProcessSolveIrr(benchmark::State& state) {
+    const std::string flows = irr_cells(static_cast<int>(state.range(0)));
+    run_process(state, {"solve", "irr", "investment=5000", flows.c_str()});
 }
 
 BENCHMARK(BM_ProcessVersion)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProcessSolveLoan)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProcessSolveLoanRate)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProcessTableLoanCsv)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProcessSolveIrr)->Arg(1)->Arg(88)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProcessCasesLoan10000)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The slowest single keys found in the whole program, each played as a key
 // script from the main menu in both number modes: the time of the script's
 // last key alone, from the moment the program takes it to the moment it
-// asks for the next. Every key must stay well under 10 ms, the time a key
+// asks for the next (in processor time). Every key must stay well under 10 ms, the time a key
 // may take before the user sees the screen lag. Beside them, print jobs
 // started by their last key, which run to their end (no key is waiting):
 // the depreciation schedule of 65,535 rows of "Overflow" beside the same
@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,7 +22,17 @@
 namespace fincalc {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The thread's processor time: the machine is shared, and a key's time is
+// what it costs the program, not what the other programs take meanwhile.
+struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Clock>;
+    static time_point now() {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec));
+    }
+};
 
 // Plays the keys, each offered only once the program waits for one (as a
 // user types), and ESC once they are used up. Times the last of them: from

@@ -61,7 +61,7 @@ void write_json_row(std::ostream& out, std::size_t row, const CaseAnswer& answer
 
 }  // namespace
 
-int run_cases(std::istream& in, const CasesRun& run, const SolveCase& solve, std::ostream& out, std::ostream& err) {
+int run_cases(std::istream& in, const CasesRun& run, const SolveCases& solve, std::ostream& out, std::ostream& err) {
     CasesReader reader(in);
     CasesRow header;
     if (!reader.next(header)) {
@@ -97,29 +97,48 @@ int run_cases(std::istream& in, const CasesRun& run, const SolveCase& solve, std
         out << csv_text_record(views);
     }
     int worst = exit_status::ok;
-    for (CasesRow row; reader.next(row);) {
-        CaseAnswer answer;
-        if (!row.error.empty()) {
-            answer.status = exit_status::bad_command_line;
-            answer.refusal = row.error;
-        } else if (row.fields.size() > header.fields.size()) {
-            answer.status = exit_status::bad_command_line;
-            answer.refusal = "the row has " + std::to_string(row.fields.size()) + " fields, the header " +
-                             std::to_string(header.fields.size());
-        } else {
-            std::vector<std::string> words = run.words;
-            for (std::size_t i = 0; i < row.fields.size(); ++i)
-                if (!row.fields[i].empty() && !header.fields[i].empty()) words.push_back(header.fields[i] + "=" + row.fields[i]);
-            answer = solve(words);
+    // Each batch: the rows read, the good ones solved together, then every
+    // row said and written in its order.
+    for (bool more = true; more;) {
+        std::vector<CasesRow> rows;
+        std::vector<CaseAnswer> answers;
+        std::vector<std::vector<std::string>> plans;
+        std::vector<std::size_t> planned;
+        for (CasesRow row; rows.size() < cases_batch && (more = reader.next(row));) {
+            CaseAnswer answer;
+            if (!row.error.empty()) {
+                answer.status = exit_status::bad_command_line;
+                answer.refusal = row.error;
+            } else if (row.fields.size() > header.fields.size()) {
+                answer.status = exit_status::bad_command_line;
+                answer.refusal = "the row has " + std::to_string(row.fields.size()) + " fields, the header " +
+                                 std::to_string(header.fields.size());
+            } else {
+                std::vector<std::string> words = run.words;
+                for (std::size_t i = 0; i < row.fields.size(); ++i)
+                    if (!row.fields[i].empty() && !header.fields[i].empty())
+                        words.push_back(header.fields[i] + "=" + row.fields[i]);
+                plans.push_back(std::move(words));
+                planned.push_back(rows.size());
+            }
+            rows.push_back(row);
+            answers.push_back(answer);
         }
-        if (answer.status == exit_status::degenerate && run.allow_degenerate) answer.status = exit_status::ok;
-        if (!answer.refusal.empty()) err << run.command << ": row " << row.number << ": " << answer.refusal << "\n";
-        write_diagnostics(answer.result, err, "row " + std::to_string(row.number) + ": ");
-        if (severity(answer.status) > severity(worst)) worst = answer.status;
-        if (run.json)
-            write_json_row(out, row.number, answer);
-        else
-            write_csv_row(out, row.fields, header.fields.size(), answer, run);
+        if (!plans.empty()) {
+            std::vector<CaseAnswer> solved = solve(plans);
+            for (std::size_t k = 0; k < planned.size() && k < solved.size(); ++k) answers[planned[k]] = std::move(solved[k]);
+        }
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            CaseAnswer& answer = answers[i];
+            if (answer.status == exit_status::degenerate && run.allow_degenerate) answer.status = exit_status::ok;
+            if (!answer.refusal.empty()) err << run.command << ": row " << rows[i].number << ": " << answer.refusal << "\n";
+            write_diagnostics(answer.result, err, "row " + std::to_string(rows[i].number) + ": ");
+            if (severity(answer.status) > severity(worst)) worst = answer.status;
+            if (run.json)
+                write_json_row(out, rows[i].number, answer);
+            else
+                write_csv_row(out, rows[i].fields, header.fields.size(), answer, run);
+        }
     }
     return worst;
 }

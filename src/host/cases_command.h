@@ -22,9 +22,12 @@ struct CaseAnswer {
     std::string refusal;
 };
 
-// Solves one plan: the command line's words with the row's NAME=VALUE words
-// after them.
-using SolveCase = std::function<CaseAnswer(const std::vector<std::string>& words)>;
+// Solves a batch of plans, each the command line's words with its row's
+// NAME=VALUE words after them: one answer a plan, in order.
+using SolveCases = std::function<std::vector<CaseAnswer>(const std::vector<std::vector<std::string>>& plans)>;
+
+// The rows read and answered together.
+inline constexpr std::size_t cases_batch = 256;
 
 struct CasesRun {
     std::vector<std::string> words;  // the worksheet and the values every row shares
@@ -35,6 +38,6 @@ struct CasesRun {
 };
 
 // Runs every row of in; returns the worst status.
-int run_cases(std::istream& in, const CasesRun& run, const SolveCase& solve, std::ostream& out, std::ostream& err);
+int run_cases(std::istream& in, const CasesRun& run, const SolveCases& solve, std::ostream& out, std::ostream& err);
 
 }  // namespace fincalc::host

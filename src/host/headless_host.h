@@ -80,4 +80,9 @@ struct DrivenRun {
 // takes the printed tables; precise: the run's number mode.
 DrivenRun run_driven(std::vector<DriveStep> steps, bool printer, TableCopy* copy, bool precise = false);
 
+// Many plans, each as run_driven would run it on a machine of its own (no
+// printer): typed one after another from the main menu of one machine, each
+// from the work of a fresh run, which costs one start-up for them all.
+std::vector<DrivenRun> run_driven_plans(std::vector<std::vector<DriveStep>> plans, bool precise);
+
 }  // namespace fincalc::host

@@ -41,7 +41,8 @@ using KeyPollRate = BasicKeyPollRate<>;
 // every 16 ms. The clock is read only at every 64th refresh, as reading it
 // costs more than the rest of a refresh; a change still shows within a
 // frame, the program refreshing many times a millisecond wherever it
-// refreshes without waiting (when it waits, the screen is drawn at once).
+// refreshes without waiting (when it waits for a key the screen is drawn at
+// once, and a timed wait looks at the clock itself).
 template <class Clock = std::chrono::steady_clock>
 class BasicDrawRate {
 public:
@@ -54,6 +55,9 @@ public:
         refreshes_ = 0;
         return Clock::now() - last_ >= interval;
     }
+    // Whether a frame has passed since the last draw, by the clock: for a
+    // refresh that comes before a wait, where the next may be far off.
+    bool due_now() const { return Clock::now() - last_ >= interval; }
     // The screen was drawn (at a refresh or anywhere else).
     void drawn() {
         last_ = Clock::now();

@@ -132,7 +132,18 @@ std::string subcommand_options_help() {
         if (o.id == SubOption::help) continue;
         std::string row = "  " + std::string(o.name) + (o.value_name.empty() ? "" : " " + std::string(o.value_name));
         row.resize(std::max<std::size_t>(row.size() + 1, 20), ' ');
-        text += row + std::string(o.help) + "\n";
+        // The help broken between words within 80 columns, under itself.
+        std::string_view help = o.help;
+        while (!help.empty()) {
+            std::size_t cut = help.size();
+            if (row.size() + cut > 79) {
+                cut = help.rfind(' ', 79 - row.size());
+                if (cut == std::string_view::npos || cut == 0) cut = help.size();
+            }
+            text += row + std::string(help.substr(0, cut)) + "\n";
+            help.remove_prefix(std::min(help.size(), cut + 1));
+            row = std::string(20, ' ');
+        }
     }
     return text;
 }

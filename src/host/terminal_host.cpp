@@ -467,7 +467,9 @@ std::uint32_t TerminalHost::tick_count() {
     if (now == last_tick_ && started_ && queue_.empty()) {
         // Read again within the same tick: the program is timing a wait.
         // Wait a millisecond for input instead of spinning, so the keys typed
-        // meanwhile still reach the key ring at once.
+        // meanwhile still reach the key ring at once; the screen shows what
+        // the wait is for within a frame.
+        if (draw_rate_.due_now()) draw();
         read_input(1);
         now = ticks_now();
     }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <span>
 #include <sstream>
 
@@ -127,6 +128,20 @@ struct Answer {
     bool no_output_choice = false;  // a table: its text is the answer, whatever the options
 };
 
+// A run made ready: the keys that type it, and what makes its answer of
+// the run's work.
+struct Prepared {
+    std::vector<DriveStep> steps;  // none: nothing to run (the dates)
+    bool precise = false;
+    std::function<Answer(DrivenRun&)> finish;
+};
+
+Answer run_prepared(Prepared p) {
+    DrivenRun run;
+    if (!p.steps.empty()) run = run_driven(std::move(p.steps), false, nullptr, p.precise);
+    return p.finish(run);
+}
+
 // --- The worksheets of lines: solve and table ---
 
 // The printer's bytes as text: CP437 as UTF-8, CR dropped (lines end with
@@ -171,13 +186,15 @@ std::string sheet_text(const WorksheetDescription& sheet, SavedWork& work) {
     return out;
 }
 
-Answer solve(const SubcommandArgs& args) {
+Prepared solve(const SubcommandArgs& args) {
     Request r = parse_sheet_command(args);
     std::vector<const WorksheetLine*> targets = plan(r);
-    DrivenRun run = run_driven(sheet_steps(r, targets), false, nullptr, r.precise);
-    if (r.sheet->propagates) add_propagated(r, targets);
-    Answer a{worksheet_result(*r.sheet, run.work, targets, r.precise), sheet_text(*r.sheet, run.work)};
-    return a;
+    Prepared p{sheet_steps(r, targets), r.precise, {}};
+    p.finish = [r, targets](DrivenRun& run) mutable {
+        if (r.sheet->propagates) add_propagated(r, targets);
+        return Answer{worksheet_result(*r.sheet, run.work, targets, r.precise), sheet_text(*r.sheet, run.work)};
+    };
+    return p;
 }
 
 // The rows a table copy takes, passed on to the CSV writer when there is
@@ -318,9 +335,7 @@ std::vector<GridRow> grid_rows(const GridRequest& r, const SavedWork& work, std:
     return rows;
 }
 
-Answer grid(const SubcommandArgs& args) {
-    const GridRequest r = parse_grid_command(args);
-    const SavedWork work = run_driven(grid_steps(r), false, nullptr, r.precise).work;
+Answer grid_answer(const GridRequest& r, const SavedWork& work) {
     std::size_t first_cell = 0, end_of_cells = 0;
     const std::vector<GridRow> rows = grid_rows(r, work, first_cell, end_of_cells);
     Answer a;
@@ -373,10 +388,14 @@ Answer grid(const SubcommandArgs& args) {
     return a;
 }
 
+Prepared grid(const SubcommandArgs& args) {
+    const GridRequest r = parse_grid_command(args);
+    return {grid_steps(r), r.precise, [r](DrivenRun& run) { return grid_answer(r, run.work); }};
+}
+
 // --- Dates and metric conversion ---
 
-Answer dates(const SubcommandArgs& args) {
-    const DatesRequest r = parse_dates_command(args);
+Answer dates_answer(const DatesRequest& r) {
     DateCountTexts counts;
     date_counts(r.from_screen, r.to_screen, counts);
     Answer a;
@@ -402,9 +421,12 @@ Answer dates(const SubcommandArgs& args) {
     return a;
 }
 
-Answer metric(const SubcommandArgs& args) {
-    const MetricRequest r = parse_metric_command(args);
-    const SavedWork work = run_driven(metric_steps(r), false, nullptr, r.precise).work;
+Prepared dates(const SubcommandArgs& args) {
+    const DatesRequest r = parse_dates_command(args);
+    return {{}, r.precise, [r](DrivenRun&) { return dates_answer(r); }};
+}
+
+Answer metric_answer(const MetricRequest& r, const SavedWork& work) {
     const int group = metric_group(r.slot);
     Answer a;
     a.result.worksheet = "metric";
@@ -427,6 +449,11 @@ Answer metric(const SubcommandArgs& args) {
     return a;
 }
 
+Prepared metric(const SubcommandArgs& args) {
+    const MetricRequest r = parse_metric_command(args);
+    return {metric_steps(r), r.precise, [r](DrivenRun& run) { return metric_answer(r, run.work); }};
+}
+
 // --- Rate conversion and dated cash flows ---
 
 template <CommandResult (*solve)(const SubcommandArgs&, std::string&)>
@@ -444,23 +471,24 @@ Answer answer_of(const SubcommandArgs& args) {
 struct SubcommandEntry {
     std::string_view command;    // solve, table
     std::string_view worksheet;  // a screen of its own; empty: the worksheets of lines
-    Answer (*exec)(const SubcommandArgs& args);
+    Prepared (*prepare)(const SubcommandArgs& args);  // a run to make (solve), or
+    Answer (*exec)(const SubcommandArgs& args);        // an answer made at once (table)
     void (*help)(std::ostream& out, const std::string& name);
 };
 
 void sheet_help(std::ostream& out, const std::string& name);
 
 constexpr SubcommandEntry kSubcommands[] = {
-    {"solve", "dates", dates, [](std::ostream& out, const std::string&) { dates_help(out); }},
-    {"solve", "metric", metric, [](std::ostream& out, const std::string&) { metric_help(out); }},
-    {"solve", "irr", grid, grid_help},
-    {"solve", "npv", grid, grid_help},
-    {"solve", "stats", grid, grid_help},
-    {"solve", "rates", answer_of<solve_rates>, answer_help},
-    {"solve", "xirr", answer_of<solve_xirr>, answer_help},
-    {"solve", "xnpv", answer_of<solve_xnpv>, answer_help},
-    {"solve", "", solve, sheet_help},
-    {"table", "", table, sheet_help},
+    {"solve", "dates", dates, nullptr, [](std::ostream& out, const std::string&) { dates_help(out); }},
+    {"solve", "metric", metric, nullptr, [](std::ostream& out, const std::string&) { metric_help(out); }},
+    {"solve", "irr", grid, nullptr, grid_help},
+    {"solve", "npv", grid, nullptr, grid_help},
+    {"solve", "stats", grid, nullptr, grid_help},
+    {"solve", "rates", nullptr, answer_of<solve_rates>, answer_help},
+    {"solve", "xirr", nullptr, answer_of<solve_xirr>, answer_help},
+    {"solve", "xnpv", nullptr, answer_of<solve_xnpv>, answer_help},
+    {"solve", "", solve, nullptr, sheet_help},
+    {"table", "", nullptr, table, sheet_help},
 };
 
 std::string lower(std::string text) {
@@ -530,6 +558,7 @@ int cases(const SubcommandEntry& entry, const SubcommandArgs& args, const Output
     const std::string command = "fincalc solve " + (args.words.empty() ? "" : lower(args.words[0]));
     if (args.command != "solve") throw Refusal{"fincalc table: --cases goes with fincalc solve"};
     if (o.value) throw Refusal{command + ": --cases and --value go one without the other"};
+    if (entry.prepare == nullptr) throw Refusal{command + ": --cases goes with the worksheets, the grid screens and dates"};
     // The plan's lines: those of a fresh answer's shape, from the worksheet.
     CasesRun run{args.words, {}, command, o.json, o.allow_degenerate};
     if (const WorksheetDescription* sheet = args.words.empty() ? nullptr : find_worksheet(args.words[0])) {
@@ -546,25 +575,47 @@ int cases(const SubcommandEntry& entry, const SubcommandArgs& args, const Output
     } else {
         refuse_worksheet("fincalc solve", args.words[0], false);
     }
-    auto solve_one = [&](const std::vector<std::string>& words) {
-        SubcommandArgs row = args;
-        row.words = words;
-        CaseAnswer c;
-        try {
-            Answer a = entry.exec(row);
-            c.result = std::move(a.result);
-            c.result.command = args.command;
-            c.status = result_status(c.result, false);
-        } catch (const Refusal& refusal) {
-            // The message without its "fincalc solve ...: ", which the row's own replaces.
-            std::string message = shown(refusal.message);
-            const std::size_t colon = message.find(": ");
-            c.status = exit_status::bad_command_line;
-            c.refusal = message.rfind("fincalc ", 0) == 0 && colon != std::string::npos ? message.substr(colon + 2) : message;
+    // A batch of rows: each made ready (or refused), the runs typed on one
+    // machine one after another, then each answered.
+    auto solve_rows = [&](const std::vector<std::vector<std::string>>& rows) {
+        std::vector<CaseAnswer> answers(rows.size());
+        std::vector<Prepared> ready(rows.size());
+        std::vector<std::vector<DriveStep>> plans;
+        std::vector<std::size_t> planned;  // the row of each plan
+        bool precise = false;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            SubcommandArgs row = args;
+            row.words = rows[i];
+            try {
+                ready[i] = entry.prepare(row);
+                precise = ready[i].precise;
+                if (!ready[i].steps.empty()) {
+                    plans.push_back(std::move(ready[i].steps));
+                    planned.push_back(i);
+                }
+            } catch (const Refusal& refusal) {
+                // The message without its "fincalc solve ...: ", which the row's own replaces.
+                std::string message = shown(refusal.message);
+                const std::size_t colon = message.find(": ");
+                answers[i].status = exit_status::bad_command_line;
+                answers[i].refusal =
+                    message.rfind("fincalc ", 0) == 0 && colon != std::string::npos ? message.substr(colon + 2) : message;
+            }
         }
-        return c;
+        std::vector<DrivenRun> runs = run_driven_plans(std::move(plans), precise);
+        std::vector<DrivenRun*> run_of(rows.size(), nullptr);
+        for (std::size_t k = 0; k < planned.size(); ++k) run_of[planned[k]] = &runs[k];
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (answers[i].status == exit_status::bad_command_line) continue;
+            DrivenRun none;
+            Answer a = ready[i].finish(run_of[i] != nullptr ? *run_of[i] : none);
+            answers[i].result = std::move(a.result);
+            answers[i].result.command = args.command;
+            answers[i].status = result_status(answers[i].result, false);
+        }
+        return answers;
     };
-    return run_cases(in, run, solve_one, out, err);
+    return run_cases(in, run, solve_rows, out, err);
 }
 
 int run(const SubcommandArgs& args, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -584,7 +635,7 @@ int run(const SubcommandArgs& args, std::istream& in, std::ostream& out, std::os
         }
         return cases(entry, args, o, file, out, err);
     }
-    Answer a = entry.exec(args);
+    Answer a = entry.exec != nullptr ? entry.exec(args) : run_prepared(entry.prepare(args));
     a.result.command = args.command;
     return answer(a, o, args, out, err);
 }

@@ -313,6 +313,14 @@ TEST(SavedWork, TheValuesModesReadBackWordByWord) {
     ASSERT_EQ(names.count, 2u);
     EXPECT_EQ(names.names[0], "loan");
     EXPECT_EQ(names.names[1], "memories");
+    // A result of the grid is a value too.
+    back.worksheets.grid.result = k::hundred;
+    mark_computed_values(SavedWork{}, back, NumberMode::precise);
+    const SavedItemNames with_grid = items_from_the_other_mode(back, NumberMode::classic);
+    ASSERT_EQ(with_grid.count, 3u);
+    EXPECT_EQ(with_grid.names[1], "grid");
+    back.worksheets.grid.result = k::zero;
+    mark_computed_values(SavedWork{}, back, NumberMode::precise);
     // A later classic change of the same word takes the mark back, and leaves the others.
     SavedWork later = back;
     later.calculator.memories[4] = k::hundred;

@@ -12,7 +12,7 @@ namespace {
 
 // Doubles amount=X into double=2X; refuses a value that is no number, and
 // answers Overflow (status 3) for an amount of 999.
-CaseAnswer doubling(const std::vector<std::string>& words) {
+CaseAnswer doubling_one(const std::vector<std::string>& words) {
     CaseAnswer a;
     a.result.command = "solve";
     a.result.worksheet = "double";
@@ -32,6 +32,12 @@ CaseAnswer doubling(const std::vector<std::string>& words) {
     if (overflow) a.result.diagnose_overflows();
     a.status = overflow ? exit_status::degenerate : exit_status::ok;
     return a;
+}
+
+std::vector<CaseAnswer> doubling(const std::vector<std::vector<std::string>>& plans) {
+    std::vector<CaseAnswer> answers;
+    for (const auto& words : plans) answers.push_back(doubling_one(words));
+    return answers;
 }
 
 struct CasesOutput {

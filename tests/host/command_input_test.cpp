@@ -140,6 +140,7 @@ TEST(Suggestion, TheNearestNameOrNone) {
         {"baloon", "balloon"},
         {"p", ""},             // one letter begins two names and is near none
         {"colour", ""},
+        {"yxas", ""},          // two edits are too many in four letters
         {"x", ""},
         {"", ""},
     };
@@ -194,6 +195,11 @@ TEST(CasesReader, RowsFieldsQuotesAndErrors) {
     EXPECT_EQ(rows[6].fields, (std::vector<std::string>{"last", "row"}));
     EXPECT_EQ(rows[6].number, 8u);
 
+    // A byte-order mark cut short is the header's fault, also after an empty row.
+    std::istringstream cut("\xEF\xBB\namount\n");
+    CasesRow first;
+    ASSERT_TRUE(CasesReader(cut).next(first));
+    EXPECT_EQ(first.error, "a byte-order mark cut short");
     std::istringstream empty("");
     CasesRow row;
     EXPECT_FALSE(CasesReader(empty).next(row));
@@ -217,6 +223,7 @@ TEST(JsonWriter, EscapesEveryTextIntoValidJson) {
         {"line\nend\r", "\"line\\nend\\r\"", "line\nend\r"},
         {std::string("nul\0x", 5), "\"nul\\u0000x\"", std::string("nul\0x", 5)},
         {"\x1b[2J\x7f", "\"\\u001b[2J\\u007f\"", "\x1b[2J\x7f"},
+        {"\x1f\x01", "\"\\u001f\\u0001\"", "\x1f\x01"},
         {"caf\xc3\xa9 \xe2\x82\xac", "\"caf\xc3\xa9 \xe2\x82\xac\"", "caf\xc3\xa9 \xe2\x82\xac"},
         {"caf\xe9", "\"caf\xef\xbf\xbd\"", "caf\xef\xbf\xbd"},               // a Latin-1 byte
         {"\xc0\xaf", "\"\xef\xbf\xbd\xef\xbf\xbd\"", "\xef\xbf\xbd\xef\xbf\xbd"},  // an overlong form

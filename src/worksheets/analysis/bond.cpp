@@ -250,20 +250,20 @@ YieldSearchReport BondSolver::yield_from_price() {
 }
 
 void BondSolver::precise_yield() {
-    const Real40 target = v_[price];
+    const Real40 entered = v_[price];
     if (at_least_one_period()) {
         // The price falls as the yield rises: the Real40 nearest the root of
         // P(y) - T over every yield above -200 % (where q = 1 + y / 200 > 0).
         const Root root = precise_root(
-            [&]<int N>(const Ball<N>& y) { return exact_price<N>(y) - ball<N>(target); },
+            [&]<int N>(const Ball<N>& y) { return exact_price<N>(y) - ball<N>(entered); },
             real40_of_order(real40_order(kMinusTwoHundred) + 1), k::largest);
         v_[yield] = root.found ? root.value : k::largest;
     } else {
         // The inverse of the one-period price, y = 200 (R + c/2 - P - AI) / (N (P + AI)).
         v_[yield] = formula_value([&]<int N>() {
-            const Ball<N> c = ball<N>(v_[coupon]), n = ball<N>(v_[periods]), p = ball<N>(target);
-            const Ball<N> accrued = (ball<N>(1) - n) * c / ball<N>(2);
-            return ball<N>(200) * (ball<N>(v_[redemption]) + c / ball<N>(2) - p - accrued) / (n * (p + accrued));
+            const Ball<N> c = ball<N>(v_[coupon]), n = ball<N>(v_[periods]), p = ball<N>(entered);
+            const Ball<N> interest = (ball<N>(1) - n) * c / ball<N>(2);
+            return ball<N>(200) * (ball<N>(v_[redemption]) + c / ball<N>(2) - p - interest) / (n * (p + interest));
         });
     }
     divide_by_100(v_[yield], v_[rate]);

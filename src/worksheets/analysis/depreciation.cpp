@@ -346,9 +346,7 @@ void DepreciationSchedule::declining_balance_year() {
     divide(v_[declining], v_[life], v_[declining]);
     subtract(k::one, v_[declining], keep);
     subtract(v_[year], k::one, exponent);
-    Real40 minus_r = v_[declining];
-    negate(minus_r);
-    u = declining_power(minus_r, keep, exponent);
+    u = declining_power(keep, exponent);
     multiply(v_[declining], u, t);
     multiply(t, v_[book_value], v_[this_year]);
     multiply(keep, u, t);
@@ -359,34 +357,7 @@ void DepreciationSchedule::declining_balance_year() {
     add(v_[remaining_depreciable], v_[salvage], v_[remaining_book]);
 }
 
-namespace {
-
-// Whether a whole number e (1 <= e < 2^32) is odd.
-bool whole_is_odd(const Real40& e) { return ((e.mantissa() >> (160 - e.exponent())) & 1u) != 0; }
-
-}  // namespace
-
-Real40 DepreciationSchedule::declining_power(const Real40& minus_r, const Real40& keep, const Real40& e) {
-    if (power_.mode != NumberMode::classic) {
-        // The precise power of a base beyond 1 in magnitude only grows with
-        // a whole exponent: once a year's reaches the largest magnitude
-        // (a rate that overflows), every later year's is there too, with
-        // the sign of the base to that power. Such years cost a comparison.
-        const bool whole = e.exponent() > 128 && e.exponent() <= 160 && !e.is_negative() &&
-                           ((std::uint64_t{e.mantissa()} << (e.exponent() - 128)) & 0xFFFFFFFFu) == 0;
-        if (whole && saturated_ && minus_r == saturated_rate_ && compare(e, saturated_exponent_) > 0) {
-            power_.base = keep.is_negative() && whole_is_odd(e) ? k::largest_negative : k::largest;
-            power_.exponent = k::zero;
-            return power_.base;
-        }
-        const Real40 u = power_.compound(minus_r, keep, e);
-        if (whole && u.magnitude() == k::largest && compare(keep.magnitude(), k::one) > 0) {
-            saturated_ = true;
-            saturated_rate_ = minus_r;
-            saturated_exponent_ = e;
-        }
-        return u;
-    }
+Real40 DepreciationSchedule::declining_power(const Real40& keep, const Real40& e) {
     // The logarithm is most of a power's cost, and far more for a base far
     // from 1 (a rate that overflows): a schedule's years share one.
     if (!have_powers_ || !(classic_powers_.base() == keep)) {
@@ -483,13 +454,8 @@ double product_at_most(double a, double b) { return std::min(kLargest, a * b * (
 class DecliningPower {
 public:
     DecliningPower(NumberMode mode, const Real40& r_rate, const Real40& keep)
-        : mode_(mode), keep_(keep), classic_(keep) {
-        minus_r_ = r_rate;
-        negate(minus_r_);
-    }
-    Real40 raise(const Real40& e) {
-        return mode_ == NumberMode::precise ? precise_compound(minus_r_, e) : classic_.raise(e);
-    }
+        : mode_(mode), minus_r_(negated(r_rate)), keep_(keep), classic_(keep), precise_(minus_r_) {}
+    Real40 raise(const Real40& e) { return mode_ == NumberMode::precise ? precise_.raise(e) : classic_.raise(e); }
     // ln |1 - r| (1 - r not zero): from k = 64 on, the power is
     // ±e^(k × logarithm()), in the precise mode to within the rounding of
     // the logarithm and of the product.
@@ -503,9 +469,15 @@ public:
     }
 
 private:
+    static Real40 negated(Real40 x) {
+        negate(x);
+        return x;
+    }
+
     NumberMode mode_;
     Real40 minus_r_, keep_;
     PowersOf classic_;
+    PreciseCompound precise_;  // of -r, ln(1 - r) worked once
     Real40 log_{};
     bool have_log_ = false;
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "numeric/functions.h"
+#include "numeric/precise.h"
 #include "numeric/precise_formula.h"
 #include "numeric/real40.h"
 #include "worksheets/framework/power_registers.h"
@@ -75,19 +76,16 @@ private:
     void years_digits_year();
     void acrs_year(int year_index);
 
-    // (1 - r)^e through the registers, as PowerRegisters::compound() leaves
-    // them; in the classic mode with the logarithm of 1 - r taken once for
-    // every year of a schedule, which raises the same base year after year.
-    Real40 declining_power(const Real40& minus_r, const Real40& keep, const Real40& e);
+    // (1 - r)^e through the registers in the classic mode, as
+    // PowerRegisters::compound() leaves them, with the logarithm of 1 - r
+    // taken once for every year of a schedule, which raises the same base
+    // year after year.
+    Real40 declining_power(const Real40& keep, const Real40& e);
 
     WorksheetVariables& v_;
     PowerRegisters power_;
     PowersOf classic_powers_{k::zero};  // of the base the last year raised, once have_powers_
     bool have_powers_ = false;
-    // Precise: the rate -r whose power reached the largest magnitude at this
-    // whole exponent, once saturated_.
-    Real40 saturated_rate_{}, saturated_exponent_{};
-    bool saturated_ = false;
 
     // The precise rows' values at 128 bits from the lines, made once a
     // schedule, with the declining balance's power carried from one year to

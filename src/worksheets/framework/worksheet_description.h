@@ -101,14 +101,15 @@ inline constexpr std::string_view price = "   Price............";
 inline constexpr std::string_view days_from_settlement = "Days from Settlement";
 }  // namespace line_label
 
-// The rows follow the slots: line k on row k + 1 (a line the worksheet
-// computes for the screen keeps its own row).
+// The rows follow the slots: line k on row k + 1. (A line's compute
+// function is not looked at here: under the sanitizers GCC cannot compare a
+// function's address in a constant expression.)
 template <std::size_t N>
 constexpr std::array<WorksheetLine, N> on_rows(const WorksheetLine (&lines)[N]) {
     std::array<WorksheetLine, N> out{};
     for (std::size_t i = 0; i < N; ++i) {
         out[i] = lines[i];
-        if (lines[i].compute == nullptr) out[i].row = static_cast<std::uint8_t>(lines[i].slot + 1);
+        out[i].row = static_cast<std::uint8_t>(lines[i].slot + 1);
     }
     return out;
 }
