@@ -15,6 +15,7 @@
 #include "numeric/convert.h"
 #include "numeric/functions.h"
 #include "numeric/precise.h"
+#include "numeric/precise_formula.h"
 #include "numeric/real40.h"
 
 namespace {
@@ -175,6 +176,25 @@ BENCHMARK(DoubleMultiply);
 BENCHMARK(Real40Divide);
 BENCHMARK(DoubleDivide);
 
+// The precise mode's four operations over the same windows: the Real40
+// nearest the exact result, beside the classic ones above.
+void PreciseAdd(benchmark::State& state) {
+    real40_pairs(state, [](const Real40& a, const Real40& b, Real40& r) { fincalc::precise_add(a, b, r); });
+}
+void PreciseSubtract(benchmark::State& state) {
+    real40_pairs(state, [](const Real40& a, const Real40& b, Real40& r) { fincalc::precise_subtract(a, b, r); });
+}
+void PreciseMultiply(benchmark::State& state) {
+    real40_pairs(state, [](const Real40& a, const Real40& b, Real40& r) { fincalc::precise_multiply(a, b, r); });
+}
+void PreciseDivide(benchmark::State& state) {
+    real40_pairs(state, [](const Real40& a, const Real40& b, Real40& r) { fincalc::precise_divide(a, b, r); });
+}
+BENCHMARK(PreciseAdd);
+BENCHMARK(PreciseSubtract);
+BENCHMARK(PreciseMultiply);
+BENCHMARK(PreciseDivide);
+
 // Number to text with P decimals: the Real40 conversion with thousands
 // separators beside printf's "%.*f" (which has none).
 void Real40ToText(benchmark::State& state) {
@@ -229,6 +249,18 @@ void Real40FromText(benchmark::State& state) {
     }
 }
 BENCHMARK(Real40FromText);
+
+// The precise mode's reading of the same texts.
+void PreciseFromText(benchmark::State& state) {
+    const Texts& t = typed_texts();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        Real40 r = fincalc::precise_text_to_number(t.text[i].data(), 10);
+        benchmark::DoNotOptimize(r);
+        i = (i + 1) % kTable;
+    }
+}
+BENCHMARK(PreciseFromText);
 
 void DoubleFromText(benchmark::State& state) {
     const Texts& t = typed_texts();

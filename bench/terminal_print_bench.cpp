@@ -1,9 +1,14 @@
-// A print job's keyboard checks: a loan table of 12,000 rows (about 0.9 MB)
-// printed with the keyboard looked at after every byte, as the program
-// asks, through the terminal host's check (a curses screen reading a pipe,
-// as the terminal host reads its terminal), once on every ask and once at
-// the host's rate, and through the headless host's check (its script), all
-// in one run. The bytes go into memory, so that only the checks differ.
+// A print job's keyboard checks and screen refreshes: a loan table of 12,000
+// rows (about 0.9 MB) printed with the keyboard looked at after every byte,
+// as the program asks, through the terminal host's check (a curses screen
+// reading a pipe, as the terminal host reads its terminal), once on every
+// ask and once at the host's rate, and through the headless host's check
+// (its script), all in one run. The program refreshes the screen at every
+// ask too: the terminal variants go through the terminal host's refresh,
+// which draws the screen into curses (and out to /dev/null) at its rate,
+// as the terminal host draws it; the headless one through the headless
+// host's, which does nothing. The bytes go into memory, so that only the
+// checks and the refreshes differ.
 #define NCURSES_NOMACROS 1
 #include <benchmark/benchmark.h>
 
@@ -16,11 +21,13 @@
 
 #include "calculator/calculator.h"
 #include "host/key_poll.h"
+#include "host/short_screen.h"
 #include "host/terminal_keys.h"
 #include "numeric/convert.h"
 #include "platform/virtual_pc.h"
 #include "support/pipe_terminal.h"
 #include "support/worksheet_machine.h"
+#include "shell/cp437.h"
 #include "shell/printer.h"
 #include "worksheets/framework/worksheet.h"
 #include "worksheets/tvm/schedule.h"
@@ -36,6 +43,7 @@ public:
     PrintHost(Check check, test::PipeTerminal& terminal) : check_(check), terminal_(terminal) {}
     std::string paper;
     long looks = 0;  // times the terminal was looked at
+    long draws = 0;  // times the screen was drawn
 
     std::uint16_t next_key() override { return 0x011B; }
     bool key_waiting() override {
@@ -54,10 +62,30 @@ public:
         return true;
     }
     void print_text(std::string_view) override {}
-    void refresh(const VirtualPC&) override {}
+    void refresh(const VirtualPC& pc) override {
+        if (check_ == Check::headless) return;
+        if (draw_rate_.due()) draw(pc);
+    }
     void terminate() override {}
 
 private:
+    // The screen's cells into curses and out, as the terminal host draws.
+    void draw(const VirtualPC& pc) {
+        const host::ScreenCells cells = host::screen_cells(pc);
+        for (int r = 0; r < host::screen_rows - 1; ++r) {
+            for (int c = 0; c < host::screen_columns; ++c) {
+                const host::ShownCell cell = cells[static_cast<std::size_t>(r * host::screen_columns + c)];
+                wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.character)), L'\0'};
+                cchar_t cc;
+                ::setcchar(&cc, text, (cell.attribute & 0x08) != 0 ? A_BOLD : A_NORMAL, 0, nullptr);
+                ::mvwadd_wch(stdscr, r, c, &cc);
+            }
+        }
+        ::wrefresh(stdscr);
+        ++draws;
+        draw_rate_.drawn();
+    }
+
     bool look() {
         ++looks;
         return terminal_.keys().read(0).kind == host::TerminalKeys::Input::Kind::key;
@@ -65,6 +93,7 @@ private:
     Check check_;
     test::PipeTerminal& terminal_;
     host::KeyPollRate rate_;
+    host::DrawRate draw_rate_;
     std::uint32_t ticks_ = 0;
 };
 
@@ -87,6 +116,8 @@ void print_job(benchmark::State& state, Check check) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * p.host.paper.size()));
     state.counters["looks_per_job"] =
         benchmark::Counter(static_cast<double>(p.host.looks), benchmark::Counter::kAvgIterations);
+    state.counters["draws_per_job"] =
+        benchmark::Counter(static_cast<double>(p.host.draws), benchmark::Counter::kAvgIterations);
 }
 
 void BM_PrintJobHeadless(benchmark::State& state) { print_job(state, Check::headless); }

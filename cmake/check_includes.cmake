@@ -1,13 +1,16 @@
-# cmake -DRULES=FILE -DROOT=DIR -P check_includes.cmake
+# cmake -DRULES=FILE -DROOT=DIR [-DOUTSIDE=LIBS] -P check_includes.cmake
 #
-# Checks every #include "..." of the .h and .cpp files under ROOT/src against
-# the libraries of RULES (one line a library: name|folder|libraries below,
+# Checks every #include of the .h and .cpp files under ROOT/src against the
+# libraries of RULES (one line a library: name|folder|libraries below,
 # comma-separated; folders relative to ROOT, empty for a library that only
-# links others). A file belongs to the library of
-# the longest folder that holds it; it may include headers of its own library
-# and of every library below it, directly or through others. Anything else,
-# a file in no library, or a quoted include that names no file under src/,
-# fails with one line each.
+# links others). A file belongs to the library of the longest folder that
+# holds it; it may include headers of its own library and of every library
+# below it, directly or through others, whether it writes the header's name
+# in quotes or in angle brackets. A quoted include must name a file under
+# src/. The system headers that reach files, processes or the terminal
+# (<fstream>, <cstdio>, <unistd.h>, <curses.h>, <sys/...> and the like) are
+# for the libraries of OUTSIDE (comma-separated) alone. Anything else, or a
+# file in no library, fails with one line each.
 
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(ROOT "${ROOT}" ABSOLUTE)
@@ -67,6 +70,13 @@ function(owner_of path out)
   set(${out} "${best}" PARENT_SCOPE)
 endfunction()
 
+string(REPLACE "," ";" outside "${OUTSIDE}")
+# The headers below which the application would touch the world: files and
+# streams on them, processes and signals, the terminal.
+set(outside_headers fstream iostream cstdio stdio.h filesystem unistd.h fcntl.h poll.h termios.h signal.h csignal
+    dirent.h spawn.h pty.h curses.h ncurses.h)
+set(outside_folders sys ncursesw)
+
 set(faults "")
 file(GLOB_RECURSE files RELATIVE "${ROOT}" "${ROOT}/src/*.h" "${ROOT}/src/*.cpp")
 list(SORT files)
@@ -79,11 +89,22 @@ foreach(file IN LISTS files)
     string(APPEND faults "${file}: belongs to no library\n")
     continue()
   endif()
-  file(STRINGS "${ROOT}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  file(STRINGS "${ROOT}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   foreach(line IN LISTS includes)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" header "${line}")
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*)[\">].*$" "\\1" header "${line}")
+    string(REGEX MATCH "^[ \t]*#[ \t]*include[ \t]*\"" quoted "${line}")
     if(NOT EXISTS "${ROOT}/src/${header}")
-      string(APPEND faults "${file}: includes \"${header}\", which is no file under src/\n")
+      if(quoted)
+        string(APPEND faults "${file}: includes \"${header}\", which is no file under src/\n")
+        continue()
+      endif()
+      # A system header: the ones that reach outside only where that is allowed.
+      string(REGEX REPLACE "/.*" "" folder "${header}")
+      if(own IN_LIST outside OR (NOT header IN_LIST outside_headers AND NOT (header MATCHES "/" AND folder IN_LIST outside_folders)))
+        continue()
+      endif()
+      string(REPLACE ";" ", " allowed "${outside}")
+      string(APPEND faults "${file}: ${own} includes <${header}>, which reaches files, processes or the terminal; only ${allowed} may\n")
       continue()
     endif()
     owner_of("src/${header}" theirs)
@@ -92,7 +113,11 @@ foreach(file IN LISTS files)
     endif()
     set(allowed ${own} ${reach_${own}})
     string(REPLACE ";" ", " allowed "${allowed}")
-    string(APPEND faults "${file}: ${own} includes \"${header}\" of ${theirs}; it may include only ${allowed}\n")
+    if(quoted)
+      string(APPEND faults "${file}: ${own} includes \"${header}\" of ${theirs}; it may include only ${allowed}\n")
+    else()
+      string(APPEND faults "${file}: ${own} includes <${header}> of ${theirs}; it may include only ${allowed}\n")
+    endif()
   endforeach()
 endforeach()
 

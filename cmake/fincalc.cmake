@@ -52,9 +52,39 @@ function(fincalc_worksheets prefix)
   set_property(GLOBAL APPEND PROPERTY FINCALC_LAYER_RULES "${prefix}worksheets||${below}")
 endfunction()
 
+# The layers and what each stands on, declared here once: every build of
+# them (the program's, the counting copies of the tests, the benchmarks'
+# copies) is this graph with its names prefixed, up to the app or the host.
+# PREFIXlayers in the caller lists the libraries made (the worksheets' link
+# library left out), so that a caller can give them all the same flags.
+# The host is the one layer that reaches files, processes and the terminal.
+function(fincalc_layers prefix up_to)
+  set(p ${prefix})
+  fincalc_layer(${p}numeric    src/numeric)
+  fincalc_layer(${p}platform   src/platform)
+  fincalc_layer(${p}shell      src/shell       ${p}platform ${p}numeric)
+  fincalc_layer(${p}calculator src/calculator  ${p}shell ${p}numeric)
+  fincalc_worksheets("${p}" ${p}calculator ${p}shell ${p}numeric)
+  set(made numeric platform shell calculator worksheets_framework worksheets_tvm worksheets_analysis
+           worksheets_personal worksheets_utility)
+  if(up_to STREQUAL "app" OR up_to STREQUAL "host")
+    fincalc_layer(${p}app src/app ${p}worksheets ${p}calculator ${p}shell)
+    list(APPEND made app)
+  endif()
+  if(up_to STREQUAL "host")
+    fincalc_layer(${p}host src/host ${p}platform ${p}app)
+    list(APPEND made host)
+    set_property(GLOBAL APPEND PROPERTY FINCALC_OUTSIDE_LAYERS ${p}host)
+  endif()
+  list(TRANSFORM made PREPEND "${p}")
+  set(${prefix}layers ${made} PARENT_SCOPE)
+endfunction()
+
 # Fails the build when a file under src/ includes a header of a library that
 # its own library does not stand on (directly or through the libraries
 # below): the link order alone misses a header whose code is all inline.
+# A file of a library below the host may not include the system headers
+# that reach files, processes or the terminal either.
 # Checks the layers recorded so far; runs again whenever a source changes.
 function(fincalc_include_check)
   get_property(rules GLOBAL PROPERTY FINCALC_LAYER_RULES)
@@ -66,8 +96,10 @@ function(fincalc_include_check)
   configure_file(${rules_file}.new ${rules_file} COPYONLY)
   file(GLOB_RECURSE checked CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.h ${CMAKE_SOURCE_DIR}/src/*.cpp)
   set(script ${CMAKE_SOURCE_DIR}/cmake/check_includes.cmake)
+  get_property(outside GLOBAL PROPERTY FINCALC_OUTSIDE_LAYERS)
+  string(REPLACE ";" "," outside "${outside}")
   add_custom_command(OUTPUT include_check.stamp
-    COMMAND ${CMAKE_COMMAND} -DRULES=${rules_file} -DROOT=${CMAKE_SOURCE_DIR} -P ${script}
+    COMMAND ${CMAKE_COMMAND} -DRULES=${rules_file} -DROOT=${CMAKE_SOURCE_DIR} -DOUTSIDE=${outside} -P ${script}
     COMMAND ${CMAKE_COMMAND} -E touch include_check.stamp
     DEPENDS ${checked} ${rules_file} ${script}
     COMMENT "Checking that every include points down the layers")

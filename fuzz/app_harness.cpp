@@ -74,8 +74,8 @@ struct Stop {};  // an invariant failed: leave the run
 
 class FuzzHost final : public Host {
 public:
-    FuzzHost(std::vector<std::uint16_t> keys, std::uint8_t ports, std::uint8_t fail_blocks)
-        : keys_(std::move(keys)), fail_after_(fail_blocks * 16u) {
+    FuzzHost(std::vector<host::ScriptStep> steps, std::uint8_t ports, std::uint8_t fail_blocks)
+        : steps_(std::move(steps)), fail_after_(fail_blocks * 16u) {
         for (std::size_t p = 0; p < 4; ++p) {
             installed_[p] = (ports >> p) & 1;
             ready_[p] = ((ports >> (p + 4)) & 1) == 0;
@@ -86,26 +86,33 @@ public:
     const std::string& failure() const { return failure_; }
     std::size_t keys_read() const { return keys_read_; }
     std::uint64_t most_operations() const { return most_operations_; }
+    std::vector<std::uint64_t>& operations_by_key() { return operations_by_key_; }
+    std::vector<std::uint64_t>& lines_by_key() { return lines_by_key_; }
 
     std::uint16_t next_key() override {
+        start_waiting();
         check_after_key();
         ++keys_read_;
-        if (next_ < keys_.size()) return keys_[next_++];
+        waiting_ = false;
+        if (next_ < steps_.size()) return steps_[next_++].key;
         // The key ring takes up to 16 keys ahead of the screen that reads them.
         if (++escapes_ > escapes_to_leave + 16) {
             fail("ESC pressed " + std::to_string(escapes_to_leave) + " times after the keys does not end the program");
         }
         return kEsc;
     }
-    bool key_waiting() override { return true; }
-    void idle() override {}
+    // A key is waiting while the script's next step is one; once the script
+    // is used up, only while the program waits for one.
+    bool key_waiting() override { return next_ < steps_.size() ? steps_[next_].is_key() : waiting_; }
+    void idle() override { start_waiting(); }
     std::uint32_t tick_count() override { return ++ticks_; }
 
     bool port_installed(PortId p) const override { return installed_[index(p)]; }
     bool port_ready(PortId p) override { return installed_[index(p)] && ready_[index(p)] && !failing(); }
-    bool port_write(PortId p, std::uint8_t) override {
+    bool port_write(PortId p, std::uint8_t byte) override {
         if (!port_ready(p)) return false;
         ++written_;
+        if (byte == '\n') ++lines_;
         return true;
     }
     void print_text(std::string_view) override {}
@@ -114,14 +121,7 @@ public:
 
     // Checks the screen and the work of the key just handled.
     void check_after_key() {
-#ifdef FINCALC_COUNT_OPERATIONS
-        const std::uint64_t used = real40_operation_count - operations_at_key_;
-        if (used > most_operations_) most_operations_ = used;
-        if (used > operations_per_key_limit) {
-            fail("one key took " + std::to_string(used) + " Real40 operations");
-        }
-        operations_at_key_ = real40_operation_count;
-#endif
+        check_work();
         if (pc_ == nullptr) return;
         for (int r = 0; r < 25; ++r) {
             for (int c = 0; c < 80; ++c) {
@@ -135,6 +135,25 @@ public:
         }
     }
 
+    // The work since the last key was read: its operations against the
+    // bound, with the lines it printed.
+    void check_work() {
+#ifdef FINCALC_COUNT_OPERATIONS
+        const std::uint64_t used = real40_operation_count - operations_at_key_;
+        if (keys_read_ > 0) {
+            operations_by_key_.push_back(used);
+            lines_by_key_.push_back(lines_);
+        }
+        if (used > most_operations_) most_operations_ = used;
+        if (used > operations_per_key_limit + lines_ * operations_per_printed_line) {
+            fail("key " + std::to_string(keys_read_) + " took " + std::to_string(used) + " Real40 operations" +
+                 (lines_ > 0 ? " for " + std::to_string(lines_) + " printed lines" : ""));
+        }
+        operations_at_key_ = real40_operation_count;
+        lines_ = 0;
+#endif
+    }
+
     [[noreturn]] void fail(std::string what) {
         failure_ = std::move(what);
         throw Stop{};
@@ -143,9 +162,18 @@ public:
 private:
     static std::size_t index(PortId p) { return static_cast<std::size_t>(p); }
     bool failing() const { return fail_after_ != 0 && written_ >= fail_after_; }
+    // The program waits for a key: the WAIT (and DUMP) steps before the next
+    // key are done with, and with the script used up ESC is offered.
+    void start_waiting() {
+        while (next_ < steps_.size() && !steps_[next_].is_key()) ++next_;
+        if (next_ == steps_.size()) waiting_ = true;
+    }
 
-    std::vector<std::uint16_t> keys_;
+    std::vector<host::ScriptStep> steps_;
     std::size_t next_ = 0, keys_read_ = 0;
+    bool waiting_ = false;
+    std::uint64_t lines_ = 0;  // line feeds sent to the ports since the last key
+    std::vector<std::uint64_t> operations_by_key_, lines_by_key_;
     int escapes_ = 0;
     std::uint32_t ticks_ = 0;
     std::array<bool, 4> installed_{}, ready_{};
@@ -183,10 +211,6 @@ Outcome play(std::span<const std::uint8_t> input) {
     const std::string_view script(reinterpret_cast<const char*>(input.data() + 3), input.size() - 3);
     host::ParsedScript parsed = host::parse_key_script(script);
     if (!parsed.error.empty()) return outcome;
-    std::vector<std::uint16_t> keys;
-    for (const host::ScriptStep& step : parsed.steps) {
-        if (step.is_key()) keys.push_back(step.key);
-    }
 
     MachineConfig machine;
     // A monochrome adapter runs in mode 7, or in mode 5 for Hercules graphics.
@@ -194,7 +218,7 @@ Outcome play(std::span<const std::uint8_t> input) {
     machine.video_mode = machine.monochrome_adapter ? ((input[0] & 1) != 0 ? 5 : 7) : input[0] & 7;
     machine.snow_free = (input[0] & 0x10) != 0;
 
-    FuzzHost host(std::move(keys), input[1], input[2]);
+    FuzzHost host(std::move(parsed.steps), input[1], input[2]);
     auto pc = std::make_unique<VirtualPC>(host, machine);
     leave_user_screen(*pc, input);
     const UserScreen before = UserScreen::of(*pc);
@@ -205,6 +229,7 @@ Outcome play(std::span<const std::uint8_t> input) {
     host.attach(*pc);
     try {
         program->run();
+        host.check_work();
         if (!pc->terminated()) host.fail("the program returned without ending through DOS");
         outcome.failure = before.difference(UserScreen::of(*pc));
     } catch (const Stop&) {
@@ -212,6 +237,8 @@ Outcome play(std::span<const std::uint8_t> input) {
     }
     outcome.keys = host.keys_read();
     outcome.most_operations = host.most_operations();
+    outcome.operations_by_key = std::move(host.operations_by_key());
+    outcome.lines_by_key = std::move(host.lines_by_key());
     return outcome;
 }
 

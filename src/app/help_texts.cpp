@@ -1,8 +1,11 @@
 #include "app/help_texts.h"
 
+#include "app/menu_letters.h"
 namespace fincalc {
 
 namespace {
+
+constexpr auto kMenuKeys = with_menu_range("  @      open a function            ESC  leave fincalc");
 
 // One entry per screen, in menu order; kHelp[0] is the main menu's. Each
 // text fits the box of the help screen: at most kHelpLines lines of at most
@@ -17,7 +20,7 @@ constexpr std::array<HelpText, 20> kHelp{{
       "  / 100 / periods per year. Every number is fincalc's own five-byte",
       "  format, so every result is the same on every machine.",
       "Keys",
-      "  A-S      open a function            ESC  leave fincalc",
+      kMenuKeys.data(),
       "  ?        the help of the screen shown (F1 on the dates screen, where",
       "           ? may stand between the numbers of a date); any key leaves it",
       "  In a function ESC goes back to this menu.",
@@ -50,7 +53,7 @@ constexpr std::array<HelpText, 20> kHelp{{
       "  pounds, long tons 2,240. The values stay until fincalc ends.",
       "Keys",
       "  0-9 . ,   type into the highlighted field; Backspace takes back",
-      "  ENTER     convert and move on     arrows   convert and move",
+      "  ENTER     convert                 arrows   convert and move",
       "  Ctrl+C    every value to 0        ESC      back to the menu",
       "Example",
       "  1 on Yards shows 36. inches, 3. feet, 0.00057 miles, 91.44",
@@ -363,8 +366,8 @@ constexpr std::array<HelpText, 20> kHelp{{
 
 const HelpText& help_text(std::uint8_t letter) {
     const std::uint8_t upper = letter >= 'a' && letter <= 's' ? static_cast<std::uint8_t>(letter - 'a' + 'A') : letter;
-    if (upper < 'A' || upper > 'S') return kHelp[0];
-    return kHelp[static_cast<std::size_t>(upper - 'A' + 1)];
+    if (!is_menu_letter(upper)) return kHelp[0];
+    return kHelp[static_cast<std::size_t>(upper - kFirstMenuLetter + 1)];
 }
 
 }  // namespace fincalc

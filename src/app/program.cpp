@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/menu_letters.h"
 #include "shell/cp437.h"
 #include "worksheets/analysis/bond.h"
 #include "worksheets/analysis/data_grid.h"
@@ -43,7 +44,6 @@ constexpr auto kMenuBlock = CP437_TEXT(
     "└──────────────┘   └─────────────┘   └──────────────┘        │    Calculator │\r"
     "                                                             └───────────────┘");
 
-constexpr char kPrompt[] = "Press A-S to make a selection.";
 constexpr char kDosTooOld[] = "\n\rThis program requires DOS 2.0 or later.$";
 constexpr char kAlreadyRunning[] = "fincalc is already running on this terminal.\r\n$";
 
@@ -51,12 +51,15 @@ constexpr std::uint16_t kActiveFlag = 0x8000;
 
 }  // namespace
 
-Program::Program(VirtualPC& pc, NumberMode mode)
+Program::Program(VirtualPC& pc, std::optional<NumberMode> mode)
     : pc_(pc), screen_(pc), keys_(pc), printer_(screen_, keys_), calculator_(screen_, keys_, printer_),
       worksheets_(calculator_), help_(screen_, keys_) {
-    calculator_.number_mode = mode;
+    calculator_.number_mode = mode.value_or(NumberMode::classic);
+    mode_chosen_ = mode.has_value();
     keys_.set_help(&help_);
     worksheets_.schedule_tables = {show_schedule_table, print_schedule_table};
+    before_.worksheets = worksheets_.saved;
+    before_.calculator = calculator_.lasting;
 }
 
 void Program::run() {
@@ -89,8 +92,8 @@ SavedWork Program::saved_work() const {
     const bool restored_missing = restored_port_ != port::off && !printer_.port_installed(restored_port_);
     w.selected_port = restored_missing && printer_.selected_port() == port::off ? restored_port_ : printer_.selected_port();
     w.number_mode = calculator_.number_mode;
-    if (restored_ && worksheets_.saved == restored_worksheets_ && calculator_.lasting == restored_calculator_)
-        w.number_mode = restored_mode_;
+    w.number_mode_chosen = mode_chosen_;
+    mark_computed_values(before_, w, calculator_.number_mode);
     return w;
 }
 
@@ -98,10 +101,8 @@ void Program::restore_saved_work(const SavedWork& w) {
     worksheets_.saved = w.worksheets;
     calculator_.lasting = w.calculator;
     restored_port_ = w.selected_port;
-    restored_ = true;
-    restored_worksheets_ = w.worksheets;
-    restored_calculator_ = w.calculator;
-    restored_mode_ = w.number_mode;
+    if (!mode_chosen_) calculator_.number_mode = w.number_mode;
+    before_ = w;
 }
 
 void Program::run_calculator_screen() {
@@ -125,7 +126,7 @@ void Program::draw_menu() {
     screen_.clear_window({0, 0}, {24, 79}, attr::cleared);
     screen_.clear_window({24, 0}, {24, 79}, screen_.monochrome_mapping(attr::bar));
     screen_.write_block_text({0, 0}, kMenuBlock, attr::label);
-    screen_.write_block_text({24, 25}, kPrompt, screen_.monochrome_mapping(attr::bar));
+    screen_.write_block_text({24, 25}, kMenuPrompt.data(), screen_.monochrome_mapping(attr::bar));
 }
 
 void Program::main_menu() {
@@ -136,7 +137,7 @@ void Program::main_menu() {
         const std::uint8_t c = key::character(keys_.read_command_key());
         if (c == 0x1B) return;
         const std::uint8_t letter = upper_case(c);
-        if (letter >= 'A' && letter <= 'S' && dispatch(letter)) draw_menu();
+        if (is_menu_letter(letter) && dispatch(letter)) draw_menu();
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The program of one run: owns every piece of application state and runs
 // start-up, the main menu and its dispatch.
+#include <optional>
+
 #include "app/help_screen.h"
 #include "app/saved_work.h"
 #include "calculator/calculator.h"
@@ -12,6 +14,7 @@
 
 namespace fincalc {
 
+// The one place the version is written: CMakeLists.txt reads it from here.
 inline constexpr const char* kVersion = "0.1.0";
 
 // Told of the screen as the program last showed it, when ESC on the menu
@@ -26,8 +29,10 @@ protected:
 
 class Program {
 public:
-    // mode: the run's functions, classic or precise, for the whole run.
-    explicit Program(VirtualPC& pc, NumberMode mode = NumberMode::classic);
+    // mode: the run's number mode, classic or precise, for the whole run,
+    // as its command line chose it; none: the mode of the saved work taken
+    // back (classic for a new run).
+    explicit Program(VirtualPC& pc, std::optional<NumberMode> mode = std::nullopt);
     NumberMode number_mode() const { return calculator_.number_mode; }
     // Start-up, the calculator screen, and the end through DOS.
     void run();
@@ -39,7 +44,8 @@ public:
     // holds them too.
     void keep_open_work() { worksheets_.keep_open_work(); }
     // Takes saved work back before run(); the selected port is taken at
-    // start-up, when the ports are known (Off when it is not installed).
+    // start-up, when the ports are known (Off when it is not installed), and
+    // the number mode where the command line chose none.
     void restore_saved_work(const SavedWork& work);
     void watch_last_screen(LastScreenWatcher* watcher) { last_screen_watcher_ = watcher; }
     // Keys the keyboard handed over that the program never read (its ring
@@ -62,12 +68,10 @@ private:
     Worksheets worksheets_;  // the worksheet variables and every saved state
     HelpScreen help_;        // the help key's screen, over whatever screen is shown
     std::uint8_t restored_port_ = port::off;
-    // The work as it was taken back, and the mode it had been computed in:
-    // work this run leaves as it was keeps that mode when it is saved.
-    bool restored_ = false;
-    SavedStates restored_worksheets_{};
-    LastingState restored_calculator_{};
-    NumberMode restored_mode_ = NumberMode::classic;
+    bool mode_chosen_ = false;
+    // The work as it was taken back (or as a new run has it): the values
+    // this run changes from it are marked with this run's mode when saved.
+    SavedWork before_{};
     LastScreenWatcher* last_screen_watcher_ = nullptr;
 };
 

@@ -5,6 +5,7 @@
 // so nothing is rounded. Reading checks every item into a copy and takes it
 // only when all are good: a run never starts on half-read work.
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -19,18 +20,33 @@ namespace fincalc {
 // The version of the item list. An item added takes the next version, which
 // the item names as the one it came with: a list of an earlier version is
 // read without it (it stays as a new run has it), while a list of its own
-// version or later must hold it. Any other change also takes a new version.
-inline constexpr int saved_work_version = 2;
+// version or later must hold it. An item no longer saved takes the next
+// version too, which it names as the one it was dropped with. Any other
+// change also takes a new version.
+inline constexpr int saved_work_version = 4;
+
+// For each item of saved work, one bit per word of its value (bit i, word
+// i counted from 0): set where the word was last changed by a run in the
+// precise mode. Only the items that hold values (the worksheets, the grid
+// and the memories) have bits.
+using PreciseWords = std::array<std::bitset<128>, 24>;
 
 struct SavedWork {
     SavedStates worksheets;
     LastingState calculator;  // memories, SUM, programmed keys, number base
     std::uint8_t selected_port = port::off;  // Off again when the port is not installed in the new run
-    // The functions the work was computed with: the mode of the run that
-    // saved it, or, where that run changed none of the work it took back,
-    // the mode that work had (work saved before there was a choice: classic).
-    // A run in the other mode takes the values back as they were saved.
+    // The number mode, a setting like the number base: the one a run takes
+    // when its command line names none (work saved before there was a
+    // choice: classic).
     NumberMode number_mode = NumberMode::classic;
+    // Not saved: this run's mode was named on its command line, so that its
+    // save makes the mode its change even where it is the one it read.
+    bool number_mode_chosen = false;
+    // Which values were computed in which mode, value by value, so that a
+    // run in the other mode can say which of the values it takes back (as
+    // they were saved) came from the other one, also after two runs in
+    // different modes merged their work into one file.
+    PreciseWords precise_words{};
 };
 
 struct SavedItem {
@@ -74,6 +90,19 @@ struct SavedItemNames {
 // and is taken from now; every other item keeps into's, so what other runs
 // saved meanwhile stays. replaced names the items taken over a change of
 // another run: into's value differed from both read's and now's.
+// The number mode is merged as a setting: taken from now only where this
+// run chose its mode (number_mode_chosen), then also when it is the mode
+// read. The values' modes go with the values.
 void merge_saved_work(const SavedWork& read, const SavedWork& now, SavedWork& into, SavedItemNames& replaced);
+
+// Marks in now every word of a value that differs from before (the work as
+// the run took it back, or as a new run has it) as computed in mode; the
+// others keep before's marks.
+void mark_computed_values(const SavedWork& before, SavedWork& now, NumberMode mode);
+
+// The items that hold values computed in the other mode than mode: a word
+// that a new run does not have, that holds a number (a known line, a used
+// memory, a result), last changed in the other mode.
+SavedItemNames items_from_the_other_mode(const SavedWork& work, NumberMode mode);
 
 }  // namespace fincalc

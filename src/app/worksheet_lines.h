@@ -10,70 +10,32 @@
 
 #include "app/saved_work.h"
 #include "numeric/convert.h"
+#include "worksheets/framework/worksheet_description.h"
 
 namespace fincalc {
 
-enum class LineRole : std::uint8_t {
-    solvable,  // typed, or computed from the other lines of its section
-    given,     // typed, never computed (the periods per year)
-    result,    // only shown (the minimum payment, the effective rate, the leverage)
+// Every worksheet of lines, each as a const WorksheetDescription&.
+class WorksheetDescriptions {
+public:
+    explicit WorksheetDescriptions(std::span<const WorksheetDescription* const> sheets) : sheets_(sheets) {}
+    struct Iterator {
+        const WorksheetDescription* const* at;
+        const WorksheetDescription& operator*() const { return **at; }
+        Iterator& operator++() {
+            ++at;
+            return *this;
+        }
+        bool operator==(const Iterator&) const = default;
+    };
+    Iterator begin() const { return {sheets_.data()}; }
+    Iterator end() const { return {sheets_.data() + sheets_.size()}; }
+    std::size_t size() const { return sheets_.size(); }
+
+private:
+    std::span<const WorksheetDescription* const> sheets_;
 };
 
-struct WorksheetLine {
-    std::string_view name;   // a short name derived from the label
-    char letter = ' ';       // as on the screen; ' ' for a line without one
-    std::string_view label;  // the screen's label, 20 characters
-    std::uint8_t slot = 0;
-    LineRole role = LineRole::solvable;
-    // A result shown when every line the bar visits is known (the
-    // leverage), rather than when its own flag is set.
-    bool shown_when_complete = false;
-    // The key that chooses the line at a recompute prompt (0: its letter).
-    char choice = 0;
-    // A result the worksheet computes for the screen only (the crossover
-    // point): false when the screen shows none.
-    bool (*compute)(SavedWork&, Real40&) = nullptr;
-    std::uint8_t row = 1, right_end = 38, left_limit = 20, places = 2;
-
-    char prompt_key() const { return choice != 0 ? choice : letter; }
-};
-
-// A set of lines solved together: once the required lines are known and
-// all but `solved` of the solvable lines, the worksheet computes the others.
-struct WorksheetSection {
-    std::span<const std::uint8_t> required;
-    std::span<const std::uint8_t> solvable;
-    std::uint8_t solved = 1;
-};
-
-// How the bar moves from line to line.
-enum class BarMoves : std::uint8_t {
-    down,     // Down goes to the next of bar_lines, from the last back to the first
-    problems, // the percent panel: Down within a problem of three lines, Right to the next problem
-};
-
-// What the left arrow prints.
-enum class WorksheetTable : std::uint8_t { none, schedule, depreciation };
-
-struct WorksheetDescription {
-    std::string_view name;        // the command line's name: "loan", "break-even", ...
-    std::uint8_t menu_letter = 0;
-    std::uint8_t function_number = 0;
-    std::span<const WorksheetLine> lines;      // in the screen's order
-    std::span<const std::uint8_t> bar_lines;   // the lines the bar visits, in order (Down)
-    std::uint8_t start_line = 0;               // where the bar stands when the screen is drawn
-    BarMoves moves = BarMoves::down;
-    std::span<const WorksheetSection> sections;
-    // The worksheet carries every stored value through formulas of its own
-    // to the lines that depend on it: the lines are typed as given, and
-    // nothing is checked before; the sections only place the prompts.
-    bool propagates = false;
-    WorksheetTable table = WorksheetTable::none;
-    std::span<const std::uint8_t> table_lines;  // known: the arrows show or print the table
-    SavedStateRef (*state)(SavedStates&) = nullptr;
-};
-
-std::span<const WorksheetDescription> worksheet_descriptions();
+WorksheetDescriptions worksheet_descriptions();
 // The worksheet of a name (either case), or null.
 const WorksheetDescription* find_worksheet(std::string_view name);
 // The line of a name or a letter, either case, or null.

@@ -6,6 +6,7 @@
 #include "numeric/functions.h"
 #include "shell/cp437.h"
 #include "shell/number_field.h"
+#include "shell/standing_texts.h"
 
 namespace fincalc {
 
@@ -61,9 +62,7 @@ inline constexpr auto memory_box = CP437_TEXT(
 
 inline constexpr auto scientific_legend =
     CP437_TEXT("H=Hex│n=sin│o=cos│t=atn│g=π│I=1/x│ ^C=CLR │X=exp│l=log│U=sum│J=CE│S=√│M=asgn│Z=±");
-inline constexpr auto return_line = CP437_TEXT(
-    "                     Press ESC to return to previous menu.                      ");
-static_assert(scientific_legend.size() == 80 && return_line.size() == 80);
+static_assert(scientific_legend.size() == 80);
 
 constexpr std::uint8_t ctrl_c = 0x03, ctrl_s = 0x13, backspace_character = 0x08, delete_character = 0x7F;
 constexpr std::uint8_t escape_character = 0x1B, enter_character = 0x0D;
@@ -104,7 +103,7 @@ void Calculator::reset_entry() {
 }
 
 void Calculator::draw_row_24() {
-    screen_.write_text(at(24, 0), scientific() ? scientific_legend.c_str() : return_line.c_str(),
+    screen_.write_text(at(24, 0), scientific() ? scientific_legend.c_str() : esc_hint_row.c_str(),
                        screen_.monochrome_mapping(attr::keypad));
     // The scientific calculator says the base with its indicator and the
     // legend's start, and the mode above the legend's end.

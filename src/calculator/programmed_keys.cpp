@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "shell/cp437.h"
+#include "shell/standing_texts.h"
 
 namespace fincalc {
 
@@ -68,7 +69,7 @@ bool Calculator::type_programmed_key(std::uint16_t key_word) {
     // The text as the display showed it: a number with its sign, separators
     // and point, or "Overflow", which stands for no number and types nothing.
     const char* text = found->text.data();
-    if (std::string_view(text) == "Overflow") return true;
+    if (std::string_view(text) == overflow_word) return true;
     const bool negative = text[0] == '-';
     if (negative) ++text;
     bool any = false;

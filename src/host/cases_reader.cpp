@@ -25,7 +25,6 @@ bool CasesReader::next(CasesRow& row) {
         row.number = rows_;
         if (c == '\n' || (c == '\r' && in_.peek() == '\n')) {  // an empty row
             if (c == '\r') get();
-            row.error.clear();
             continue;
         }
         std::string field;

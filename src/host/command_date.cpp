@@ -72,15 +72,8 @@ std::string read_command_date(std::string_view text, std::string& screen_text) {
     // The screen's form; what follows the year is passed over, as the screen does.
     const std::uint32_t year = digits[2] <= 2 ? n[2] + (n[2] < 69 ? 2000 : 1900) : n[2];
     if (std::string why = impossible(n[0], n[1], year, true); !why.empty()) return why;
-    if (text.size() > kScreenWidth) {
-        if (at != text.size()) return "not a date: " + std::string(kForms);
-        // The same date in the fewest characters the screen reads it from.
-        std::string y = std::to_string(n[2]);
-        y.insert(0, (digits[2] <= 2 ? 2 : 3) > y.size() ? (digits[2] <= 2 ? 2 : 3) - y.size() : 0, '0');
-        screen_text = std::to_string(n[0]) + "-" + std::to_string(n[1]) + "-" + y;
-        if (screen_text.size() > kScreenWidth) return "too long for the date screen's 10 characters";
-        return "";
-    }
+    if (text.size() > kScreenWidth)
+        return "a date of the screen's form has at most 10 characters, as the screen's field (or write YEAR-MONTH-DAY)";
     screen_text = std::string(text);
     return "";
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A date as `fincalc solve dates` takes it: the date screen's MONTH-DAY-YEAR
 // (any one character between the numbers, a year of one or two digits in
-// 1969-2068), or an ISO date YEAR-MONTH-DAY. An impossible date is refused
+// 1969-2068, at most 10 characters as its field), or an ISO date YEAR-MONTH-DAY. An impossible date is refused
 // with the reason: the month, the days of that month, the year's range.
 #include <string>
 #include <string_view>

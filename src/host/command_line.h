@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/port_sink.h"
+#include "numeric/number_mode.h"
 #include "platform/virtual_pc.h"
 
 namespace fincalc::host {
@@ -31,7 +32,8 @@ struct Options {
     // --completion SHELL: the shell whose completion script is printed.
     std::string completion_shell;
     // Both.
-    bool precise = false;  // --precise: the correctly rounded functions
+    // --precise or --classic; none: the mode of the saved work (classic for new work).
+    std::optional<NumberMode> number_mode;
 };
 
 struct ParsedOptions {

@@ -29,6 +29,10 @@ void CommandResult::diagnose(DiagnosticKind kind, std::string line, std::string 
 
 void CommandResult::diagnose_overflows() {
     for (const ResultLine& l : lines) {
+        // A line said already (a search that gave up shows Overflow too) is said once.
+        bool said = false;
+        for (const Diagnostic& d : diagnostics) said = said || d.line == l.name;
+        if (said) continue;
         if (l.overflow) diagnose(DiagnosticKind::overflow, l.name, l.name + " is Overflow: its value does not fit its field");
         for (std::size_t i = 0; i < l.items.size(); ++i)
             if (l.items[i].overflow)
@@ -62,7 +66,9 @@ std::string plain_number(const Real40& value, int places) {
 namespace {
 
 void number_of(JsonWriter& w, const ResultLine& l) {
-    if (!l.shown || l.overflow || l.number.empty())
+    if (l.text_value && l.shown)
+        w.string(l.text);
+    else if (!l.shown || l.overflow || l.number.empty())
         w.null();
     else
         w.number(l.number);

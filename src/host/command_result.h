@@ -45,6 +45,7 @@ struct ResultLine {
     std::string number;         // the value as a plain decimal number ("-17.6"), "" when none
     std::vector<ResultLine> items;  // a list (the grid's cells): then the line is a JSON array
     bool list = false;
+    bool text_value = false;  // the value is a text (a date): a JSON string among the numbers too
 };
 
 struct CommandResult {
@@ -59,7 +60,7 @@ struct CommandResult {
     std::vector<std::pair<std::string, std::string>> extra;
 
     const ResultLine* find(std::string_view name) const;
-    // The diagnostics of every line shown as Overflow.
+    // The diagnostics of every line shown as Overflow (but those said already).
     void diagnose_overflows();
     void diagnose(DiagnosticKind kind, std::string line, std::string message);
 };

@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "host/shown_text.h"
 #include "shell/cp437.h"
@@ -25,28 +27,51 @@ std::string cp437_to_utf8(std::string_view text) {
     return out;
 }
 
-std::string csv_record(std::span<const std::string_view> fields) {
+std::string csv_text_record(std::span<const std::string_view> fields) {
     std::string out;
     bool first = true;
     for (std::string_view field : fields) {
         if (!first) out += ',';
         first = false;
         const bool quoted = field.find_first_of(",\"\r\n") != std::string_view::npos;
-        std::string text;
-        for (char c : field) {
-            if (c == '"') text += '"';
-            text += c;
-        }
         if (quoted) out += '"';
-        out += cp437_to_utf8(text);
+        for (char c : field) {
+            if (c == '"') out += '"';
+            out += c;
+        }
         if (quoted) out += '"';
     }
     out += "\r\n";
     return out;
 }
 
+std::string csv_record(std::span<const std::string_view> fields) {
+    std::vector<std::string> texts;
+    for (std::string_view field : fields) texts.push_back(cp437_to_utf8(field));
+    std::vector<std::string_view> views(texts.begin(), texts.end());
+    return csv_text_record(views);
+}
+
 CsvFile::~CsvFile() {
+    finish();
     if (fd_ >= 0) ::close(fd_);
+}
+
+void CsvFile::finish() {
+    if (fd_ < 0 || pending_.empty() || !error_.empty()) return;
+    // Up to a second, as a port's time-out, for a slow reader to take it.
+    std::string_view rest = pending_;
+    for (int round = 0; round < 100 && !rest.empty(); ++round) {
+        if (!write_some(rest)) break;
+        if (rest.empty()) break;
+        pollfd p{fd_, POLLOUT, 0};
+        ::poll(&p, 1, 10);
+    }
+    pending_ = std::string(rest);
+    cut_ = !pending_.empty();
+    if (!cut_) return;
+    pending_.clear();
+    ++left_out_;
 }
 
 bool CsvFile::open(const std::string& path, std::string& why) {
@@ -88,6 +113,7 @@ void CsvFile::row(std::span<const std::string_view> cells) {
 
 void CsvFile::report(std::ostream& err) const {
     if (!error_.empty()) err << "fincalc: the tables' copy lacks rows: " << error_ << "\n";
+    if (cut_) err << "fincalc: the tables' copy ends inside a row: " << path_ << " did not take the row's end\n";
     if (const std::size_t n = records_left_out(); n > 0)
         err << "fincalc: the tables' copy lacks " << n << (n == 1 ? " row" : " rows") << ": " << path_
             << " did not take " << (n == 1 ? "it" : "them") << " at once (its reader stopped reading)\n";
@@ -118,7 +144,7 @@ bool CsvFile::append(const std::string& text) {
     }
     if (fd_ < 0) return true;
     // The end of a record taken in part goes first, so that no record is
-    // cut; until it is out, every new record is left out.
+    // cut short by the next; until it is out, every new record is left out.
     if (!pending_.empty()) {
         std::string_view rest = pending_;
         if (!write_some(rest)) return true;

@@ -4,8 +4,10 @@
 #include <array>
 #include <cstddef>
 #include <ostream>
+#include <string>
 #include <vector>
 
+#include "app/saved_work.h"
 #include "host/command_line.h"
 #include "host/key_script.h"
 #include "host/port_sink.h"
@@ -26,6 +28,7 @@ public:
     void idle() override;
     std::uint32_t tick_count() override { return ++ticks_; }
     bool port_installed(PortId port) const override { return sinks_[index(port)].installed(); }
+    bool port_left_mid_line(PortId port) const override { return sinks_[index(port)].left_mid_line(); }
     bool port_ready(PortId port) override { return sinks_[index(port)].ready(); }
     bool port_write(PortId port, std::uint8_t byte) override { return sinks_[index(port)].write(byte); }
     TableCopy* table_copy() override { return table_copy_; }
@@ -56,5 +59,30 @@ private:
 
 // Runs fincalc headless with the given options; returns the exit status.
 int run_headless(const Options& options, std::ostream& out, std::ostream& err);
+
+// A step of a driven run (fincalc solve and fincalc table): keys typed
+// when the program waits, or the answer to a recompute prompt when one is
+// asked.
+struct DriveStep {
+    std::vector<std::uint16_t> keys;
+    bool prompt_answer = false;  // keys[0] answers a prompt; without a prompt the step is passed over
+};
+
+// What a driven run leaves: the worksheets' values and what LPT1 printed.
+struct DrivenRun {
+    SavedWork work;
+    std::string printed;
+};
+
+// One run of the program on the virtual PC, typed by the steps, each step
+// once the program waits; it ends when the program waits and no step is
+// left. printer: LPT1 is installed and collects the printed bytes; copy
+// takes the printed tables; precise: the run's number mode.
+DrivenRun run_driven(std::vector<DriveStep> steps, bool printer, TableCopy* copy, bool precise = false);
+
+// Many plans, each as run_driven would run it on a machine of its own (no
+// printer): typed one after another from the main menu of one machine, each
+// from the work of a fresh run, which costs one start-up for them all.
+std::vector<DrivenRun> run_driven_plans(std::vector<std::vector<DriveStep>> plans, bool precise);
 
 }  // namespace fincalc::host

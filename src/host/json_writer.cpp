@@ -15,33 +15,24 @@ void JsonWriter::value_start() {
     }
 }
 
-JsonWriter& JsonWriter::begin_object() {
+JsonWriter& JsonWriter::open(char bracket) {
     value_start();
-    out_ += '{';
+    out_ += bracket;
     if (depth_ < kDepth) first_[depth_] = true;
     ++depth_;
     return *this;
 }
 
-JsonWriter& JsonWriter::end_object() {
-    out_ += '}';
+JsonWriter& JsonWriter::close(char bracket) {
+    out_ += bracket;
     --depth_;
     return *this;
 }
 
-JsonWriter& JsonWriter::begin_array() {
-    value_start();
-    out_ += '[';
-    if (depth_ < kDepth) first_[depth_] = true;
-    ++depth_;
-    return *this;
-}
-
-JsonWriter& JsonWriter::end_array() {
-    out_ += ']';
-    --depth_;
-    return *this;
-}
+JsonWriter& JsonWriter::begin_object() { return open('{'); }
+JsonWriter& JsonWriter::end_object() { return close('}'); }
+JsonWriter& JsonWriter::begin_array() { return open('['); }
+JsonWriter& JsonWriter::end_array() { return close(']'); }
 
 JsonWriter& JsonWriter::key(std::string_view name) {
     value_start();

@@ -28,6 +28,8 @@ public:
 
 private:
     void value_start();
+    JsonWriter& open(char bracket);
+    JsonWriter& close(char bracket);
     static constexpr std::size_t kDepth = 16;
     std::string& out_;
     std::array<bool, kDepth> first_{};  // whether the open object or array has no member yet

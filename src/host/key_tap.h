@@ -75,6 +75,7 @@ public:
         working();
         return inner_.port_write(port, byte);
     }
+    bool port_left_mid_line(PortId port) const override { return inner_.port_left_mid_line(port); }
     TableCopy* table_copy() override { return inner_.table_copy(); }
     void print_text(std::string_view text) override { inner_.print_text(text); }
     void refresh(const VirtualPC& pc) override { inner_.refresh(pc); }

@@ -126,8 +126,7 @@ int run_terminal(const fincalc::host::Options& options) {
     if (!fincalc::host::install_ports(host.sinks(), options.ports, std::cerr, options.port_form)) return 1;
     fincalc::host::KeyTapHost keys(host, replay, recorder.is_open() ? &recorder : nullptr);
     auto pc = std::make_unique<fincalc::VirtualPC>(keys, options.machine);
-    auto program = std::make_unique<fincalc::Program>(
-        *pc, options.precise ? fincalc::NumberMode::precise : fincalc::NumberMode::classic);
+    auto program = std::make_unique<fincalc::Program>(*pc, options.number_mode);
     std::unique_ptr<fincalc::host::StateKeeper> state;
     if (state_path) {
         state = std::make_unique<fincalc::host::StateKeeper>(*state_path);
@@ -145,6 +144,7 @@ int run_terminal(const fincalc::host::Options& options) {
     const bool keep_state = state != nullptr;
     auto report_recording = [&] {
         if (!recorder.error().empty()) std::cerr << "fincalc: the recording lacks keys: " << recorder.error() << "\n";
+        csv.finish();
         csv.report(std::cerr);
     };
     try {
@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (fincalc::host::is_worksheet_command(args))
-        return fincalc::host::run_worksheet_command(args, std::cout, std::cerr);
+        return fincalc::host::run_worksheet_command(args, std::cin, std::cout, std::cerr);
     const auto parsed = fincalc::host::parse_command_line(args);
     if (!parsed.error.empty()) {
         // The message and the usage lines, not the whole help, so that the

@@ -9,6 +9,7 @@
 
 #include "host/shown_text.h"
 #include "shell/cp437.h"
+#include "shell/standing_texts.h"
 
 namespace fincalc::host {
 
@@ -23,7 +24,21 @@ constexpr std::size_t kBlock = 16384;     // a line end writes once this much ha
 constexpr std::uint8_t kCarriageReturn = 0x0D, kLineFeed = 0x0A, kFormFeed = 0x0C;
 // A port that takes nothing for this long has timed out, as a printer does.
 constexpr int kWaitRounds = 100, kWaitMilliseconds = 10;
-constexpr const char* kPortNames[4] = {"LPT1", "LPT2", "COM1", "COM2"};
+
+// Whether the regular file at path is not empty and its last byte is
+// neither a line feed nor a form feed. A device or a FIFO is never looked
+// at (its bytes are gone).
+bool ends_mid_line(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    std::uint8_t last = kLineFeed;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        ::pread(fd, &last, 1, st.st_size - 1) != 1)
+        last = kLineFeed;
+    ::close(fd);
+    return last != kLineFeed && last != kFormFeed;
+}
 
 }  // namespace
 
@@ -37,7 +52,10 @@ PortOpen PortSink::install(const std::string& path, std::string& why, PortForm f
     installed_ = true;
     form_ = form;
     if (!collected_) collected_ = std::make_unique<std::uint8_t[]>(kCapacity + kLongestText);
-    if (open_sink(&why)) return PortOpen::open;
+    if (open_sink(&why)) {
+        left_mid_line_ = ends_mid_line(path_);
+        return PortOpen::open;
+    }
     // Opening a FIFO for writing without blocking fails with ENXIO while
     // nobody reads it: the port is there, only not ready.
     return errno == ENXIO ? PortOpen::not_ready : PortOpen::unusable;
@@ -223,10 +241,10 @@ bool install_ports(std::array<PortSink, 4>& sinks, const std::array<std::optiona
         case PortOpen::open:
             break;
         case PortOpen::not_ready:
-            err << "fincalc: " << kPortNames[p] << " is not ready: cannot open " << why << "\n";
+            err << "fincalc: " << port_word(static_cast<std::uint8_t>(p)) << " is not ready: cannot open " << why << "\n";
             break;
         case PortOpen::unusable:
-            err << "fincalc: " << kPortNames[p] << " cannot be used: cannot open " << why << "\n";
+            err << "fincalc: " << port_word(static_cast<std::uint8_t>(p)) << " cannot be used: cannot open " << why << "\n";
             usable = false;
             break;
         }
@@ -241,7 +259,7 @@ void flush_ports(std::array<PortSink, 4>& sinks) {
 void finish_ports(std::array<PortSink, 4>& sinks, std::ostream& err) {
     for (std::size_t p = 0; p < 4; ++p) {
         const std::string why = sinks[p].finish();
-        if (!why.empty()) err << "fincalc: " << kPortNames[p] << ": " << why << "\n";
+        if (!why.empty()) err << "fincalc: " << port_word(static_cast<std::uint8_t>(p)) << ": " << why << "\n";
     }
 }
 

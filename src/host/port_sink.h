@@ -60,6 +60,10 @@ public:
     // (not ready) whatever the result.
     PortOpen install(const std::string& path, std::string& why, PortForm form = PortForm::automatic);
     bool installed() const { return installed_; }
+    // Whether the port file, a regular file, ended in the middle of a line
+    // when it was installed: its last byte neither a line feed nor a form
+    // feed (an earlier run was cut off by a full disk).
+    bool left_mid_line() const { return left_mid_line_; }
     // Whether the port file takes text (a regular file, or --port-text).
     bool text() const { return text_; }
     // Whether a write that cannot go on at once waits for the port's
@@ -94,6 +98,7 @@ private:
 
     std::string path_;
     bool installed_ = false;
+    bool left_mid_line_ = false;
     int fd_ = -1;
     dev_t device_ = 0;  // what path_ named when it was opened
     ino_t inode_ = 0;

@@ -2,16 +2,11 @@
 
 #include <string_view>
 
-#include "shell/cp437.h"
+#include "shell/standing_texts.h"
 
 namespace fincalc::host {
 
 namespace {
-
-// The hints that stand on their row while a screen is up: they tell how to
-// leave it, which the user knows once told.
-constexpr auto kEscHint = CP437_TEXT("Press ESC to return to previous menu.");
-constexpr auto kEscapeKeyHint = CP437_TEXT("Press ESCAPE key to return to calculator menu.");
 
 bool blank_character(std::uint8_t c) { return c == 0x00 || c == 0x20 || c == 0xFF; }
 
@@ -24,38 +19,27 @@ bool empty_cell(ShownCell cell) {
 // The single and double box-drawing characters of code page 437.
 bool box_character(std::uint8_t c) { return c >= 0xB3 && c <= 0xDA; }
 
-template <std::size_t N>
-constexpr std::string_view as_text(const Cp437Text<N>& text) {
-    return {text.c_str(), text.size()};
-}
-
 enum class RowKind : std::uint8_t { hint, blank, box_lines, hint_and_more, other };
 
 RowKind kind_of(std::span<const ShownCell> row) {
     bool all_empty = true, boxes_and_empty = true;
-    std::size_t first = row.size(), last = 0;
+    std::array<char, screen_columns> text{};
     for (std::size_t c = 0; c < row.size(); ++c) {
-        const bool empty = empty_cell(row[c]);
-        if (!empty) {
+        text[c] = static_cast<char>(row[c].character);
+        if (!empty_cell(row[c])) {
             all_empty = false;
             if (!box_character(row[c].character)) boxes_and_empty = false;
         }
-        if (!blank_character(row[c].character)) {
-            if (first == row.size()) first = c;
-            last = c;
-        }
     }
     if (all_empty) return RowKind::blank;
-    if (first < row.size()) {
-        std::array<char, screen_columns> text{};
-        const std::size_t length = last - first + 1;
-        for (std::size_t c = 0; c < length; ++c) text[c] = static_cast<char>(row[first + c].character);
-        const std::string_view shown(text.data(), length);
-        if (shown == as_text(kEscHint) || shown == as_text(kEscapeKeyHint)) return RowKind::hint;
-        // A hint with something beside it, such as the marker of base 16.
-        if (shown.find(as_text(kEscHint)) != std::string_view::npos ||
-            shown.find(as_text(kEscapeKeyHint)) != std::string_view::npos)
-            return RowKind::hint_and_more;
+    // The shell says which rows hold a standing hint, whatever its wording.
+    switch (hint_in_row(std::string_view(text.data(), row.size()))) {
+    case HintInRow::only:
+        return RowKind::hint;
+    case HintInRow::with_more:
+        return RowKind::hint_and_more;
+    case HintInRow::none:
+        break;
     }
     if (boxes_and_empty) return RowKind::box_lines;
     return RowKind::other;

@@ -18,8 +18,8 @@ ScreenCells screen_cells(const VirtualPC& pc);
 
 // The screen row (0-24) a 24-row terminal leaves out. Among the rows that
 // do not hold the cursor, the first kind found, from the bottom up:
-//   1. a row that holds only a standing hint ("Press ESC to return to
-//      previous menu.", "Press ESCAPE key to return to calculator menu.");
+//   1. a row that holds only a standing hint (the shell's hint_in_row,
+//      shell/standing_texts.h);
 //   2. a blank row (blanks without a background colour or underline);
 //   3. a row of only box lines and such blanks;
 //   4. a row that holds a standing hint and something beside it (the

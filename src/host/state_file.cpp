@@ -135,6 +135,18 @@ int lock_file(const std::string& target, bool create, std::string& why) {
     return -1;
 }
 
+// A save that cannot complete (a full disk at the first save) leaves no
+// empty file: the one its lock is on, made for the lock or left empty by a
+// save stopped before it wrote, goes when it is still empty and still the
+// file at target. An empty file holds no run's work, and while the lock is
+// held no other save is writing it.
+void remove_if_empty(int locked_fd, const std::string& target) {
+    struct stat held {}, named {};
+    if (::fstat(locked_fd, &held) != 0 || held.st_size != 0) return;
+    if (::stat(target.c_str(), &named) != 0 || named.st_dev != held.st_dev || named.st_ino != held.st_ino) return;
+    ::unlink(target.c_str());
+}
+
 std::string item_list(const SavedItemNames& names) {
     std::string text;
     for (std::size_t i = 0; i < names.count; ++i) {
@@ -364,7 +376,10 @@ bool StateKeeper::save(const SavedWork& work, std::ostream& err, void (*between_
     remove_left_temporaries(target);
     SavedItemNames replaced;
     merge_saved_work(*read_, work, *merged, replaced);
-    if (!replace_file(target, state_file_text(*merged), why, between_write_and_rename, context)) return cannot(why);
+    if (!replace_file(target, state_file_text(*merged), why, between_write_and_rename, context)) {
+        remove_if_empty(fd, target);
+        return cannot(why);
+    }
     *read_ = *merged;
     if (replaced.count != 0)
         err << "fincalc: another run saved changes in " << shown(path_) << " since this run read it; this run's "
@@ -382,14 +397,23 @@ bool save_state_file(const std::string& path, const SavedWork& work, std::string
 }
 
 StateLoad load_state_into(StateKeeper& keeper, Program& program, std::ostream& err) {
+    // What a file not there yet stands for: new work, whose mode is classic
+    // whatever this run chose, so that a choice of precise is this run's change.
     SavedWork work = program.saved_work();
+    work.number_mode = NumberMode::classic;
     const StateLoad load = keeper.load(work, err);
     if (load == StateLoad::loaded) {
         program.restore_saved_work(work);
-        if (work.number_mode != program.number_mode())
-            err << "fincalc: the work in " << shown(keeper.path()) << " was computed with the "
-                << (work.number_mode == NumberMode::precise ? "precise" : "classic")
-                << " functions; its values stand as they were saved until they are recomputed\n";
+        // Value by value, whichever runs saved them: never a value of this
+        // run's own mode, and every one of the other mode.
+        const NumberMode mode = program.number_mode();
+        const SavedItemNames other = items_from_the_other_mode(work, mode);
+        if (other.count != 0)
+            err << "fincalc: in " << shown(keeper.path()) << ", the " << item_list(other)
+                << (other.count == 1 ? " holds" : " hold") << " values saved from the "
+                << (mode == NumberMode::precise ? "classic" : "precise") << " number mode; they stand as they were "
+                << "saved until they are recomputed in this run's " << (mode == NumberMode::precise ? "precise" : "classic")
+                << " mode\n";
     }
     return load;
 }

@@ -23,6 +23,8 @@ constexpr SubcommandOption kOptions[] = {
     {SubOption::classic, "--classic", OptionValue::none, "", takes::both, "the worksheet in the classic mode (the default)"},
     {SubOption::allow_degenerate, "--allow-degenerate", OptionValue::none, "", takes::both,
      "exit 0, not 3, when an answer is no result"},
+    {SubOption::cents, "--cents", OptionValue::none, "", takes::table,
+     "(table loan, leasing) as lenders round, to the cent (--cents=up: the payment up)"},
 };
 
 const SubcommandOption* option_named(std::string_view name) {
@@ -81,7 +83,12 @@ std::string split_subcommand(const std::vector<std::string>& args, SubcommandArg
     argv.push_back(nullptr);
     std::vector<option> longs;
     for (const SubcommandOption& o : kOptions)
-        longs.push_back({o.name.data() + 2, o.value == OptionValue::none ? no_argument : required_argument, nullptr,
+        // --cents alone or --cents=up: its value is optional.
+        longs.push_back({o.name.data() + 2,
+                         o.id == SubOption::cents       ? optional_argument
+                         : o.value == OptionValue::none ? no_argument
+                                                        : required_argument,
+                         nullptr,
                          static_cast<int>(256 + static_cast<int>(o.id))});
     longs.push_back({nullptr, 0, nullptr, 0});
     opterr = 0;
@@ -125,7 +132,18 @@ std::string subcommand_options_help() {
         if (o.id == SubOption::help) continue;
         std::string row = "  " + std::string(o.name) + (o.value_name.empty() ? "" : " " + std::string(o.value_name));
         row.resize(std::max<std::size_t>(row.size() + 1, 20), ' ');
-        text += row + std::string(o.help) + "\n";
+        // The help broken between words within 80 columns, under itself.
+        std::string_view help = o.help;
+        while (!help.empty()) {
+            std::size_t cut = help.size();
+            if (row.size() + cut > 79) {
+                cut = help.rfind(' ', 79 - row.size());
+                if (cut == std::string_view::npos || cut == 0) cut = help.size();
+            }
+            text += row + std::string(help.substr(0, cut)) + "\n";
+            help.remove_prefix(std::min(help.size(), cut + 1));
+            row = std::string(20, ' ');
+        }
     }
     return text;
 }

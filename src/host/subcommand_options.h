@@ -19,7 +19,7 @@ inline constexpr std::uint8_t solve = 1, table = 2, both = solve | table;
 }  // namespace takes
 
 enum class SubOption : std::uint8_t {
-    help, json, value, solve, csv, cases, precise, classic, allow_degenerate,
+    help, json, value, solve, csv, cases, precise, classic, allow_degenerate, cents,
 };
 
 struct SubcommandOption {

@@ -370,7 +370,7 @@ void TerminalHost::draw() {
         ::curs_set(0);
     }
     ::wrefresh(stdscr);
-    last_draw_ = std::chrono::steady_clock::now();
+    draw_rate_.drawn();
 }
 
 bool TerminalHost::port_write(PortId port, std::uint8_t byte) {
@@ -384,7 +384,7 @@ bool TerminalHost::port_write(PortId port, std::uint8_t byte) {
 void TerminalHost::refresh(const VirtualPC& pc) {
     pc_ = &pc;
     check_signal();
-    if (std::chrono::steady_clock::now() - last_draw_ >= std::chrono::milliseconds(16)) draw();
+    if (draw_rate_.due()) draw();
 }
 
 void TerminalHost::read_input(int timeout_ms) {
@@ -467,7 +467,9 @@ std::uint32_t TerminalHost::tick_count() {
     if (now == last_tick_ && started_ && queue_.empty()) {
         // Read again within the same tick: the program is timing a wait.
         // Wait a millisecond for input instead of spinning, so the keys typed
-        // meanwhile still reach the key ring at once.
+        // meanwhile still reach the key ring at once; the screen shows what
+        // the wait is for within a frame.
+        if (draw_rate_.due_now()) draw();
         read_input(1);
         now = ticks_now();
     }

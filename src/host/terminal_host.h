@@ -38,6 +38,7 @@ public:
     void idle() override;
     std::uint32_t tick_count() override;
     bool port_installed(PortId port) const override { return sinks_[index(port)].installed(); }
+    bool port_left_mid_line(PortId port) const override { return sinks_[index(port)].left_mid_line(); }
     bool port_ready(PortId port) override { return sinks_[index(port)].ready(); }
     bool port_write(PortId port, std::uint8_t byte) override;
     TableCopy* table_copy() override { return table_copy_; }
@@ -86,7 +87,7 @@ private:
     bool ended_ = false;
     bool colour_terminal_ = false;   // at least the eight base colours
     bool alternate_screen_ = false;  // the terminal keeps the user's screen while fincalc's is up
-    std::chrono::steady_clock::time_point last_draw_{};
+    DrawRate draw_rate_;  // refresh() draws the screen at most this often
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::uint32_t last_tick_ = 0;  // the tick count tick_count() last gave
     std::array<std::array<short, 8>, 16> pairs_{};

@@ -1,193 +1,34 @@
 #include "host/worksheet_command.h"
 
 #include <algorithm>
-#include <deque>
-#include <memory>
-#include <optional>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <span>
+#include <sstream>
 
-#include "app/program.h"
+#include "app/schedule_plan.h"
 #include "app/worksheet_lines.h"
+#include "host/answer_commands.h"
+#include "host/cases_command.h"
 #include "host/csv_file.h"
-#include "host/keys.h"
-#include "host/screen_text.h"
+#include "host/headless_host.h"
+#include "host/help_page.h"
 #include "host/shown_text.h"
-#include "platform/virtual_pc.h"
+#include "host/subcommand_args.h"
+#include "host/subcommand_keys.h"
+#include "host/schedule_questions.h"
+#include "host/subcommand_plan.h"
+#include "host/suggestion.h"
+#include "host/worksheet_names.h"
+#include "host/worksheet_result.h"
 
 namespace fincalc::host {
 
 namespace {
 
-// The longest number the calculator's entry takes.
-constexpr std::size_t kEntryCapacity = 21;
-// The row of the recompute prompts.
-constexpr int kPromptRow = 23;
-
-// A bad command line: the message and status 2.
-struct Refusal {
-    std::string message;
-};
-
-// What the command line asks for.
-struct Request {
-    bool table = false;  // fincalc table
-    const WorksheetDescription* sheet = nullptr;
-    struct Entry {
-        const WorksheetLine* line;
-        std::string argument;  // NAME=VALUE as given
-        std::string digits;    // the value without sign and commas
-        bool negative = false;
-    };
-    std::vector<Entry> entries;  // in the screen's order once planned
-    bool json = false, csv = false, precise = false;
-    const WorksheetLine* solve = nullptr;  // --solve NAME
-    std::string methods;                   // table depreciation: the methods' letters
-};
-
-// A key per step of a worksheet's driving: keys typed when the program
-// waits, or the answer to a recompute prompt when one is asked.
-struct Step {
-    std::vector<std::uint16_t> keys;
-    bool prompt_answer = false;  // keys[0] answers a prompt; without a prompt the step is passed over
-};
-
-std::uint16_t key_of(char c) { return key_for_character(static_cast<unsigned char>(c)).value_or(0); }
-
-// The keys that type a value into a field: a minus first starts from zero,
-// and the number is taken negative.
-void type_value(std::vector<std::uint16_t>& keys, bool negative, const std::string& digits) {
-    if (negative) keys.push_back(key_of('-'));
-    for (char c : digits) keys.push_back(key_of(c));
-}
-
-// --json and --precise, which every worksheet's solve takes.
-bool output_option(const std::string& argument, bool& json, bool& precise) {
-    if (argument == "--json") {
-        json = true;
-    } else if (argument == "--precise") {
-        precise = true;
-    } else {
-        return false;
-    }
-    return true;
-}
-
-// The start of a solve's JSON object: the worksheet and the number mode.
-void json_head(std::ostream& out, std::string_view worksheet, bool precise);
-
-// The host of a driven run: keys come from the steps, each step once the
-// program waits; port LPT1 (when installed) collects the printed bytes.
-class DrivenHost final : public Host {
-public:
-    explicit DrivenHost(std::vector<Step> steps) : steps_(std::move(steps)) {}
-
-    // Thrown when the program waits and no step is left: the driving is done.
-    struct Done {};
-
-    void install_printer() { printer_ = true; }
-    const std::string& printed() const { return printed_; }
-    void set_table_copy(TableCopy* copy) { copy_ = copy; }
-    void set_pc(const VirtualPC* pc) { pc_ = pc; }
-
-    std::uint16_t next_key() override {
-        if (queue_.empty()) refill();
-        const std::uint16_t k = queue_.front();
-        queue_.pop_front();
-        return k;
-    }
-    bool key_waiting() override { return !queue_.empty(); }
-    void idle() override {
-        if (queue_.empty()) refill();
-    }
-    std::uint32_t tick_count() override { return ++ticks_; }
-    bool port_installed(PortId port) const override { return printer_ && port == PortId::lpt1; }
-    bool port_ready(PortId port) override { return port_installed(port); }
-    bool port_write(PortId port, std::uint8_t byte) override {
-        if (!port_installed(port)) return false;
-        printed_ += static_cast<char>(byte);
-        return true;
-    }
-    TableCopy* table_copy() override { return copy_; }
-    void print_text(std::string_view) override {}
-    void refresh(const VirtualPC&) override {}
-    void terminate() override {}
-
-private:
-    // A recompute prompt waits with the cursor on the prompt row; every
-    // other wait of a worksheet hides it.
-    bool prompt_shown() const { return pc_ != nullptr && cursor_row(*pc_) == kPromptRow; }
-    void refill() {
-        while (next_ < steps_.size()) {
-            const Step& step = steps_[next_++];
-            if (step.prompt_answer && !prompt_shown()) continue;
-            queue_.insert(queue_.end(), step.keys.begin(), step.keys.end());
-            if (!queue_.empty()) return;
-        }
-        throw Done{};
-    }
-
-    std::vector<Step> steps_;
-    std::size_t next_ = 0;
-    std::deque<std::uint16_t> queue_;
-    const VirtualPC* pc_ = nullptr;
-    std::uint32_t ticks_ = 0;
-    bool printer_ = false;
-    std::string printed_;
-    TableCopy* copy_ = nullptr;
-};
-
-bool is_grid(const std::string& name) { return name == "irr" || name == "npv" || name == "stats"; }
-
-// Whether the recompute prompt offers the line.
-bool recomputable(const WorksheetDescription& sheet, const WorksheetLine& line) {
-    for (const WorksheetSection& section : sheet.sections)
-        if (section.solved == 1)
-            for (std::uint8_t s : section.solvable)
-                if (s == line.slot && line.prompt_key() != ' ') return true;
-    return false;
-}
-
-std::string names_of_worksheets(bool with_tables_only = false) {
-    std::string names;
-    for (const WorksheetDescription& w : worksheet_descriptions()) {
-        if (with_tables_only && w.table == WorksheetTable::none) continue;
-        if (!names.empty()) names += ", ";
-        names += w.name;
-    }
-    return names;
-}
-
-// The worksheets a subcommand takes, for its messages: fincalc table only
-// those with a table, fincalc solve every one and the other screens.
-std::string names_for(bool table) {
-    return table ? names_of_worksheets(true) : names_of_worksheets() + ", irr, npv, stats, dates, metric";
-}
-
-// A paragraph of help broken between words to lines of at most 79 columns.
-std::string wrapped(std::string_view text) {
-    std::string out, line;
-    while (!text.empty()) {
-        const std::size_t blank = text.find(' ');
-        const std::string_view word = text.substr(0, blank);
-        if (!line.empty() && line.size() + 1 + word.size() > 79) {
-            out += line + "\n";
-            line.clear();
-        }
-        if (!line.empty()) line += ' ';
-        line += word;
-        text.remove_prefix(blank == std::string_view::npos ? text.size() : blank + 1);
-    }
-    return out + line + "\n";
-}
-
-std::string line_names(const WorksheetDescription& sheet, bool typed_only) {
-    std::string names;
-    for (const WorksheetLine& l : sheet.lines) {
-        if (typed_only && l.role == LineRole::result) continue;
-        if (!names.empty()) names += ", ";
-        names += std::string(l.name);
-    }
-    return names;
-}
+// --- Help ---
 
 // The label without its letter and its dots: "Loan Amount".
 std::string plain_label(const WorksheetLine& line) {
@@ -231,326 +72,81 @@ std::string line_help(const Request& r) {
     text += "\n" + wrapped(solving);
     if (sheet.table == WorksheetTable::depreciation)
         text += "fincalc table takes method=A,B,C,D: the schedules to print, in that order.\n";
+    if (sheet.name == "loan" || sheet.name == "leasing")
+        text += wrapped("fincalc table also takes from=P1 to=P2 or year=N (those payments and their totals), "
+                        "extra=AMOUNT from payment extra-from=P and lump=AMOUNT with payment at=P (extra payments), "
+                        "and --cents or --cents=up (a lender's schedule in whole cents).");
     return text;
 }
 
-// Reads a value as the screens read a typed number: an optional "-",
-// digits, one point, commas skipped.
-bool read_value(std::string_view text, Request::Entry& e, std::string& why) {
-    std::size_t i = 0;
-    if (i < text.size() && text[i] == '-') {
-        e.negative = true;
-        ++i;
-    }
-    bool point = false, digit = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == ',') continue;
-        if (c == '.') {
-            if (point) {
-                why = "has a second point";
-                return false;
-            }
-            point = true;
-        } else if (c >= '0' && c <= '9') {
-            digit = true;
-        } else {
-            why = "is not a number";
-            return false;
-        }
-        e.digits += c;
-    }
-    if (!digit) {
-        why = "is not a number";
-        return false;
-    }
-    if (e.digits.size() > kEntryCapacity) {
-        why = "has more than 21 digits and points (the calculator's entry holds 21)";
-        return false;
-    }
-    return true;
+void general_help(std::ostream& out) {
+    out << "usage: fincalc solve WORKSHEET [NAME=VALUE ...] [--json | --value NAME]\n"
+           "                     [--solve NAME] [--cases FILE|-] [--precise | --classic]\n"
+           "                     [--allow-degenerate]\n"
+           "       fincalc table WORKSHEET [NAME=VALUE ...] [--csv] [--solve NAME]\n"
+           "                     [--precise | --classic] [--allow-degenerate]\n"
+        << wrapped("worksheets: " + names_of_worksheets() + ".")
+        << "fincalc solve also takes irr, npv and stats (with lists of cells), dates and\n"
+           "metric. fincalc solve WORKSHEET --help shows its help screen and the names of\n"
+           "its lines. Options go before or after the subcommand, also as --OPTION=VALUE;\n"
+           "\"--\" ends them. Values are numbers as a script writes them: 1,234,567.89, not\n"
+           "6,5.\n"
+        << subcommand_options_help()
+        << "Exit status: 0 for an answer, 2 when nothing ran (a bad command line, or no\n"
+           "table to print), 3 when the answer is no result (a line Overflow, a search\n"
+           "that found nothing in its range, a count not above zero; the reasons on\n"
+           "standard error).\n"
+        << answer_commands_help();
 }
 
-Request parse(const std::vector<std::string>& args, bool& help) {
-    Request r;
-    r.table = args[0] == "table";
-    const std::string command = "fincalc " + args[0];
-    help = false;
-    if (args.size() >= 2 && (args[1] == "--help" || args[1] == "-h")) {
-        help = true;
-        return r;
-    }
-    if (args.size() < 2)
-        throw Refusal{command + ": name a worksheet (one of " + names_for(r.table) + ")"};
-    r.sheet = find_worksheet(args[1]);
-    if (r.sheet == nullptr && r.table && (is_grid(args[1]) || args[1] == "dates" || args[1] == "metric"))
-        throw Refusal{command + ": " + args[1] + " has no table"};
-    if (r.sheet == nullptr)
-        throw Refusal{command + ": unknown worksheet '" + args[1] + "' (one of " + names_for(r.table) + ")"};
-    std::optional<std::string> solve_name;
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
-            help = true;
-            return r;
-        } else if (a == "--precise") {
-            r.precise = true;
-        } else if (a == "--json" && !r.table) {
-            r.json = true;
-        } else if (a == "--csv" && r.table) {
-            r.csv = true;
-        } else if (a == "--solve") {
-            if (i + 1 >= args.size()) throw Refusal{command + ": --solve needs the name of a line"};
-            if (solve_name) throw Refusal{command + ": --solve is given twice"};
-            solve_name = args[++i];
-        } else if (a.rfind("--", 0) == 0) {
-            throw Refusal{command + ": unknown option '" + a + "'"};
-        } else {
-            const auto eq = a.find('=');
-            if (eq == std::string::npos)
-                throw Refusal{command + ": '" + a + "' is not NAME=VALUE (names: " + line_names(*r.sheet, true) +
-                              ")"};
-            const std::string name = a.substr(0, eq), value = a.substr(eq + 1);
-            if (name == "method" && r.table && r.sheet->table == WorksheetTable::depreciation) {
-                if (!r.methods.empty()) throw Refusal{command + ": 'method' is given twice"};
-                for (std::size_t k = 0; k < value.size(); ++k) {
-                    const char c = value[k];
-                    const char m = c >= 'a' && c <= 'd' ? static_cast<char>(c - 'a' + 'A') : c;
-                    if (k % 2 == 1) {
-                        if (c != ',') throw Refusal{command + ": '" + a + "': methods are A, B, C or D, separated by commas"};
-                        continue;
-                    }
-                    if (m < 'A' || m > 'D') throw Refusal{command + ": '" + a + "': methods are A, B, C or D, separated by commas"};
-                    r.methods += m;
-                }
-                if (r.methods.empty() || value.back() == ',')
-                    throw Refusal{command + ": '" + a + "': methods are A, B, C or D, separated by commas"};
-                continue;
-            }
-            const WorksheetLine* line = find_line(*r.sheet, name);
-            if (line == nullptr)
-                throw Refusal{command + " " + std::string(r.sheet->name) + ": unknown name '" + name +
-                              "' (names: " + line_names(*r.sheet, true) + ")"};
-            if (line->role == LineRole::result)
-                throw Refusal{command + ": '" + a + "': " + std::string(line->name) +
-                              " is a result, it cannot be given"};
-            for (const Request::Entry& e : r.entries)
-                if (e.line == line)
-                    throw Refusal{command + ": '" + a + "': " + std::string(line->name) + " is given twice (as '" +
-                                  e.argument + "')"};
-            Request::Entry e{line, a, "", false};
-            std::string why;
-            if (!read_value(value, e, why)) throw Refusal{command + ": '" + a + "': the value " + why};
-            r.entries.push_back(e);
-        }
-    }
-    if (solve_name) {
-        r.solve = find_line(*r.sheet, *solve_name);
-        if (r.solve == nullptr)
-            throw Refusal{command + ": --solve " + *solve_name + ": unknown name (names: " +
-                          line_names(*r.sheet, true) + ")"};
-        if (!recomputable(*r.sheet, *r.solve))
-            throw Refusal{command + ": --solve " + *solve_name + ": " + std::string(r.solve->name) +
-                          " is never recomputed"};
-    }
-    if (r.table && r.sheet->table == WorksheetTable::depreciation) {
-        if (r.methods.empty())
-            throw Refusal{command + " " + std::string(r.sheet->name) + ": give the schedules with method=A,B,C,D"};
-        const WorksheetLine* declining = find_line(*r.sheet, "rate");
-        bool rate = false;
-        for (const Request::Entry& e : r.entries) rate = rate || e.line == declining;
-        if (r.methods.find('C') != std::string::npos && !rate)
-            throw Refusal{command + " " + std::string(r.sheet->name) +
-                          ": method C, the declining balance, needs the declining rate (rate=)"};
-    }
-    return r;
+void grid_help(std::ostream& out, const std::string& name) {
+    out << help_page(name == "irr" ? 'H' : name == "npv" ? 'K' : 'E') << "\n";
+    out << "fincalc solve " << name
+        << (name == "irr"   ? " investment=V flows=\"V V ...\" [--json]\n"
+            : name == "npv" ? " investment=V rate=V flows=\"V V ...\" [--json]\n"
+                            : " values=\"V V ...\" [--json]\n")
+        << "A list's items are separated by blanks or semicolons; an empty item between\n"
+           "two semicolons is an absent cell. At most 88 cells, 15 characters each.\n"
+           "--value NAME prints one line's number (a list's items, one a line).\n";
 }
 
-// The lines to solve, from the lines given and the presets, section by
-// section; a refusal when the worksheet could not solve anything. A
-// section with no line given is left as it is.
-std::vector<const WorksheetLine*> plan(Request& r) {
-    const WorksheetDescription& sheet = *r.sheet;
-    const std::string command = std::string(r.table ? "fincalc table " : "fincalc solve ") + std::string(sheet.name);
-    auto position = [&](const Request::Entry& e) {
-        for (std::size_t i = 0; i < sheet.bar_lines.size(); ++i)
-            if (sheet.bar_lines[i] == e.line->slot) return i;
-        return sheet.bar_lines.size();
-    };
-    std::sort(r.entries.begin(), r.entries.end(),
-              [&](const Request::Entry& a, const Request::Entry& b) { return position(a) < position(b); });
-    auto given = [&](int slot) {
-        for (const Request::Entry& e : r.entries)
-            if (e.line->slot == slot) return true;
-        return false;
-    };
-    auto known = [&](int slot) { return given(slot) || preset_line(sheet, slot); };
-    auto names = [&](const std::vector<const WorksheetLine*>& lines) {
-        std::string text;
-        for (const WorksheetLine* l : lines) text += (text.empty() ? "" : ", ") + std::string(l->name);
-        return text;
-    };
-    if (r.entries.empty()) throw Refusal{command + ": too few lines to solve anything: give the lines with NAME=VALUE"};
-    if (sheet.propagates) return {};
-    std::vector<const WorksheetLine*> targets;
-    bool planned = false;
-    bool solve_used = r.solve == nullptr;
-    for (const WorksheetSection& section : sheet.sections) {
-        bool touched = false;
-        for (std::uint8_t s : section.required) touched = touched || given(s);
-        for (std::uint8_t s : section.solvable) touched = touched || given(s);
-        if (!touched && sheet.sections.size() > 1) continue;
-        std::vector<const WorksheetLine*> missing, empty;
-        for (std::uint8_t s : section.required)
-            if (!known(s)) missing.push_back(line_of_slot(sheet, s));
-        for (std::uint8_t s : section.solvable)
-            if (!known(s)) empty.push_back(line_of_slot(sheet, s));
-        if (!missing.empty())
-            throw Refusal{command + ": too few lines to solve anything: " + names(missing) +
-                          (missing.size() == 1 ? " must" : " must all") + " be given"};
-        const std::size_t solved = section.solved;
-        bool in_section = false;
-        for (std::uint8_t s : section.solvable) in_section = in_section || (r.solve != nullptr && r.solve->slot == s);
-        if (empty.size() > solved)
-            throw Refusal{command + ": too few lines to solve anything: " + names(empty) + " have no value (give " +
-                          (solved == 1 ? "all but one" : "one") + " of them)"};
-        if (empty.size() == solved) {
-            if (in_section && std::find(empty.begin(), empty.end(), r.solve) == empty.end())
-                throw Refusal{command + ": --solve " + std::string(r.solve->name) + ": " + names(empty) +
-                              (empty.size() == 1 ? " has" : " have") + " no value, so " +
-                              (empty.size() == 1 ? "it is" : "they are") + " the line solved"};
-            solve_used = solve_used || in_section;
-        } else if (solved == 1) {
-            // Every line known: the recompute prompt's choice.
-            bool prompts = false;
-            for (std::uint8_t s : section.solvable) prompts = prompts || recomputable(sheet, *line_of_slot(sheet, s));
-            if (!prompts) {
-                std::vector<const WorksheetLine*> lines;
-                for (std::uint8_t s : section.solvable) lines.push_back(line_of_slot(sheet, s));
-                throw Refusal{command + ": give all but one of " + names(lines)};
-            }
-            if (!in_section)
-                throw Refusal{command + ": every line has a value (presets count): choose the line to recompute "
-                                        "with --solve NAME"};
-            empty.push_back(r.solve);
-            solve_used = true;
-        } else {
-            std::vector<const WorksheetLine*> lines;
-            for (std::uint8_t s : section.solvable) lines.push_back(line_of_slot(sheet, s));
-            throw Refusal{command + ": give only one of " + names(lines)};
-        }
-        targets.insert(targets.end(), empty.begin(), empty.end());
-        planned = true;
-    }
-    if (!planned) throw Refusal{command + ": too few lines to solve anything: give the lines with NAME=VALUE"};
-    if (!solve_used)
-        throw Refusal{command + ": --solve " + std::string(r.solve->name) + ": its lines are not given"};
-    return targets;
+void dates_help(std::ostream& out) {
+    out << help_page('D') << "\n";
+    out << "fincalc solve dates from=DATE to=DATE [--json]: the days between the two dates,\n"
+           "as calendar days and by the 30/360 convention. A date is typed as on the\n"
+           "screen, MONTH-DAY-YEAR with any one character between the numbers (a year of\n"
+           "one or two digits is 1969 to 2068), or as ISO YEAR-MONTH-DAY (2027-01-04).\n";
 }
 
-// The keys that type the entries, each in its line (in the order the bar
-// visits them), and answer the recompute prompts: ESC, but at the last
-// entry of a section the section's line to solve (a line solved earlier,
-// before a preset line was given, is solved again with it) or the line
-// --solve chose.
-std::vector<Step> drive_steps(const Request& r, const std::vector<const WorksheetLine*>& targets) {
-    const WorksheetDescription& sheet = *r.sheet;
-    std::vector<Step> steps;
-    steps.push_back({{key_of(static_cast<char>(sheet.menu_letter))}});
-    const int lines = static_cast<int>(sheet.bar_lines.size());
-    auto position = [&](int slot) {
-        for (int i = 0; i < lines; ++i)
-            if (sheet.bar_lines[static_cast<std::size_t>(i)] == slot) return i;
-        return 0;
-    };
-    auto section_of = [&](int slot) -> const WorksheetSection* {
-        for (const WorksheetSection& section : sheet.sections) {
-            for (std::uint8_t s : section.required)
-                if (s == slot) return &section;
-            for (std::uint8_t s : section.solvable)
-                if (s == slot) return &section;
-        }
-        return nullptr;
-    };
-    int bar = position(sheet.start_line);
-    for (std::size_t i = 0; i < r.entries.size(); ++i) {
-        const Request::Entry& e = r.entries[i];
-        Step step;
-        const int at = position(e.line->slot);
-        if (sheet.moves == BarMoves::problems) {
-            // Right to the problem (keeping the blank), then Down to the blank.
-            constexpr int problems = 7, blanks = 3;
-            for (int moves = (at / blanks - bar / blanks + problems) % problems; moves > 0; --moves)
-                step.keys.push_back(word::right);
-            for (int moves = (at % blanks - bar % blanks + blanks) % blanks; moves > 0; --moves)
-                step.keys.push_back(word::down);
-            bar = at / blanks * blanks + (at % blanks + 1) % blanks;
-        } else {
-            for (int moves = (at - bar + lines) % lines; moves > 0; --moves) step.keys.push_back(word::down);
-            bar = (at + 1) % lines;
-        }
-        type_value(step.keys, e.negative, e.digits);
-        step.keys.push_back(word::enter);
-        steps.push_back(step);
-        const WorksheetSection* section = section_of(e.line->slot);
-        bool last_of_section = true;
-        for (std::size_t j = i + 1; j < r.entries.size(); ++j)
-            if (section_of(r.entries[j].line->slot) == section) last_of_section = false;
-        // The section's line to solve, when a prompt can choose it.
-        const WorksheetLine* chosen = nullptr;
-        for (const WorksheetLine* t : targets)
-            if (section_of(t->slot) == section && recomputable(sheet, *t)) chosen = t;
-        if (r.solve != nullptr && section_of(r.solve->slot) == section) chosen = r.solve;
-        const bool answer = last_of_section && chosen != nullptr;
-        steps.push_back({{answer ? key_of(chosen->prompt_key()) : word::esc}, true});
-    }
-    return steps;
+void metric_help(std::ostream& out) {
+    out << help_page('B') << "\n";
+    out << "fincalc solve metric UNIT=VALUE [--json]: the value in every unit of UNIT's\ngroup.\n"
+        << wrapped("units: " + metric_names());
 }
 
-struct RunResult {
-    SavedWork work;
-    std::string printed;
+// What a run answers: the result, and the text it prints without --json
+// or --value (the screen's lines, or the printed table).
+struct Answer {
+    CommandResult result;
+    std::string text;
+    bool no_output_choice = false;  // a table: its text is the answer, whatever the options
 };
 
-// One run of the program on the virtual PC, driven by the steps, in the
-// number mode of the command line (precise: --precise).
-RunResult drive(std::vector<Step> steps, bool printer, TableCopy* copy, bool precise = false) {
-    DrivenHost host(std::move(steps));
-    if (printer) host.install_printer();
-    host.set_table_copy(copy);
-    // The machine and the program are large fixed-size objects: keep them off the stack.
-    auto pc = std::make_unique<VirtualPC>(host, MachineConfig{});
-    host.set_pc(pc.get());
-    // The run's number mode, chosen here for the whole run, as --precise
-    // chooses it for a screen.
-    auto program = std::make_unique<Program>(*pc, precise ? NumberMode::precise : NumberMode::classic);
-    try {
-        program->run();
-    } catch (const DrivenHost::Done&) {
-        program->keep_open_work();
-    }
-    return {program->saved_work(), host.printed()};
+// A run made ready: the keys that type it, and what makes its answer of
+// the run's work.
+struct Prepared {
+    std::vector<DriveStep> steps;  // none: nothing to run (the dates)
+    bool precise = false;
+    std::function<Answer(DrivenRun&)> finish;
+};
+
+Answer run_prepared(Prepared p) {
+    DrivenRun run;
+    if (!p.steps.empty()) run = run_driven(std::move(p.steps), false, nullptr, p.precise);
+    return p.finish(run);
 }
 
-std::string json_string(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
-void json_head(std::ostream& out, std::string_view worksheet, bool precise) {
-    out << "{\"worksheet\": " << json_string(worksheet) << ", \"mode\": \"" << (precise ? "precise" : "classic") << "\"";
-}
-
-std::string without_separators(const NumberText& text) {
-    std::string out;
-    for (int i = 0; i < text.length; ++i)
-        if (text.chars[static_cast<std::size_t>(i)] != ',') out += text.chars[static_cast<std::size_t>(i)];
-    return out;
-}
+// --- The worksheets of lines: solve and table ---
 
 // The printer's bytes as text: CP437 as UTF-8, CR dropped (lines end with
 // LF), form feeds kept.
@@ -561,44 +157,24 @@ std::string printed_text(const std::string& bytes) {
     return cp437_to_utf8(text);
 }
 
-int solve(Request& r, std::ostream& out) {
-    std::vector<const WorksheetLine*> targets = plan(r);
-    RunResult run = drive(drive_steps(r, targets), false, nullptr, r.precise);
+// A worksheet that carries its values by itself solved what it shows that
+// was not given and that a fresh run does not show (and the line --solve
+// names).
+void add_propagated(const Request& r, std::vector<const WorksheetLine*>& targets) {
     const WorksheetDescription& sheet = *r.sheet;
-    if (sheet.propagates) {
-        // What the worksheet computed: the lines it shows that were not given
-        // and that a fresh run does not show.
-        for (const WorksheetLine& l : sheet.lines) {
-            bool given = false;
-            for (const Request::Entry& e : r.entries) given = given || e.line == &l;
-            if (!given && !preset_line(sheet, l.slot) && l.role != LineRole::result) targets.push_back(&l);
-        }
-        if (r.solve != nullptr && std::find(targets.begin(), targets.end(), r.solve) == targets.end())
-            targets.push_back(r.solve);
-    }
-    if (r.json) {
-        std::vector<std::string> solved;
-        for (const WorksheetLine* t : targets)
-            if (shown_line(sheet, *t, run.work).shown) solved.push_back(json_string(t->name));
-        std::string solved_text = solved.empty() ? "null" : solved.size() == 1 ? solved[0] : "[";
-        if (solved.size() > 1) {
-            for (std::size_t i = 0; i < solved.size(); ++i) solved_text += (i == 0 ? "" : ", ") + solved[i];
-            solved_text += "]";
-        }
-        json_head(out, sheet.name, r.precise);
-        out << ", \"solved\": " << solved_text << ", \"lines\": {";
-        bool first = true;
-        for (const WorksheetLine& l : sheet.lines) {
-            const ShownLine s = shown_line(sheet, l, run.work);
-            out << (first ? "" : ", ") << json_string(l.name) << ": "
-                << (s.shown ? json_string(without_separators(s.text)) : "null");
-            first = false;
-        }
-        out << "}}\n";
-        return 0;
-    }
     for (const WorksheetLine& l : sheet.lines) {
-        const ShownLine s = shown_line(sheet, l, run.work);
+        bool given = false;
+        for (const Request::Entry& e : r.entries) given = given || e.line == &l;
+        if (!given && !preset_line(sheet, l.slot) && l.role != LineRole::result) targets.push_back(&l);
+    }
+    if (r.solve != nullptr && std::find(targets.begin(), targets.end(), r.solve) == targets.end())
+        targets.push_back(r.solve);
+}
+
+std::string sheet_text(const WorksheetDescription& sheet, SavedWork& work) {
+    std::string out;
+    for (const WorksheetLine& l : sheet.lines) {
+        const ShownLine s = shown_line(sheet, l, work);
         // The label, then the value in the column where the screen writes it
         // (the percent panel's fields, which stand elsewhere, from column 20).
         std::string row(l.label);
@@ -609,266 +185,233 @@ int solve(Request& r, std::ostream& out) {
             row += s.text.c_str();
         }
         while (!row.empty() && row.back() == ' ') row.pop_back();
-        out << row << "\n";
+        out += row + "\n";
     }
-    return 0;
+    return out;
 }
 
-int table(Request& r, std::ostream& out) {
+Prepared solve(const SubcommandArgs& args) {
+    Request r = parse_sheet_command(args);
+    std::vector<const WorksheetLine*> targets = plan(r);
+    Prepared p{sheet_steps(r, targets), r.precise, {}};
+    p.finish = [r, targets](DrivenRun& run) mutable {
+        if (r.sheet->propagates) add_propagated(r, targets);
+        return Answer{worksheet_result(*r.sheet, run.work, targets, r.precise), sheet_text(*r.sheet, run.work)};
+    };
+    return p;
+}
+
+// The rows a table copy takes, passed on to the CSV writer when there is
+// one: a table of no rows is no table.
+class CountedCopy final : public TableCopy {
+public:
+    explicit CountedCopy(TableCopy* copy) : copy_(copy) {}
+    void begin_table(std::span<const std::string_view> titles) override {
+        if (copy_ != nullptr) copy_->begin_table(titles);
+    }
+    void row(std::span<const std::string_view> cells) override {
+        ++rows_;
+        if (copy_ != nullptr) copy_->row(cells);
+    }
+    std::size_t rows() const { return rows_; }
+
+private:
+    TableCopy* copy_;
+    std::size_t rows_ = 0;
+};
+
+// Why a worksheet solved as asked has no table to print: the lines the
+// table needs that have no value, or the counts that leave it no row.
+std::string why_no_table(const WorksheetDescription& sheet, SavedWork& work, const CommandResult& result) {
+    std::string missing;
+    for (std::uint8_t slot : sheet.table_lines) {
+        const WorksheetLine* line = line_of_slot(sheet, slot);
+        if (line != nullptr && !shown_line(sheet, *line, work).shown)
+            missing += (missing.empty() ? "" : ", ") + std::string(line->name);
+    }
+    std::string counts;
+    for (const Diagnostic& d : result.diagnostics)
+        if (d.kind == DiagnosticKind::count) counts += (counts.empty() ? "" : "; ") + d.message;
+    if (!missing.empty())
+        return "the table needs " + missing + ", which the worksheet leaves without a value" +
+               (counts.empty() ? "" : " (" + counts + ")");
+    return counts.empty() ? "the table has no rows for these values" : "the table has no rows: " + counts;
+}
+
+// The table's copy kept whole: its titles and rows.
+class KeptTable final : public TableCopy {
+public:
+    TableRows rows;
+    void begin_table(std::span<const std::string_view> titles) override {
+        rows.titles.assign(titles.begin(), titles.end());
+    }
+    void row(std::span<const std::string_view> cells) override { rows.rows.emplace_back(cells.begin(), cells.end()); }
+};
+
+// fincalc table loan or leasing with a range, extra payments or --cents:
+// the worksheet solved and its table printed, then the question answered
+// from the lines it solved.
+Answer schedule_table(Request& r, const ScheduleQuestion& q) {
+    const WorksheetDescription& sheet = *r.sheet;
+    const std::string command = "fincalc table " + std::string(sheet.name);
+    if (sheet.name != "loan" && sheet.name != "leasing")
+        throw Refusal{command + ": from=, to=, year=, extra=, extra-from=, lump=, at= and --cents go with loan and leasing"};
+    std::vector<const WorksheetLine*> targets = plan(r);
+    std::vector<DriveStep> steps = sheet_steps(r, targets);
+    add_table_steps(r, steps);
+    KeptTable kept;
+    DrivenRun run = run_driven(std::move(steps), true, &kept, r.precise);
+    Answer a{worksheet_result(sheet, run.work, targets, r.precise), "", true};
+    a.result.command = "table";
+    AmortizationPlan p;
+    if (kept.rows.rows.empty() || !schedule_plan(sheet, run.work, r.precise ? NumberMode::precise : NumberMode::classic, p))
+        throw Refusal{command + ": no table to print: " + why_no_table(sheet, run.work, a.result)};
+    std::ostringstream text;
+    std::string refusal;
+    if (answer_schedule_question(q, p, command, printed_text(run.printed), kept.rows, r.csv, text, refusal) != 0)
+        throw Refusal{refusal};
+    a.text = text.str();
+    return a;
+}
+
+Answer table(const SubcommandArgs& given) {
+    // The words and the option of a question beyond the table itself.
+    SubcommandArgs args = given;
+    ScheduleQuestion question;
+    if (const std::string why = take_schedule_question(args.words, question); !why.empty())
+        throw Refusal{"fincalc table: " + why};
+    if (const std::string* cents = args.value_of(SubOption::cents)) {
+        question.asked = question.cents = true;
+        if (*cents == "up")
+            question.rounding = CentsRounding::up;
+        else if (!cents->empty() && *cents != "nearest")
+            throw Refusal{"fincalc table: --cents=" + quoted_argument(*cents) +
+                          ": --cents rounds the payment to the nearest cent, --cents=up rounds it up"};
+    }
+    Request r = parse_sheet_command(args);
+    if (question.asked) return schedule_table(r, question);
     const WorksheetDescription& sheet = *r.sheet;
     if (sheet.table == WorksheetTable::none)
         throw Refusal{"fincalc table: " + std::string(sheet.name) + " has no table"};
-    std::vector<Step> steps = drive_steps(r, plan(r));
-    steps.push_back({{word::left}});
-    for (char m : r.methods) steps.push_back({{key_of(m)}});
-    if (!r.methods.empty()) steps.push_back({{word::esc}});
+    std::vector<const WorksheetLine*> targets = plan(r);
+    std::vector<DriveStep> steps = sheet_steps(r, targets);
+    add_table_steps(r, steps);
+    std::ostringstream text;
     CsvFile csv;
-    if (r.csv) csv.attach(out);
-    RunResult run = drive(std::move(steps), !r.csv, r.csv ? &csv : nullptr, r.precise);
-    if (!r.csv) out << printed_text(run.printed);
-    return 0;
+    if (r.csv) csv.attach(text);
+    CountedCopy counted(r.csv ? &csv : nullptr);
+    DrivenRun run = run_driven(std::move(steps), !r.csv, &counted, r.precise);
+    if (sheet.propagates) add_propagated(r, targets);
+    Answer a{worksheet_result(sheet, run.work, targets, r.precise), "", true};
+    a.result.command = "table";
+    if (counted.rows() == 0)
+        throw Refusal{"fincalc table " + std::string(sheet.name) + ": no table to print: " +
+                      why_no_table(sheet, run.work, a.result)};
+    a.text = r.csv ? text.str() : printed_text(run.printed);
+    return a;
 }
 
 // --- The grid worksheets: irr, npv, stats ---
 
-// A value of the grid's field editor: a sign and at most 15 characters.
-constexpr std::size_t kFieldCapacity = 15;
-
-void check_field_capacity(const std::string& command, const std::string& argument, const std::string& digits) {
-    if (digits.size() > kFieldCapacity)
-        throw Refusal{command + ": '" + argument + "': the value has more than 15 digits and points (the field holds 15)"};
-}
-
-struct GridValue {
-    bool present = false;
-    std::string digits;
-    bool negative = false;
+// A line of a grid worksheet's output: its name, its label on the text
+// output, and its value as the screen shows it.
+struct GridRow {
+    std::string name, label;
+    ShownLine line;
 };
 
-struct GridRequest {
-    GridSheet sheet = GridSheet::irr;
-    std::string name;
-    std::optional<GridValue> investment, rate;
-    std::vector<GridValue> flows;
-    bool flows_given = false;
-    bool json = false, precise = false;
-};
-
-GridValue grid_value(const std::string& command, const std::string& argument, std::string_view text) {
-    Request::Entry e{nullptr, argument, "", false};
-    std::string why;
-    if (text.find(',') != std::string_view::npos)
-        throw Refusal{command + ": '" + argument + "': write the value without commas"};
-    if (!read_value(text, e, why)) throw Refusal{command + ": '" + argument + "': the value " + why};
-    check_field_capacity(command, argument, e.digits);
-    return {true, e.digits, e.negative};
-}
-
-// A list: items separated by semicolons or by blanks; an empty item between
-// two semicolons is an absent cell.
-std::vector<GridValue> grid_list(const std::string& command, const std::string& argument, std::string_view text) {
-    std::vector<GridValue> items;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = std::min(text.find(';', start), text.size());
-        std::string_view piece = text.substr(start, end - start);
-        std::size_t words = 0;
-        for (std::size_t i = 0; i < piece.size();) {
-            while (i < piece.size() && (piece[i] == ' ' || piece[i] == '\t')) ++i;
-            std::size_t j = i;
-            while (j < piece.size() && piece[j] != ' ' && piece[j] != '\t') ++j;
-            if (j > i) {
-                items.push_back(grid_value(command, argument, piece.substr(i, j - i)));
-                ++words;
-            }
-            i = j;
-        }
-        if (words == 0) items.push_back({});
-        if (end >= text.size()) break;
-        start = end + 1;
-    }
-    // An empty list, or a last empty item, adds no cell.
-    while (!items.empty() && !items.back().present) items.pop_back();
-    if (items.size() > static_cast<std::size_t>(grid_cells))
-        throw Refusal{command + ": '" + argument.substr(0, argument.find('=') + 1) + "...': more than 88 cells"};
-    return items;
-}
-
-GridRequest parse_grid(const std::vector<std::string>& args) {
-    GridRequest r;
-    r.name = args[1];
-    r.sheet = r.name == "irr" ? GridSheet::irr : r.name == "npv" ? GridSheet::npv : GridSheet::statistics;
-    const std::string command = "fincalc solve " + r.name;
-    const bool cash_flows = r.sheet != GridSheet::statistics;
-    const std::string names = r.sheet == GridSheet::irr   ? "investment, flows (or values)"
-                              : r.sheet == GridSheet::npv ? "investment, rate, flows (or values)"
-                                                          : "values (or flows)";
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (output_option(a, r.json, r.precise)) continue;
-        if (a.rfind("--", 0) == 0) throw Refusal{command + ": unknown option '" + a + "'"};
-        const auto eq = a.find('=');
-        if (eq == std::string::npos) throw Refusal{command + ": '" + a + "' is not NAME=VALUE (names: " + names + ")"};
-        const std::string name = a.substr(0, eq);
-        const std::string_view value = std::string_view(a).substr(eq + 1);
-        if (name == "flows" || name == "values") {
-            if (r.flows_given) throw Refusal{command + ": '" + a + "': the cells are given twice"};
-            r.flows = grid_list(command, a, value);
-            r.flows_given = true;
-        } else if (name == "investment" && cash_flows) {
-            if (r.investment) throw Refusal{command + ": '" + a + "': investment is given twice"};
-            r.investment = grid_value(command, a, value);
-        } else if (name == "rate" && r.sheet == GridSheet::npv) {
-            if (r.rate) throw Refusal{command + ": '" + a + "': rate is given twice"};
-            r.rate = grid_value(command, a, value);
-        } else {
-            throw Refusal{command + ": unknown name '" + name + "' (names: " + names + ")"};
-        }
-    }
-    if (cash_flows && !r.investment) throw Refusal{command + ": too few lines to solve anything: investment must be given"};
-    if (r.sheet == GridSheet::npv && !r.rate) throw Refusal{command + ": too few lines to solve anything: rate must be given"};
-    bool any = false;
-    for (const GridValue& v : r.flows) any = any || v.present;
-    if (!cash_flows && !any) throw Refusal{command + ": too few lines to solve anything: give the values with values=..."};
-    return r;
-}
-
-void type_grid_value(std::vector<std::uint16_t>& keys, const GridValue& v) { type_value(keys, v.negative, v.digits); }
-
-std::vector<Step> grid_steps(const GridRequest& r) {
-    std::vector<Step> steps;
-    const char letter = r.sheet == GridSheet::irr ? 'H' : r.sheet == GridSheet::npv ? 'K' : 'E';
-    steps.push_back({{key_of(letter)}});
-    const bool cash_flows = r.sheet != GridSheet::statistics;
-    if (cash_flows) {
-        // The Investment field first; the discounted cash flow's Enter then goes
-        // to the Discount rate, and from it back to the Investment.
-        Step inputs;
-        type_grid_value(inputs.keys, *r.investment);
-        inputs.keys.push_back(word::enter);
-        if (r.rate) {
-            type_grid_value(inputs.keys, *r.rate);
-            inputs.keys.push_back(word::enter);
-        }
-        if (r.sheet == GridSheet::npv) inputs.keys.push_back(word::home);  // cell 1
-        steps.push_back(inputs);
-    }
-    for (std::size_t k = 0; k < r.flows.size(); ++k) {
-        Step step;
-        // A cash-flow column ends on the bottom line: Home and Right to the
-        // top of the next one. The statistics worksheet walks on by itself.
-        if (cash_flows && k > 0 && k % 22 == 0) {
-            step.keys.push_back(word::home);
-            for (std::size_t c = 0; c < k / 22; ++c) step.keys.push_back(word::right);
-        }
-        if (r.flows[k].present) {
-            type_grid_value(step.keys, r.flows[k]);
-            step.keys.push_back(word::enter);
-        } else {
-            step.keys.push_back(word::down);
-        }
-        steps.push_back(step);
-    }
-    return steps;
-}
-
-int solve_grid(const GridRequest& r, std::ostream& out) {
-    const SavedWork work = drive(grid_steps(r), false, nullptr, r.precise).work;
-    struct Shown {
-        std::string name, label;
-        ShownLine line;
-    };
-    std::vector<Shown> lines;
-    const bool cash_flows = r.sheet != GridSheet::statistics;
-    if (cash_flows) lines.push_back({"investment", "Investment:", shown_grid_investment(work)});
-    if (r.sheet == GridSheet::npv) lines.push_back({"rate", "Discount rate:", shown_grid_discount_rate(work)});
-    const std::size_t first_cell = lines.size();
+// The lines the grid's screen shows: the inputs, the cells, the results.
+std::vector<GridRow> grid_rows(const GridRequest& r, const SavedWork& work, std::size_t& first_cell,
+                               std::size_t& end_of_cells) {
+    std::vector<GridRow> rows;
+    if (r.sheet != GridSheet::statistics) rows.push_back({"investment", "Investment:", shown_grid_investment(work)});
+    if (r.sheet == GridSheet::npv) rows.push_back({"rate", "Discount rate:", shown_grid_discount_rate(work)});
+    first_cell = rows.size();
     for (std::size_t k = 0; k < r.flows.size(); ++k)
-        lines.push_back({"", "Cell " + std::to_string(k + 1), shown_grid_cell(work, static_cast<int>(k))});
-    const std::size_t end_of_cells = lines.size();
-    if (r.sheet == GridSheet::irr) lines.push_back({"irr", "Internal rate of return:", shown_grid_result(work, r.sheet, 0)});
-    if (r.sheet == GridSheet::npv) lines.push_back({"npv", "Net present value:", shown_grid_result(work, r.sheet, 0)});
+        rows.push_back({"", "Cell " + std::to_string(k + 1), shown_grid_cell(work, static_cast<int>(k))});
+    end_of_cells = rows.size();
+    if (r.sheet == GridSheet::irr) rows.push_back({"irr", "Internal rate of return:", shown_grid_result(work, r.sheet, 0)});
+    if (r.sheet == GridSheet::npv) rows.push_back({"npv", "Net present value:", shown_grid_result(work, r.sheet, 0)});
     if (r.sheet == GridSheet::statistics) {
-        lines.push_back({"mean", "Mean:", shown_grid_result(work, r.sheet, 0)});
-        lines.push_back({"st-err", "St. Err.:", shown_grid_result(work, r.sheet, 1)});
+        rows.push_back({"mean", "Mean:", shown_grid_result(work, r.sheet, 0)});
+        rows.push_back({"st-err", "St. Err.:", shown_grid_result(work, r.sheet, 1)});
     }
-    auto json_value = [](const ShownLine& l) { return l.shown ? json_string(without_separators(l.text)) : "null"; };
-    if (r.json) {
-        json_head(out, r.name, r.precise);
-        out << ", \"solved\": ";
-        if (r.sheet == GridSheet::statistics)
-            out << "[\"mean\", \"st-err\"]";
-        else
-            out << json_string(r.sheet == GridSheet::irr ? "irr" : "npv");
-        out << ", \"lines\": {";
-        bool first = true;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (i == first_cell) {
-                out << (first ? "" : ", ") << "\"" << (cash_flows ? "flows" : "values") << "\": [";
-                for (std::size_t k = first_cell; k < end_of_cells; ++k)
-                    out << (k == first_cell ? "" : ", ") << json_value(lines[k].line);
-                out << "]";
-                first = false;
-            }
-            if (i >= first_cell && i < end_of_cells) continue;
-            out << (first ? "" : ", ") << json_string(lines[i].name) << ": " << json_value(lines[i].line);
-            first = false;
+    return rows;
+}
+
+Answer grid_answer(const GridRequest& r, const SavedWork& work) {
+    std::size_t first_cell = 0, end_of_cells = 0;
+    const std::vector<GridRow> rows = grid_rows(r, work, first_cell, end_of_cells);
+    Answer a;
+    a.result.worksheet = r.name;
+    a.result.precise = r.precise;
+    if (r.sheet == GridSheet::statistics)
+        a.result.solved = {"mean", "st-err"};
+    else
+        a.result.solved = {r.sheet == GridSheet::irr ? "irr" : "npv"};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i == first_cell) {
+            ResultLine cells;
+            cells.name = r.sheet == GridSheet::statistics ? "values" : "flows";
+            cells.shown = cells.list = true;
+            for (std::size_t k = first_cell; k < end_of_cells; ++k) cells.items.push_back(result_line("", rows[k].line));
+            a.result.lines.push_back(cells);
         }
-        out << "}}\n";
-        return 0;
+        if (i >= first_cell && i < end_of_cells) continue;
+        a.result.lines.push_back(result_line(rows[i].name, rows[i].line));
+        // The internal rate's search ends at a bound of its range when no rate fits.
+        if (rows[i].name == "irr" && rows[i].line.shown && search_gave_up(rows[i].line.value))
+            a.result.diagnose(DiagnosticKind::search_bound, "irr",
+                              "irr is Overflow: its search ended at a bound of its range without a rate that fits");
     }
-    for (const Shown& l : lines) {
+    if (end_of_cells == first_cell && first_cell == rows.size()) {
+        ResultLine cells;
+        cells.name = "values";
+        cells.shown = cells.list = true;
+        a.result.lines.push_back(cells);
+    }
+    if (r.sheet == GridSheet::irr && r.investment) {
+        // Every rate of return the flows have in the range the screen
+        // searches, nearest zero first (the screen's value stays "irr").
+        const GridList& list = work.worksheets.grid;
+        std::vector<Real40> cells(list.cells.begin(), list.cells.end());
+        std::vector<bool> present;
+        for (int k = 0; k < grid_entry::cell_count; ++k) present.push_back(list.is_present(k));
+        a.result.lines.push_back(
+            irr_rates_line(list.investment, cells, present, r.precise ? NumberMode::precise : NumberMode::classic));
+    }
+    a.result.diagnose_overflows();
+    for (const GridRow& l : rows) {
         std::string row = l.label;
         if (l.line.shown) {
             row.resize(std::max<std::size_t>(row.size() + 1, 25), ' ');
             row += l.line.text.c_str();
         }
-        out << row << "\n";
+        a.text += row + "\n";
     }
-    return 0;
+    return a;
+}
+
+Prepared grid(const SubcommandArgs& args) {
+    const GridRequest r = parse_grid_command(args);
+    return {grid_steps(r), r.precise, [r](DrivenRun& run) { return grid_answer(r, run.work); }};
 }
 
 // --- Dates and metric conversion ---
 
-int solve_dates(const std::vector<std::string>& args, std::ostream& out) {
-    const std::string command = "fincalc solve dates";
-    std::optional<std::string> from, to;
-    bool json = false, precise = false;
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        // The day counts are whole numbers: both modes give the same.
-        if (output_option(a, json, precise)) continue;
-        if (a == "--help" || a == "-h") {
-            out << "fincalc solve dates from=M-D-Y to=M-D-Y [--json]: the days between the two\n"
-                   "dates, as calendar days and by the 30/360 convention. A date is typed as on the\n"
-                   "screen: MONTH-DAY-YEAR, any one character between the numbers.\n";
-            return 0;
-        }
-        if (a.rfind("--", 0) == 0) throw Refusal{command + ": unknown option '" + a + "'"};
-        const auto eq = a.find('=');
-        const std::string name = a.substr(0, eq == std::string::npos ? a.size() : eq);
-        if (eq == std::string::npos || (name != "from" && name != "to"))
-            throw Refusal{command + ": '" + a + "': give from=M-D-Y and to=M-D-Y"};
-        std::optional<std::string>& into = name == "from" ? from : to;
-        if (into) throw Refusal{command + ": '" + a + "': " + name + " is given twice"};
-        into = a.substr(eq + 1);
-    }
-    if (!from || !to) throw Refusal{command + ": too few lines to solve anything: give from=M-D-Y and to=M-D-Y"};
+Answer dates_answer(const DatesRequest& r) {
     DateCountTexts counts;
-    for (const std::string* date : {&*from, &*to}) {
-        DateCountTexts check;
-        if (!date_counts(*date, *date, check))
-            throw Refusal{command + ": '" + (date == &*from ? "from=" : "to=") + *date +
-                          "': not a date the screen takes (MONTH-DAY-YEAR, at most 10 characters)"};
-    }
-    date_counts(*from, *to, counts);
-    if (json) {
-        json_head(out, "dates", precise);
-        out << ", \"solved\": [\"actual\", \"30-360\"], \"lines\": {\"from\": "
-            << json_string(*from) << ", \"to\": " << json_string(*to)
-            << ", \"actual\": " << json_string(without_separators(counts.actual))
-            << ", \"30-360\": " << json_string(without_separators(counts.by_30_360)) << "}}\n";
-        return 0;
+    date_counts(r.from_screen, r.to_screen, counts);
+    Answer a;
+    a.result.worksheet = "dates";
+    a.result.precise = r.precise;
+    a.result.solved = {"actual", "30-360"};
+    ResultLine from{"from", true, false, r.from, "", {}, false, true}, to{"to", true, false, r.to, "", {}, false, true};
+    a.result.lines = {from, to};
+    for (const auto& [name, count] : {std::pair<const char*, const NumberText*>{"actual", &counts.actual},
+                                      {"30-360", &counts.by_30_360}}) {
+        const std::string text = count->c_str();
+        a.result.lines.push_back({name, true, false, text, plain_number(text), {}, false, false});
     }
     // As the screen: each count right-aligned in the eight columns after its label.
     auto count_row = [](std::string label, const NumberText& count) {
@@ -876,140 +419,265 @@ int solve_dates(const std::vector<std::string>& args, std::ostream& out) {
         label.resize(std::max(label.size(), label.size() + 8 - std::min<std::size_t>(length, 8)), ' ');
         return label + count.c_str();
     };
-    out << "First  Date (MONTH-DAY-YEAR): " << *from << "\n"
-        << "Second Date (MONTH-DAY-YEAR): " << *to << "\n"
-        << count_row("Actual number of days between:", counts.actual) << "\n"
-        << count_row("30/360 number of days between:", counts.by_30_360) << "\n";
-    return 0;
+    a.text = "First  Date (MONTH-DAY-YEAR): " + r.from + "\n" + "Second Date (MONTH-DAY-YEAR): " + r.to + "\n" +
+             count_row("Actual number of days between:", counts.actual) + "\n" +
+             count_row("30/360 number of days between:", counts.by_30_360) + "\n";
+    return a;
 }
 
-// A unit's name: its label in lower case, blanks as "-".
-std::string metric_name(int slot) {
-    std::string name(metric_label(slot));
-    for (char& c : name) c = c == ' ' ? '-' : static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return name;
+Prepared dates(const SubcommandArgs& args) {
+    const DatesRequest r = parse_dates_command(args);
+    return {{}, r.precise, [r](DrivenRun&) { return dates_answer(r); }};
 }
 
-int solve_metric(const std::vector<std::string>& args, std::ostream& out) {
-    const std::string command = "fincalc solve metric";
-    auto names = [] {
-        std::string text;
-        for (int s = 0; s < metric_slots; ++s)
-            if (!metric_gap(s)) text += (text.empty() ? "" : ", ") + metric_name(s);
-        return text;
-    };
-    int slot = -1;
-    Request::Entry value{nullptr, "", "", false};
-    bool json = false, precise = false;
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (output_option(a, json, precise)) continue;
-        if (a == "--help" || a == "-h") {
-            out << "fincalc solve metric UNIT=VALUE [--json]: the value in every unit of UNIT's\ngroup.\n"
-                << wrapped("units: " + names());
-            return 0;
-        }
-        if (a.rfind("--", 0) == 0) throw Refusal{command + ": unknown option '" + a + "'"};
-        const auto eq = a.find('=');
-        if (eq == std::string::npos) throw Refusal{command + ": '" + a + "' is not UNIT=VALUE (units: " + names() + ")"};
-        const std::string name = a.substr(0, eq);
-        int found = -1;
-        for (int s = 0; s < metric_slots; ++s)
-            if (!metric_gap(s) && metric_name(s) == name) found = s;
-        if (found < 0) throw Refusal{command + ": unknown unit '" + name + "' (units: " + names() + ")"};
-        if (slot >= 0) throw Refusal{command + ": '" + a + "': give one unit's value (the others are converted)"};
-        slot = found;
-        value.argument = a;
-        std::string why;
-        if (!read_value(std::string_view(a).substr(eq + 1), value, why))
-            throw Refusal{command + ": '" + a + "': the value " + why};
-        if (value.negative) throw Refusal{command + ": '" + a + "': the table takes no negative quantities"};
-        check_field_capacity(command, a, value.digits);
-    }
-    if (slot < 0) throw Refusal{command + ": too few lines to solve anything: give UNIT=VALUE (units: " + names() + ")"};
-    // Down from the first unit to the one given, the value, and ENTER.
-    std::vector<Step> steps;
-    steps.push_back({{key_of('B')}});
-    Step step;
-    for (int s = 0; s != slot; s = metric_next_slot(s)) step.keys.push_back(word::down);
-    type_value(step.keys, value.negative, value.digits);
-    step.keys.push_back(word::enter);
-    steps.push_back(step);
-    const SavedWork work = drive(std::move(steps), false, nullptr, precise).work;
-    const int group = metric_group(slot);
-    if (json) {
-        json_head(out, "metric", precise);
-        out << ", \"group\": " << json_string(metric_group_name(group)) << ", \"lines\": {";
-        bool first = true;
-        for (int s = 0; s < metric_slots; ++s) {
-            if (metric_group(s) != group) continue;
-            out << (first ? "" : ", ") << json_string(metric_name(s)) << ": "
-                << json_string(without_separators(shown_metric(work, s).text));
-            first = false;
-        }
-        out << "}}\n";
-        return 0;
-    }
-    out << metric_group_name(group) << ":\n";
+Answer metric_answer(const MetricRequest& r, const SavedWork& work) {
+    const int group = metric_group(r.slot);
+    Answer a;
+    a.result.worksheet = "metric";
+    a.result.precise = r.precise;
+    a.result.extra = {{"group", std::string(metric_group_name(group))}};
+    a.text = std::string(metric_group_name(group)) + ":\n";
     for (int s = 0; s < metric_slots; ++s) {
         if (metric_group(s) != group) continue;
         const ShownLine shown = shown_metric(work, s);
+        a.result.lines.push_back(result_line(metric_name(s), shown));
+        if (s != r.slot) a.result.solved.push_back(metric_name(s));
         // As the table: the value right-aligned in its 16 columns, the unit after.
         std::string row(static_cast<std::size_t>(shown.start_column - (s < 15 ? 0 : 40)), ' ');
         row += shown.text.c_str();
         row.resize(17, ' ');
         row += metric_label(s);
-        out << row << "\n";
+        a.text += row + "\n";
     }
-    return 0;
+    a.result.diagnose_overflows();
+    return a;
+}
+
+Prepared metric(const SubcommandArgs& args) {
+    const MetricRequest r = parse_metric_command(args);
+    return {metric_steps(r), r.precise, [r](DrivenRun& run) { return metric_answer(r, run.work); }};
+}
+
+// --- Rate conversion and dated cash flows ---
+
+template <CommandResult (*solve)(const SubcommandArgs&, std::string&)>
+Answer answer_of(const SubcommandArgs& args) {
+    Answer a;
+    a.result = solve(args, a.text);
+    return a;
+}
+
+// --- The table of subcommands ---
+
+// A subcommand and the worksheet it takes: the first entry whose command
+// is the subcommand and whose worksheet is the first word (or any, when
+// empty) runs.
+struct SubcommandEntry {
+    std::string_view command;    // solve, table
+    std::string_view worksheet;  // a screen of its own; empty: the worksheets of lines
+    Prepared (*prepare)(const SubcommandArgs& args);  // a run to make (solve), or
+    Answer (*exec)(const SubcommandArgs& args);        // an answer made at once (table)
+    void (*help)(std::ostream& out, const std::string& name);
+};
+
+void sheet_help(std::ostream& out, const std::string& name);
+
+constexpr SubcommandEntry kSubcommands[] = {
+    {"solve", "dates", dates, nullptr, [](std::ostream& out, const std::string&) { dates_help(out); }},
+    {"solve", "metric", metric, nullptr, [](std::ostream& out, const std::string&) { metric_help(out); }},
+    {"solve", "irr", grid, nullptr, grid_help},
+    {"solve", "npv", grid, nullptr, grid_help},
+    {"solve", "stats", grid, nullptr, grid_help},
+    {"solve", "rates", nullptr, answer_of<solve_rates>, answer_help},
+    {"solve", "xirr", nullptr, answer_of<solve_xirr>, answer_help},
+    {"solve", "xnpv", nullptr, answer_of<solve_xnpv>, answer_help},
+    {"solve", "", solve, nullptr, sheet_help},
+    {"table", "", nullptr, table, sheet_help},
+};
+
+std::string lower(std::string text) {
+    for (char& c : text) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return text;
+}
+
+const SubcommandEntry& entry_of(const SubcommandArgs& args) {
+    const std::string sheet = args.words.empty() ? "" : lower(args.words[0]);
+    for (const SubcommandEntry& entry : kSubcommands)
+        if (args.command == entry.command && (entry.worksheet.empty() || sheet == entry.worksheet)) return entry;
+    return kSubcommands[std::size(kSubcommands) - 1];
+}
+
+// --- What the answer prints, and its status ---
+
+// --value NAME: the line's number alone; a list's items one a line.
+int print_value(const Answer& a, const std::string& name, const SubcommandArgs& args, std::ostream& out,
+                std::ostream& err, bool allow_degenerate) {
+    const std::string command = "fincalc " + args.command + " " + a.result.worksheet;
+    const ResultLine* line = nullptr;
+    std::vector<std::string_view> names;
+    for (const ResultLine& l : a.result.lines) {
+        names.push_back(l.name);
+        if (lower(name) == l.name) line = &l;
+    }
+    // A line's letter names it too (the worksheets of lines).
+    if (line == nullptr && name.size() == 1)
+        if (const WorksheetDescription* sheet = find_worksheet(a.result.worksheet))
+            if (const WorksheetLine* l = find_line(*sheet, name)) line = a.result.find(l->name);
+    if (line == nullptr) {
+        std::string all;
+        for (std::string_view n : names) all += (all.empty() ? "" : ", ") + std::string(n);
+        err << command << ": --value " << quoted_argument(name) << ": unknown name" << did_you_mean(name, names)
+            << " (names: " << all << ")\n";
+        return exit_status::bad_command_line;
+    }
+    CommandResult result = a.result;
+    std::string text;
+    if (line->list) {
+        for (const ResultLine& item : line->items) text += item.number + "\n";
+    } else if (line->text_value) {
+        text = line->text + "\n";
+    } else if (line->shown && !line->overflow && !line->number.empty()) {
+        text = line->number + "\n";
+    } else if (!line->overflow) {
+        result.diagnose(DiagnosticKind::no_value, line->name, line->name + " has no value");
+    }
+    out << text;
+    write_diagnostics(result, err);
+    return result_status(result, allow_degenerate);
+}
+
+int answer(const Answer& a, const Output& o, const SubcommandArgs& args, std::ostream& out, std::ostream& err) {
+    if (o.value && !a.no_output_choice) return print_value(a, *o.value, args, out, err, o.allow_degenerate);
+    if (o.json && !a.no_output_choice)
+        out << result_json(a.result);
+    else
+        out << a.text;
+    write_diagnostics(a.result, err);
+    return result_status(a.result, o.allow_degenerate);
+}
+
+// --cases: the rows of the file (or standard input) as plans.
+int cases(const SubcommandEntry& entry, const SubcommandArgs& args, const Output& o, std::istream& in,
+          std::ostream& out, std::ostream& err) {
+    const std::string command = "fincalc solve " + (args.words.empty() ? "" : lower(args.words[0]));
+    if (args.command != "solve") throw Refusal{"fincalc table: --cases goes with fincalc solve"};
+    if (o.value) throw Refusal{command + ": --cases and --value go one without the other"};
+    if (entry.prepare == nullptr) throw Refusal{command + ": --cases goes with the worksheets, the grid screens and dates"};
+    // The plan's lines: those of a fresh answer's shape, from the worksheet.
+    CasesRun run{args.words, {}, command, o.json, o.allow_degenerate};
+    if (const WorksheetDescription* sheet = args.words.empty() ? nullptr : find_worksheet(args.words[0])) {
+        for (const WorksheetLine& l : sheet->lines) run.lines.emplace_back(l.name);
+    } else if (args.words.empty()) {
+        throw Refusal{"fincalc solve: name a worksheet"};
+    } else if (const OtherScreen* other = find_other_screen(args.words[0])) {
+        if (other->units) throw Refusal{command + ": --cases goes with the worksheets, the grid screens and dates"};
+        for (std::string_view n : other->fixed) run.lines.emplace_back(n);
+        if (other->name == "irr") run.lines.emplace_back("irr");
+        if (other->name == "npv") run.lines.emplace_back("npv");
+        if (other->name == "stats") run.lines.insert(run.lines.end(), {"mean", "st-err"});
+        if (other->name == "dates") run.lines.insert(run.lines.end(), {"actual", "30-360"});
+    } else {
+        refuse_worksheet("fincalc solve", args.words[0], false);
+    }
+    // A batch of rows: each made ready (or refused), the runs typed on one
+    // machine one after another, then each answered.
+    auto solve_rows = [&](const std::vector<std::vector<std::string>>& rows) {
+        std::vector<CaseAnswer> answers(rows.size());
+        std::vector<Prepared> ready(rows.size());
+        std::vector<std::vector<DriveStep>> plans;
+        std::vector<std::size_t> planned;  // the row of each plan
+        bool precise = false;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            SubcommandArgs row = args;
+            row.words = rows[i];
+            try {
+                ready[i] = entry.prepare(row);
+                precise = ready[i].precise;
+                if (!ready[i].steps.empty()) {
+                    plans.push_back(std::move(ready[i].steps));
+                    planned.push_back(i);
+                }
+            } catch (const Refusal& refusal) {
+                // The message without its "fincalc solve ...: ", which the row's own replaces.
+                std::string message = shown(refusal.message);
+                const std::size_t colon = message.find(": ");
+                answers[i].status = exit_status::bad_command_line;
+                answers[i].refusal =
+                    message.rfind("fincalc ", 0) == 0 && colon != std::string::npos ? message.substr(colon + 2) : message;
+            }
+        }
+        std::vector<DrivenRun> runs = run_driven_plans(std::move(plans), precise);
+        std::vector<DrivenRun*> run_of(rows.size(), nullptr);
+        for (std::size_t k = 0; k < planned.size(); ++k) run_of[planned[k]] = &runs[k];
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (answers[i].status == exit_status::bad_command_line) continue;
+            DrivenRun none;
+            Answer a = ready[i].finish(run_of[i] != nullptr ? *run_of[i] : none);
+            answers[i].result = std::move(a.result);
+            answers[i].result.command = args.command;
+            answers[i].status = result_status(answers[i].result, false);
+        }
+        return answers;
+    };
+    return run_cases(in, run, solve_rows, out, err);
+}
+
+int run(const SubcommandArgs& args, std::istream& in, std::ostream& out, std::ostream& err) {
+    const SubcommandEntry& entry = entry_of(args);
+    if (args.has(SubOption::help)) {
+        entry.help(out, args.words.empty() ? "" : lower(args.words[0]));
+        return exit_status::ok;
+    }
+    const Output o = output_of(args);
+    if (o.cases) {
+        if (*o.cases == "-") return cases(entry, args, o, in, out, err);
+        std::ifstream file(*o.cases, std::ios::binary);
+        if (!file) {
+            err << "fincalc solve: --cases: cannot read " << quoted_argument(*o.cases) << ": " << std::strerror(errno)
+                << "\n";
+            return exit_status::unusable;
+        }
+        return cases(entry, args, o, file, out, err);
+    }
+    Answer a = entry.exec != nullptr ? entry.exec(args) : run_prepared(entry.prepare(args));
+    a.result.command = args.command;
+    return answer(a, o, args, out, err);
+}
+
+void sheet_help(std::ostream& out, const std::string& name) {
+    if (name.empty()) {
+        general_help(out);
+        return;
+    }
+    SubcommandArgs args;
+    args.command = "solve";
+    args.words = {name};
+    const Request r = parse_sheet_command(args);
+    out << help_page(r.sheet->menu_letter) << "\n" << line_help(r);
 }
 
 }  // namespace
 
-bool is_worksheet_command(const std::vector<std::string>& args) {
-    return !args.empty() && (args[0] == "solve" || args[0] == "table");
-}
+bool is_worksheet_command(const std::vector<std::string>& args) { return subcommand_position(args) < args.size(); }
 
-int run_worksheet_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int run_worksheet_command(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                          std::ostream& err) {
+    const std::size_t at = subcommand_position(args);
+    const std::string command = at < args.size() ? "fincalc " + args[at] : "fincalc";
     try {
-        if (args.size() >= 2 && args[0] == "solve" && args[1] == "dates") return solve_dates(args, out);
-        if (args.size() >= 2 && args[0] == "solve" && args[1] == "metric") return solve_metric(args, out);
-        if (args.size() >= 2 && is_grid(args[1]) && args[0] == "solve") {
-            for (const std::string& a : args)
-                if (a == "--help" || a == "-h") {
-                    out << "fincalc solve " << args[1]
-                        << (args[1] == "irr"   ? " investment=V flows=\"V V ...\" [--json]\n"
-                            : args[1] == "npv" ? " investment=V rate=V flows=\"V V ...\" [--json]\n"
-                                               : " values=\"V V ...\" [--json]\n")
-                        << "A list's items are separated by blanks or semicolons; an empty item between\n"
-                           "two semicolons is an absent cell. At most 88 cells, 15 characters each.\n";
-                    return 0;
-                }
-            const GridRequest grid = parse_grid(args);
-            return solve_grid(grid, out);
-        }
-        bool help = false;
-        Request r = parse(args, help);
-        if (help) {
-            if (r.sheet == nullptr) {
-                out << "usage: fincalc solve WORKSHEET [NAME=VALUE ...] [--precise] [--json]\n"
-                       "                     [--solve NAME]\n"
-                       "       fincalc table WORKSHEET [NAME=VALUE ...] [--precise] [--csv]\n"
-                       "                     [--solve NAME]\n"
-                    << wrapped("worksheets: " + names_of_worksheets() + ".")
-                    << "fincalc solve also takes irr, npv and stats (with lists of cells), dates and\n"
-                       "metric. fincalc solve WORKSHEET --help lists the names of its lines.\n";
-            } else {
-                out << line_help(r);
-            }
-            return 0;
-        }
-        return r.table ? table(r, out) : solve(r, out);
+        SubcommandArgs split;
+        if (const std::string why = split_subcommand(args, split); !why.empty()) throw Refusal{command + ": " + why};
+        return run(split, in, out, err);
     } catch (const Refusal& refusal) {
         // The message quotes the command line's words: shown as text.
         err << shown(refusal.message) << "\n";
-        return 2;
+        return exit_status::bad_command_line;
     }
+}
+
+int run_worksheet_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::istringstream none;
+    return run_worksheet_command(args, none, out, err);
 }
 
 }  // namespace fincalc::host

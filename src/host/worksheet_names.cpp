@@ -1,6 +1,7 @@
 #include "host/worksheet_names.h"
 
 #include "app/worksheet_lines.h"
+#include "host/subcommand_args.h"
 
 namespace fincalc::host {
 
@@ -10,9 +11,13 @@ constexpr std::string_view kIrr[] = {"investment", "flows", "values"};
 constexpr std::string_view kNpv[] = {"investment", "rate", "flows", "values"};
 constexpr std::string_view kStats[] = {"values", "flows"};
 constexpr std::string_view kDates[] = {"from", "to"};
+constexpr std::string_view kRates[] = {"nominal", "effective", "continuous", "periods"};
+constexpr std::string_view kXirr[] = {"flows"};
+constexpr std::string_view kXnpv[] = {"rate", "flows"};
 
 constexpr OtherScreen kScreens[] = {
     {"irr", kIrr, false}, {"npv", kNpv, false}, {"stats", kStats, false}, {"dates", kDates, false}, {"metric", {}, true},
+    {"rates", kRates, false}, {"xirr", kXirr, false}, {"xnpv", kXnpv, false},
 };
 
 }  // namespace
@@ -21,7 +26,7 @@ std::vector<std::string> OtherScreen::names() const {
     std::vector<std::string> all(fixed.begin(), fixed.end());
     if (units)
         for (int s = 0; s < metric_slots; ++s)
-            if (!metric_gap(s)) all.push_back(metric_unit_name(s));
+            if (!metric_gap(s)) all.push_back(metric_name(s));
     return all;
 }
 
@@ -37,10 +42,5 @@ const OtherScreen* find_other_screen(std::string_view name) {
     return nullptr;
 }
 
-std::string metric_unit_name(int slot) {
-    std::string name(metric_label(slot));
-    for (char& c : name) c = c == ' ' ? '-' : static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return name;
-}
 
 }  // namespace fincalc::host

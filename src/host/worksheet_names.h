@@ -19,7 +19,4 @@ struct OtherScreen {
 std::span<const OtherScreen> other_screens();
 const OtherScreen* find_other_screen(std::string_view name);
 
-// A metric unit's name: its label in lower case, blanks as "-".
-std::string metric_unit_name(int slot);
-
 }  // namespace fincalc::host

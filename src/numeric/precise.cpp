@@ -593,7 +593,9 @@ Status log1p_impl(const Real40& rate, Real40& result, bool wide_only) {
     return Status::ok;
 }
 
-Real40 compound_impl(const Real40& rate, const Real40& exponent, bool wide_only) {
+// log_of<N>() gives ln(1 + rate) at N limbs, as log1p_core<N>(rate) does.
+template <class LogOf>
+Real40 compound_impl(const Real40& rate, const Real40& exponent, bool wide_only, LogOf&& log_of) {
     if (exponent.is_zero() || rate.is_zero()) return k::one;
     if (rate.is_negative() && compare(rate.magnitude(), k::one) >= 0) {
         Real40 base;
@@ -616,12 +618,16 @@ Real40 compound_impl(const Real40& rate, const Real40& exponent, bool wide_only)
     bool beyond = false;
     bool beyond_negative = false;
     const Real40 out = correctly_rounded([&]<int N>() {
-        const Wide<N> t = multiply(log1p_core<N>(rate), from_real40<N>(exponent));
+        const Wide<N> t = multiply(log_of.template operator()<N>(), from_real40<N>(exponent));
         beyond_negative = t.negative;
         return exp_of(t, beyond);
     }, wide_only);
     if (beyond) return beyond_negative ? k::zero : k::largest;
     return out;
+}
+
+Real40 compound_impl(const Real40& rate, const Real40& exponent, bool wide_only) {
+    return compound_impl(rate, exponent, wide_only, [&]<int N>() { return log1p_core<N>(rate); });
 }
 
 }  // namespace
@@ -693,5 +699,25 @@ void precise_power(Real40& a, Real40& b) { power_impl(a, b, false); }
 Status precise_log1p(const Real40& rate, Real40& result) { return log1p_impl(rate, result, false); }
 
 Real40 precise_compound(const Real40& rate, const Real40& exponent) { return compound_impl(rate, exponent, false); }
+
+Real40 PreciseCompound::raise(const Real40& exponent) {
+    return compound_impl(rate_, exponent, false, [this]<int N>() {
+        static_assert(N == 2 || N == 4);
+        Logarithm& kept = logs_[N == 2 ? 0 : 1];
+        Wide<N> log;
+        if (!kept.known) {
+            log = log1p_core<N>(rate_);
+            for (std::size_t i = 0; i < static_cast<std::size_t>(N); ++i) kept.limbs[i] = log.m[i];
+            kept.exponent = log.exponent;
+            kept.negative = log.negative;
+            kept.known = true;
+            return log;
+        }
+        for (std::size_t i = 0; i < static_cast<std::size_t>(N); ++i) log.m[i] = kept.limbs[i];
+        log.exponent = kept.exponent;
+        log.negative = kept.negative;
+        return log;
+    });
+}
 
 }  // namespace fincalc

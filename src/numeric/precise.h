@@ -17,6 +17,9 @@
 // ln of zero or of a negative number reports underflow and leaves the result
 // alone; a negative square root is zero; 0^b, and a negative base with a
 // fractional exponent, are what power() gives.
+#include <array>
+#include <cstdint>
+
 #include "numeric/real40.h"
 
 namespace fincalc {
@@ -33,6 +36,29 @@ void precise_power(Real40& a, Real40& b);
 // rounded once: 1 + rate is never rounded to a Real40 on the way. A rate of
 // -1 or below is left to precise_power() with the Real40 1 + rate.
 Real40 precise_compound(const Real40& rate, const Real40& exponent);
+// precise_compound() of one rate to many exponents, the same bits, with
+// ln(1 + rate) worked once at each width its roundings need (most of a
+// power's cost): a schedule or a search raises one rate year after year.
+class PreciseCompound {
+public:
+    explicit PreciseCompound(const Real40& rate) : rate_(rate) {}
+    const Real40& rate() const { return rate_; }
+    Real40 raise(const Real40& exponent);
+
+    // ln(1 + rate) at one width: its limbs (least significant first), once
+    // known.
+    struct Logarithm {
+        bool known = false;
+        std::array<std::uint64_t, 4> limbs{};
+        int exponent = 0;
+        bool negative = false;
+    };
+
+private:
+    Real40 rate_;
+    std::array<Logarithm, 2> logs_{};  // at 128 and 256 bits
+};
+
 // ln(1 + rate), 1 + rate never rounded; a rate of -1 or below reports
 // underflow and leaves result alone, as the logarithm of zero or less does.
 Status precise_log1p(const Real40& rate, Real40& result);

@@ -362,6 +362,20 @@ Ball<N> log1p(const Ball<N>& u) {
     return rewidened<N>(y);
 }
 
+// base^n for a whole n, by squaring: any base, a negative one too (exact
+// where the working numbers hold the power; each product at most doubles
+// the ball's relative radius, so 2^16 loses about 32 bits).
+template <int N>
+Ball<N> whole_power(Ball<N> base, std::uint64_t n) {
+    Ball<N> result = ball<N>(1);
+    for (;;) {
+        if ((n & 1) != 0) result = result * base;
+        n >>= 1;
+        if (n == 0) return result;
+        base = base * base;
+    }
+}
+
 // (1 + rate)^exponent: a whole exponent of at most 2^12 by multiplications
 // (exact where the working numbers hold the power), any other as
 // e^(exponent ln(1 + rate)), which needs a rate above -1.
@@ -373,14 +387,7 @@ Ball<N> compound(const Ball<N>& rate, const Ball<N>& exponent) {
     if (exponent.exact() && exponent.mid.exponent >= 1 && exponent.mid.exponent <= 13 &&
         !low_bits_set<N>(exponent.mid.m, 64 * N - exponent.mid.exponent)) {
         const std::uint64_t n = exponent.mid.m[N - 1] >> (64 - exponent.mid.exponent);
-        const Ball<N> base = ball<N>(1) + rate;
-        Ball<N> result = ball<N>(1), square = base;
-        for (std::uint64_t e = n;;) {
-            if ((e & 1) != 0) result = result * square;
-            e >>= 1;
-            if (e == 0) break;
-            square = square * square;
-        }
+        const Ball<N> result = whole_power(ball<N>(1) + rate, n);
         return exponent.mid.negative ? ball<N>(1) / result : result;
     }
     return exp(exponent * log1p(rate));

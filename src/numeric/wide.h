@@ -2,13 +2,19 @@
 // Wide<N>: a working number of the precise functions, a sign, a binary
 // exponent and an N-limb mantissa of 64-bit limbs (least significant limb
 // first) whose top bit is set, value = M / 2^(64N) * 2^exponent, or zero (a
-// mantissa of zeros). Every operation truncates its exact result to the N
-// limbs, so each is wrong by less than one unit of its result's last bit;
-// the functions count those units to know how near their result lies.
+// mantissa of zeros). Every operation truncates to the N limbs. A product,
+// a quotient and a sum of like signs are then wrong by less than one unit of
+// their result's last bit; a difference truncates its smaller operand before
+// it subtracts, so it is wrong by less than one unit of its larger operand's
+// last bit, which under cancellation is many units of the result's (with two
+// limbs, 1 - (1 - 2^-128) gives 2^-127). The functions count those units,
+// at the scale of the larger operand for a difference, to know how near
+// their result lies.
 // Plain integer arithmetic on fixed arrays: the same bits on every machine.
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #include "numeric/precise_tables.h"
 #include "numeric/real40.h"
@@ -28,6 +34,19 @@ struct Wide {
 
     constexpr bool is_zero() const { return m[N - 1] == 0; }
 };
+
+// The fuzz build counts this arithmetic with the Real40 operations, each
+// step weighted by its cost against one of them (measured on the keys that
+// take longest: a sum or a product by a small number about 3N of them, a
+// product of N limbs by N limbs about 3N^2, a quotient bit by bit 100N^2),
+// so that one bound holds the work of a key in both number modes.
+constexpr void count_wide(std::uint64_t weight) {
+#ifdef FINCALC_COUNT_OPERATIONS
+    if (!std::is_constant_evaluated()) ::fincalc::real40_operation_count += weight;
+#else
+    static_cast<void>(weight);
+#endif
+}
 
 // The top N limbs of a constant, truncated.
 template <int N>
@@ -141,9 +160,11 @@ constexpr bool low_bits_set(const Limbs<N>& m, int places) {
 }
 
 // The sum, truncated to N limbs; *inexact (when given) tells whether any
-// bit of the exact sum was dropped.
+// bit of the exact sum was dropped. Of unlike signs, the smaller operand is
+// truncated to the larger one's last bit before the difference is taken.
 template <int N>
 constexpr Wide<N> add(const Wide<N>& x, const Wide<N>& y, bool* inexact = nullptr) {
+    count_wide(3 * N);
     if (inexact != nullptr) *inexact = false;
     if (y.is_zero()) return x;
     if (x.is_zero()) return y;
@@ -233,6 +254,7 @@ constexpr Wide<N> subtract(const Wide<N>& x, const Wide<N>& y) {
 // any bit of the exact product was dropped.
 template <int N>
 constexpr Wide<N> multiply(const Wide<N>& x, const Wide<N>& y, bool* inexact = nullptr) {
+    count_wide(3 * N * N);
     if (inexact != nullptr) *inexact = false;
     if (x.is_zero() || y.is_zero()) return Wide<N>{};
     Limbs<2 * N> p{};
@@ -270,6 +292,7 @@ constexpr Wide<N> multiply(const Wide<N>& x, const Wide<N>& y, bool* inexact = n
 // x times a whole number below 2^32, truncated.
 template <int N>
 constexpr Wide<N> multiply_small(const Wide<N>& x, std::uint32_t n) {
+    count_wide(3 * N);
     if (x.is_zero() || n == 0) return Wide<N>{};
     Wide<N> r = x;
     std::uint64_t carry = 0;
@@ -324,6 +347,7 @@ constexpr Wide<N> divide(const Wide<N>& x, const Wide<N>& y) {
 // whether the quotient was cut short (a remainder was left).
 template <int N>
 constexpr Wide<N> divide_truncated(const Wide<N>& x, const Wide<N>& y, bool* inexact = nullptr) {
+    count_wide(100 * N * N);
     if (inexact != nullptr) *inexact = false;
     if (x.is_zero()) return Wide<N>{};
     // The mantissas X and Y as integers, X / Y in (1/2, 2): the quotient's

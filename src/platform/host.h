@@ -44,6 +44,10 @@ public:
     virtual bool port_ready(PortId port) = 0;
     // false when the byte could not be written (the port's time-out).
     virtual bool port_write(PortId port, std::uint8_t byte) = 0;
+    // Whether what the port took before this run ends in the middle of a
+    // line (a port file an earlier run was cut off in): the first print job
+    // then starts on a line and a page of its own.
+    virtual bool port_left_mid_line(PortId) const { return false; }
 
     // Where the printed tables are copied to; null when the host keeps no copy.
     virtual TableCopy* table_copy() { return nullptr; }

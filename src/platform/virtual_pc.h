@@ -102,6 +102,12 @@ public:
     void dos_terminate();
     bool terminated() const { return terminated_; }
 
+    // Whether a port's output before this run ends in the middle of a line
+    // (port 0-3: LPT1, LPT2, COM1, COM2).
+    bool port_left_mid_line(std::uint8_t port) const {
+        return port < 4 && host_.port_left_mid_line(static_cast<PortId>(port));
+    }
+
     // The host's copy of the printed tables, null when it keeps none. A
     // program that copies a table is at work, not waiting for a key.
     TableCopy* table_copy() {

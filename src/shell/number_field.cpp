@@ -2,6 +2,7 @@
 
 #include "numeric/convert.h"
 #include "shell/cp437.h"
+#include "shell/standing_texts.h"
 
 namespace fincalc {
 
@@ -15,18 +16,10 @@ void show_number_in_field(Screen& screen, const Real40& value, int row, int righ
     FieldLayout layout;
     layout_field(value, right_end, left_limit, places, base, function_number >= 2, layout, mode);
     if (layout.overflow) {
-        // From right_end - 9, two columns short of the right end as a
-        // worksheet value's point; a field too narrow for that keeps
-        // "Overflow" inside it, cut at its right end, rather than write over
-        // the words beside it.
-        static constexpr auto kOverflow = CP437_TEXT("Overflow");
-        const int start = right_end - 9 > left_limit ? right_end - 9 : left_limit + 1;
-        char text[kOverflow.size() + 1];
-        int n = 0;
-        for (; kOverflow[static_cast<std::size_t>(n)] != '\0' && start + n <= right_end; ++n)
-            text[n] = kOverflow[static_cast<std::size_t>(n)];
-        text[n] = '\0';
-        screen.write_text(at(row, start), text, attr::value);
+        const OverflowPlace place = overflow_place(right_end, left_limit);
+        char text[overflow_word.size() + 1] = {};
+        overflow_word.copy(text, static_cast<std::size_t>(place.length));
+        screen.write_text(at(row, place.start_column), text, attr::value);
         if (screen.print_line().active) screen.print_line().add_cell(right_end, text);
         return;
     }

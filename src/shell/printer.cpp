@@ -1,6 +1,7 @@
 #include "shell/printer.h"
 
 #include "shell/cp437.h"
+#include "shell/standing_texts.h"
 
 namespace fincalc {
 
@@ -23,13 +24,11 @@ constexpr int notice_row = 23, notice_column = 20;
 inline constexpr auto divide_sign = CP437_TEXT("÷");
 inline constexpr auto root_sign = CP437_TEXT("√");
 
-constexpr const char* port_names[5] = {"LPT1", "LPT2", "COM1", "COM2", "Off "};
 
 constexpr bool is_blank(std::uint8_t c) { return c == ' ' || c == 0; }
 
 // Columns of the tape line (row 21): the point of a number, and the last.
 constexpr int tape_point_column = 18, tape_last_column = 22;
-constexpr const char* overflow_text = "Overflow";
 
 // A text from the display is a number (an entry or a number's text, in base
 // 10 or 16) when it holds nothing but digits, separators, points and a sign;
@@ -60,12 +59,16 @@ std::uint16_t Printer::bios_word(std::uint8_t p) const {
 
 bool Printer::port_installed(std::uint8_t p) const { return bios_word(p) != 0; }
 
-const char* Printer::port_name(std::uint8_t p) { return port_names[p <= port::off ? p : port::off]; }
+const char* Printer::port_name(std::uint8_t p) { return port_names[p <= port::off ? p : port::off].data(); }
 
 void Printer::detect_ports() {
     ports_present_ = false;
-    for (std::uint8_t p = port::lpt1; p <= port::com2; ++p)
+    for (std::uint8_t p = port::lpt1; p <= port::com2; ++p) {
         if (port_installed(p)) ports_present_ = true;
+        // An earlier run left the port in the middle of a line: the first job
+        // ends that line and its page first, as after a job cut in this run.
+        line_cut_[p] = port_installed(p) && screen_.pc().port_left_mid_line(p);
+    }
     selected_port_ = port::off;
     line_counter_ = 0;
 }
@@ -320,7 +323,7 @@ void Printer::write_tape_number(const char* text, int n, int left) {
     const int point_column =
         left + integer_length > tape_point_column ? left + integer_length : tape_point_column;
     if (point_column > tape_last_column + 1) {
-        write_tape_number(overflow_text, 8, left);
+        write_tape_number(overflow_word.data(), static_cast<int>(overflow_word.size()), left);
         return;
     }
     for (int i = 0; i < integer_length; ++i) put(point_column - integer_length + i, text[i]);

@@ -15,17 +15,6 @@
 namespace fincalc::test {
 namespace {
 
-// The screen dumps of a run's output (with their attributes under --attrs), in order.
-std::vector<std::string> dumps(const std::string& out) {
-    std::vector<std::string> all;
-    for (auto at = out.find("@screen"); at != std::string::npos;) {
-        const auto next = out.find("@screen", at + 1);
-        all.push_back(out.substr(at, next == std::string::npos ? std::string::npos : next - at));
-        at = next;
-    }
-    return all;
-}
-
 struct HelpCase {
     const char* name;
     const char* open;  // the keys to the screen (none: the menu)
@@ -42,7 +31,7 @@ TEST_P(HelpScreens, ShowTheScreensHelpAndGiveTheScreenBack) {
     const HelpCase& c = GetParam();
     const HeadlessRun run =
         run_headless(std::string(c.open) + "{DUMP}" + c.help + "{DUMP}x", {"--attrs"});
-    const std::vector<std::string> d = dumps(run.out);
+    const std::vector<std::string> d = all_dumps(run.out);
     ASSERT_EQ(d.size(), 3U) << run.out;
     EXPECT_GOLDEN(std::string("help_") + c.name + ".txt", d[1]);
     EXPECT_EQ(d[2], d[0]);
@@ -78,16 +67,26 @@ TEST(HelpScreen, LeavesWorkInProgressAsItWas) {
         {"schedule page", "J100000{ENTER}7.5{ENTER}12{ENTER}30{ENTER}{RIGHT}", "?", "{PGDN}"},
         {"recompute prompt", "J100000{ENTER}7.5{ENTER}12{ENTER}30{ENTER}5{ENTER}", "?", "A"},
         {"depreciation method", "M10000{ENTER}5{ENTER}1000{ENTER}{RIGHT}", "?", "A"},
+        // A one-page schedule that any key leaves: the help key is not one of them.
+        {"one-page schedule", "M10000{ENTER}10{ENTER}1000{ENTER}{RIGHT}D{WAIT}", "?", "x"},
     };
     for (const auto& c : cases) {
         const HeadlessRun with = run_headless(c.before + "{DUMP}" + c.help + "{DUMP}~" + "{DUMP}" + c.after, {"--attrs"});
         const HeadlessRun without = run_headless(c.before + "{DUMP}" + c.after, {"--attrs"});
-        const std::vector<std::string> d = dumps(with.out), plain = dumps(without.out);
+        const std::vector<std::string> d = all_dumps(with.out), plain = all_dumps(without.out);
         ASSERT_EQ(d.size(), 4U) << c.name;
         ASSERT_EQ(plain.size(), 2U) << c.name;
         EXPECT_NE(d[1].find("Help: "), std::string::npos) << c.name;
         EXPECT_EQ(d[2], d[0]) << c.name;
         EXPECT_EQ(d[3], plain[1]) << c.name;
+    }
+}
+
+// Back on the menu, ? is the menu's help again, whatever function was last.
+TEST(HelpScreen, BackOnTheMenuTheHelpIsTheMenus) {
+    for (const char* visit : {"J{ESC}", "D{ESC}"}) {
+        const HeadlessRun run = run_headless(std::string(visit) + "?");
+        EXPECT_EQ(dump_text(run.out, 0, 2, 20), "Help: Main menu ──") << visit;
     }
 }
 

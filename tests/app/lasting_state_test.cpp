@@ -47,9 +47,14 @@ TEST(LastingState, RestoreOfSaveIsTheIdentity) {
     second->program.restore_saved_work(saved);
     EXPECT_TRUE(second->program.saved_work().calculator == kept);
 
+    // The state file keeps all of it but the SUM, which every calculator
+    // screen sets to zero as it is drawn.
     SavedWork read_back;
     ASSERT_TRUE(test::read_items(test::items_of(saved), read_back).ok());
-    EXPECT_TRUE(read_back.calculator == kept);
+    LastingState kept_in_file = kept;
+    kept_in_file.sum_used = false;
+    kept_in_file.sum_register = k::zero;
+    EXPECT_TRUE(read_back.calculator == kept_in_file);
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "app/menu_letters.h"
+#include "app/program.h"
 #include "support/headless.h"
 
 namespace fincalc::test {
 namespace {
 
-constexpr const char* kBanner = "fincalc 0.1.0\r\n";
+const std::string kBanner = std::string("fincalc ") + kVersion + "\r\n";
 
 TEST(MainMenu, DrawnWithItsAttributes) {
     const HeadlessRun run = run_headless("", {"--attrs"});
@@ -24,7 +28,10 @@ TEST(MainMenu, MonochromeAndSnowFreeMapThePromptLine) {
 
 TEST(MainMenu, KeysOutsideTheMenuChangeNothing) {
     const std::string plain = run_headless("", {"--attrs"}).out;
-    EXPECT_EQ(run_headless("7{F1}{LEFT}{ENTER}tz{DEL}", {"--attrs"}).out, plain);
+    // The letter after the last of the menu, in either case, is no function.
+    const std::string past{static_cast<char>(kLastMenuLetter + 1)};
+    const std::string past_lower{static_cast<char>(kLastMenuLetter + 1 - 'A' + 'a')};
+    EXPECT_EQ(run_headless("7{F1}{LEFT}{ENTER}" + past_lower + "z{DEL}" + past, {"--attrs"}).out, plain);
 }
 
 TEST(MainMenu, EscEndsTheProgramAndGivesTheScreenBack) {

@@ -13,17 +13,6 @@
 namespace fincalc::test {
 namespace {
 
-// The screen dumps of a run's output (with their attributes under --attrs), in order.
-std::vector<std::string> dumps(const std::string& out) {
-    std::vector<std::string> all;
-    for (auto at = out.find("@screen"); at != std::string::npos;) {
-        const auto next = out.find("@screen", at + 1);
-        all.push_back(out.substr(at, next == std::string::npos ? std::string::npos : next - at));
-        at = next;
-    }
-    return all;
-}
-
 constexpr const char* complete_loan = "J100000{ENTER}7.5{ENTER}12{ENTER}30{ENTER}";
 constexpr const char* complete_assets = "M10000{ENTER}5{ENTER}1000{ENTER}";
 constexpr const char* notice = "No printer: start fincalc with --lpt1 FILE (or --csv FILE)";
@@ -45,7 +34,7 @@ class NoPrinter : public ::testing::TestWithParam<NoticeCase> {};
 TEST_P(NoPrinter, TheNoticeSaysHowToGetOneUntilTheNextKey) {
     const NoticeCase& c = GetParam();
     const HeadlessRun run = run_headless(c.before + "{DUMP}" + c.key + "{DUMP}~", {"--attrs"});
-    const std::vector<std::string> d = dumps(run.out);
+    const std::vector<std::string> d = all_dumps(run.out);
     ASSERT_EQ(d.size(), 3U) << run.out;
     EXPECT_EQ(dump_text(d[1], 23, 0, 79), notice);
     EXPECT_GOLDEN(c.golden, d[1]);
@@ -67,6 +56,12 @@ TEST(NoPrinterNotice, TheNextKeyStillDoesItsWork) {
     EXPECT_EQ(dump_text(run.out, 21, 1, 22), "=               8.");
 }
 
+// Once gone, the notice is gone: the worksheet entered again has its prompt.
+TEST(NoPrinterNotice, OnceClearedItLeavesTheMessageRowToTheScreens) {
+    const HeadlessRun run = run_headless(std::string(complete_loan) + "{LEFT}~{ESC}J");
+    EXPECT_EQ(dump_text(run.out, 23, 0, 79), "Calculate the number, then press ENTER.");
+}
+
 // With --csv a table prints to the file, and only the tape lacks a port: P
 // names the port option alone.
 TEST(NoPrinterNotice, WithACsvCopyOnlyPSaysItAndNamesThePortAlone) {
@@ -83,7 +78,7 @@ TEST(NoPrinterNotice, WithACsvCopyOnlyPSaysItAndNamesThePortAlone) {
 TEST(NoPrinterNotice, WithAPortTheScreensAreAsBefore) {
     const std::string port = temp_path("lpt1.txt");
     const HeadlessRun run = run_headless(std::string(complete_loan) + "{DUMP}{LEFT}", {"--attrs", "--lpt1", port});
-    const std::vector<std::string> d = dumps(run.out);
+    const std::vector<std::string> d = all_dumps(run.out);
     ASSERT_EQ(d.size(), 2U);
     EXPECT_EQ(dump_text(d[1], 23, 0, 79), "Calculate the number, then press ENTER.");
     EXPECT_GOLDEN("no_printer_port_loan_printed.txt", d[1]);

@@ -90,7 +90,7 @@ TEST(SavedWorkLimits, WrittenAsItemsToTheLastCharacterAndCell) {
         return std::string("<missing>");
     };
     EXPECT_EQ(value("programmed_keys"), kProgrammedKeysItem);
-    EXPECT_EQ(value("sum"), "K0000000000");
+    EXPECT_EQ(value("sum"), "<missing>") << "the SUM is no longer saved";
     EXPECT_EQ(items_of(work_at_the_limits(false, k::hundred)).size(), items.size());
     std::string grid = "statistics";
     for (int e = 0; e < grid_entry::count; ++e) {

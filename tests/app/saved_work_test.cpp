@@ -56,7 +56,7 @@ TEST(SavedWork, EveryItemIsOneLineOfExactBytes) {
     EXPECT_EQ(value_of(items, "loan"),
               "K0040000081 U0000000000 U0000000000 U0000000000 U0000000000 U0000000000 U0000000000");
     EXPECT_EQ(value_of(items, "memories"), "U0000000000 K0048000087 U0000000000 U0000000000 U0080000000");
-    EXPECT_EQ(value_of(items, "sum"), "K0000000081");
+    EXPECT_EQ(value_of(items, "sum"), "<missing>");
     EXPECT_EQ(value_of(items, "programmed_keys"), "3F00:1,234.5 1E61:Overflow");
     EXPECT_EQ(value_of(items, "number_base"), "16");
     EXPECT_EQ(value_of(items, "selected_port"), "COM2");
@@ -116,6 +116,16 @@ TEST(SavedWork, ABadItemIsNamedAndNothingIsTaken) {
         {{{"programmed_keys",
            "3B00:1 3B00:2 3B00:3 3B00:4 3B00:5 3B00:6 3B00:7 3B00:8 3B00:9 3B00:10 3B00:11"}},
          0, "more than ten programmed keys"},
+        {{{"number_mode", "exact"}}, 0, "the number mode is not classic or precise"},
+        {{{"precise_values", "loan"}}, 0, "a value's mode is not NAME:HEX of an item that holds values"},
+        {{{"precise_values", "loan:"}}, 0, "a value's mode is not NAME:HEX of an item that holds values"},
+        {{{"precise_values", "loan:3G"}}, 0, "a value's mode is not NAME:HEX of an item that holds values"},
+        {{{"precise_values", "number_base:1"}}, 0, "a value's mode is not NAME:HEX of an item that holds values"},
+        {{{"precise_values", "desk:1"}}, 0, "a value's mode is not NAME:HEX of an item that holds values"},
+        {{{"precise_values", "grid:" + std::string(33, '1')}}, 0,
+         "a value's mode is not NAME:HEX of an item that holds values"},
+        {{{"precise_values", "sum:1 sum:1"}}, 0, "an item's value modes are given twice"},
+        {{{"precise_values", "sum:1  loan:1"}}, 0, "the value goes on after its end"},
     };
     for (const Case& c : cases) {
         SavedWork work = busy_work();
@@ -205,6 +215,25 @@ TEST(SavedWork, AListOfThisVersionMustHoldEveryItem) {
     EXPECT_STREQ(missing_saved_item({}, saved_work_version), "simple_interest");
 }
 
+// The SUM was saved until version 3: a list of version 3 must still hold
+// it, and is read with it (its value checked, then left alone); one of
+// version 4 need not, and a run writes none.
+TEST(SavedWork, TheSumIsReadFromVersion3AndNoLongerSaved) {
+    const Items all = items_of(SavedWork{});
+    for (const auto& [name, value] : all) EXPECT_NE(name, "sum");
+    Items version_3 = all;
+    version_3.emplace_back("sum", "K0000000081");
+    EXPECT_STREQ(missing_saved_item(as_list(all), 3), "sum");
+    EXPECT_EQ(missing_saved_item(as_list(version_3), 3), nullptr);
+    EXPECT_EQ(missing_saved_item(as_list(all), 4), nullptr);
+    SavedWork work;
+    ASSERT_TRUE(read_items(version_3, work).ok());
+    EXPECT_FALSE(work.calculator.sum_used);
+    EXPECT_TRUE(work.calculator.sum_register.is_zero());
+    EXPECT_EQ(items_of(work), all);
+    EXPECT_FALSE(read_items({{"sum", "K00000000"}}, work).ok()) << "an old file's SUM is still checked";
+}
+
 // A worksheet item whose first line holds value (K or U and ten hex digits)
 // and whose other lines are empty.
 std::string lines(std::size_t count, const std::string& first) {
@@ -229,9 +258,13 @@ TEST(SavedWork, AMergeTakesOnlyThisRunsChangesAndNamesTheOthersItReplaces) {
         {"one item changed by both to the same value", {{"programmed_keys", "3B00:1"}},
          {{"programmed_keys", "3B00:1"}}, {}},
         {"nothing changed here", {}, {{"loan", loan_b}, {"selected_port", "LPT2"}}, {}},
-        {"three changed by both, named in the items' order",
-         {{"sum", "K0000000081"}, {"loan", loan_a}, {"memories", memories_1}},
-         {{"memories", memories_2}, {"loan", loan_b}, {"sum", "K0000000082"}}, {"loan", "memories", "sum"}},
+        {"two changed by both, named in the items' order (a third to the same value)",
+         {{"number_base", "16"}, {"loan", loan_a}, {"memories", memories_1}},
+         {{"memories", memories_2}, {"loan", loan_b}, {"number_base", "16"}, {"selected_port", "LPT1"}},
+         {"loan", "memories"}},
+        // The SUM is read from older files but no longer saved or merged: two
+        // runs whose SUMs differ replace nothing of each other's.
+        {"the SUM", {{"sum", "K0000000081"}}, {{"sum", "K0000000082"}}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,3 +287,48 @@ TEST(SavedWork, AMergeTakesOnlyThisRunsChangesAndNamesTheOthersItReplaces) {
 
 }  // namespace
 }  // namespace fincalc
+
+namespace fincalc::test {
+namespace {
+
+TEST(SavedWork, TheValuesModesReadBackWordByWord) {
+    SavedWork work;
+    mark_computed_values(SavedWork{}, work, NumberMode::precise);  // nothing changed: nothing marked
+    EXPECT_EQ(items_of(work).back().first, "selected_port");
+    work.worksheets.loan.ref().values[2] = k::hundred;
+    work.worksheets.loan.ref().known[2] = 1;
+    work.calculator.memories[4] = k::one;
+    work.calculator.memory_used[4] = true;
+    mark_computed_values(SavedWork{}, work, NumberMode::precise);
+    std::string modes;
+    for (const auto& [name, value] : items_of(work))
+        if (name == "precise_values") modes = value;
+    EXPECT_EQ(modes, "loan:4 memories:10");  // the third line, the fifth memory
+    SavedWork back;
+    ASSERT_TRUE(read_items(items_of(work), back).ok());
+    EXPECT_EQ(back.precise_words, work.precise_words);
+    // Only the other mode's values are named, and only where they differ from a new run's.
+    EXPECT_EQ(items_from_the_other_mode(back, NumberMode::precise).count, 0u);
+    const SavedItemNames names = items_from_the_other_mode(back, NumberMode::classic);
+    ASSERT_EQ(names.count, 2u);
+    EXPECT_EQ(names.names[0], "loan");
+    EXPECT_EQ(names.names[1], "memories");
+    // A result of the grid is a value too.
+    back.worksheets.grid.result = k::hundred;
+    mark_computed_values(SavedWork{}, back, NumberMode::precise);
+    const SavedItemNames with_grid = items_from_the_other_mode(back, NumberMode::classic);
+    ASSERT_EQ(with_grid.count, 3u);
+    EXPECT_EQ(with_grid.names[1], "grid");
+    back.worksheets.grid.result = k::zero;
+    mark_computed_values(SavedWork{}, back, NumberMode::precise);
+    // A later classic change of the same word takes the mark back, and leaves the others.
+    SavedWork later = back;
+    later.calculator.memories[4] = k::hundred;
+    mark_computed_values(back, later, NumberMode::classic);
+    const SavedItemNames after = items_from_the_other_mode(later, NumberMode::classic);
+    ASSERT_EQ(after.count, 1u);
+    EXPECT_EQ(after.names[0], "loan");
+}
+
+}  // namespace
+}  // namespace fincalc::test

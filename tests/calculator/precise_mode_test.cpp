@@ -61,26 +61,27 @@ TEST(PreciseCalculator, TheScreenInPreciseMode) {
 TEST(PreciseCalculator, OperationsAndTypedNumbersInBothModes) {
     struct Case {
         const char* keys;
+        int row, from, to;  // where the number stands
         const char* classic;
         const char* precise;
         const char* why;
     };
     const Case cases[] = {
-        {"A1000000+.01=", "1,000,000.", "1,000,000.01", "an addend beyond 24 places"},
-        {"A4294967297+0=", "4,294,967,298.", "4,294,967,296.", "typed 2^32 + 1: a tie, to the even mantissa"},
-        {"A4294967299+0=", "4,294,967,300.", "4,294,967,300.", "typed 2^32 + 3: a tie, up to the even one"},
-        {"A33554432-1=", "33,554,432.", "33,554,431.", "- as +"},
-        {"A65537*65537=", "4,295,098,368.", "4,295,098,368.", "x: a product of 33 bits rounds alike"},
-        {"G33554432+1=", "33,554,432.", "33,554,433.", "the scientific calculator"},
-        {"G33554432U1U", "33,554,432.", "33,554,433.", "the SUM key"},
+        {"A1000000+.01=", 3, 42, 62, "1,000,000.", "1,000,000.01", "an addend beyond 24 places"},
+        {"A4294967297+0=", 3, 42, 62, "4,294,967,298.", "4,294,967,296.", "typed 2^32 + 1: a tie, to the even mantissa"},
+        {"A4294967299+0=", 3, 42, 62, "4,294,967,300.", "4,294,967,300.", "typed 2^32 + 3: a tie, up to the even one"},
+        {"A33554432-1=", 3, 42, 62, "33,554,432.", "33,554,431.", "- as +"},
+        {"A65537*65537=", 3, 42, 62, "4,295,098,368.", "4,295,098,368.", "x: a product of 33 bits rounds alike"},
+        {"G33554432+1=", 3, 42, 62, "33,554,432.", "33,554,433.", "the scientific calculator"},
+        {"G33554432U1U", 1, 42, 62, "33,554,432.", "33,554,433.", "the SUM key"},
+        {"E4294967297{ENTER}{ESC}E", 1, 3, 18, "4,294,967,298.", "4,294,967,296.", "typed into the grid's field"},
+        {"J4294967297{ENTER}", 1, 20, 38, "4,294,967,298.", "4,294,967,296.", "a worksheet line typed on the calculator"},
     };
     for (const Case& c : cases) {
-        const std::string sum_or_display = std::string(c.keys).find('U') != std::string::npos ? "sum" : "display";
-        const int row = sum_or_display == "sum" ? 1 : 3;
         const HeadlessRun classic = run_headless(c.keys);
         const HeadlessRun precise = run_headless(c.keys, {"--precise"});
-        EXPECT_EQ(dump_text(classic.out, row, 42, 62), c.classic) << c.keys << ": " << c.why;
-        EXPECT_EQ(dump_text(precise.out, row, 42, 62), c.precise) << c.keys << ": " << c.why;
+        EXPECT_EQ(dump_text(classic.out, c.row, c.from, c.to), c.classic) << c.keys << ": " << c.why;
+        EXPECT_EQ(dump_text(precise.out, c.row, c.from, c.to), c.precise) << c.keys << ": " << c.why;
     }
 }
 

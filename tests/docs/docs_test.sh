@@ -18,8 +18,8 @@ help=$("$build/fincalc" --help)
 missing=0
 lack() { echo "MISSING: $*" >&2; missing=1; }
 
-# The page's section NAME, with \- read as -.
-section() { sed 's/\\-/-/g' "$page" | sed -n "/^\.SH $1\$/,/^\.SH /p" | sed '$d'; }
+# The page's section NAME (quoted or not), with \- read as -.
+section() { sed 's/\\-/-/g' "$page" | sed -n "/^\.SH \"\\{0,1\\}$1\"\\{0,1\\}\$/,/^\.SH /p" | sed '$d'; }
 # Whether the text on standard input names option $1 as a word of its own.
 names() { grep -qE -- "(^|[^a-z0-9-])$1(\$|[^a-z0-9-])"; }
 # The options a source file compares its arguments with.
@@ -57,8 +57,9 @@ exit_status)
   paragraph=$(sed -n '/^Exit status:/,$p' <<<"$help")
   [ -n "$paragraph" ] || lack "--help has no paragraph that begins \"Exit status:\" (usage_text() in src/host/command_line.cpp)"
   for s in $statuses; do
+    where=$(grep -lE "return $s;|$s \+" "${sources[@]}" "$src"/src/host/terminal_host.cpp | sed "s|^$src/||" | tr '\n' ' ')
     grep -qx "$s" <<<"$rows" ||
-      lack "exit status $s (returned in src/host) has no row in the manual: add .TP, .B $s and when it is given under .SH \"EXIT STATUS\" in doc/fincalc.1"
+      lack "exit status $s (returned in ${where% }) has no row in the manual: add .TP, .B $s and when it is given under .SH \"EXIT STATUS\" in doc/fincalc.1"
     grep -qE "(^|[^0-9])$s([^0-9]|\$)" <<<"$paragraph" ||
       lack "exit status $s is not in --help: say when it is given in the \"Exit status:\" paragraph of usage_text() in src/host/command_line.cpp"
   done

@@ -40,6 +40,8 @@ TEST(CommandNumber, AcceptedAndRefusedWithTheirMessages) {
         {"6,5", nullptr, false, "a comma here would be a decimal comma; write 6.5"},
         {"-6,5", nullptr, false, "a comma here would be a decimal comma; write -6.5"},
         {"1,2345", nullptr, false, "a comma here would be a decimal comma; write 1.2345"},
+        {"1,23", nullptr, false, "a comma here would be a decimal comma; write 1.23"},
+        {"1,234,56", nullptr, false, "commas may only group"},
         {"0,75", nullptr, false, "a comma here would be a decimal comma; write 0.75"},
         {"0,750", nullptr, false, "a comma here would be a decimal comma; write 0.750"},
         {",5", nullptr, false, "a comma here would be a decimal comma; write 0.5"},
@@ -88,10 +90,12 @@ TEST(CommandDate, ScreenFormAndIsoDates) {
         {"2027-01-04", "1-4-2027", ""},
         {"2024-2-29", "2-29-2024", ""},
         {"0099-03-01", "3-1-0099", ""},  // four digits keep the year as written
-        {"012-025-001986", "12-25-1986", ""},  // longer than the screen's field: the same date, shorter
+        {"012-025-001986", nullptr, "a date of the screen's form has at most 10 characters"},
         {"2-30-2024", nullptr, "February 2024 has 29 days, not 30"},
         {"2-29-1900", nullptr, "February 1900 has 28 days, not 29"},
         {"2-29-87", nullptr, "February 1987 has 28 days, not 29"},
+        {"2-30-68", nullptr, "February 2068 has 29 days, not 30"},  // two digits: 1969 to 2068
+        {"2-29-69", nullptr, "February 1969 has 28 days, not 29"},
         {"4-31-2000", nullptr, "April has 30 days, not 31"},
         {"5-257-87", nullptr, "May has 31 days, not 257"},
         {"13-1-87", nullptr, "there is no month 13 (months are 1 to 12)"},
@@ -106,7 +110,7 @@ TEST(CommandDate, ScreenFormAndIsoDates) {
         {"12-25", nullptr, "not a date"},
         {"", nullptr, "not a date"},
         {"christmas", nullptr, "not a date"},
-        {"12-25-1986 and later", nullptr, "not a date"},
+        {"12-25-1986 and later", nullptr, "a date of the screen's form has at most 10 characters"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -136,6 +140,7 @@ TEST(Suggestion, TheNearestNameOrNone) {
         {"baloon", "balloon"},
         {"p", ""},             // one letter begins two names and is near none
         {"colour", ""},
+        {"yxas", ""},          // two edits are too many in four letters
         {"x", ""},
         {"", ""},
     };
@@ -190,6 +195,11 @@ TEST(CasesReader, RowsFieldsQuotesAndErrors) {
     EXPECT_EQ(rows[6].fields, (std::vector<std::string>{"last", "row"}));
     EXPECT_EQ(rows[6].number, 8u);
 
+    // A byte-order mark cut short is the header's fault, also after an empty row.
+    std::istringstream cut("\xEF\xBB\namount\n");
+    CasesRow first;
+    ASSERT_TRUE(CasesReader(cut).next(first));
+    EXPECT_EQ(first.error, "a byte-order mark cut short");
     std::istringstream empty("");
     CasesRow row;
     EXPECT_FALSE(CasesReader(empty).next(row));
@@ -213,6 +223,7 @@ TEST(JsonWriter, EscapesEveryTextIntoValidJson) {
         {"line\nend\r", "\"line\\nend\\r\"", "line\nend\r"},
         {std::string("nul\0x", 5), "\"nul\\u0000x\"", std::string("nul\0x", 5)},
         {"\x1b[2J\x7f", "\"\\u001b[2J\\u007f\"", "\x1b[2J\x7f"},
+        {"\x1f\x01", "\"\\u001f\\u0001\"", "\x1f\x01"},
         {"caf\xc3\xa9 \xe2\x82\xac", "\"caf\xc3\xa9 \xe2\x82\xac\"", "caf\xc3\xa9 \xe2\x82\xac"},
         {"caf\xe9", "\"caf\xef\xbf\xbd\"", "caf\xef\xbf\xbd"},               // a Latin-1 byte
         {"\xc0\xaf", "\"\xef\xbf\xbd\xef\xbf\xbd\"", "\xef\xbf\xbd\xef\xbf\xbd"},  // an overlong form

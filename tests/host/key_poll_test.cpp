@@ -1,5 +1,6 @@
 // How often a print job looks at the terminal for ESC: at least once a
-// millisecond while it asks, and no more often, counted on a clock the test
+// millisecond while it asks, and no more often; and how often its
+// refreshes draw the screen: once a frame. Counted on a clock the test
 // moves by hand.
 #include <gtest/gtest.h>
 
@@ -46,6 +47,37 @@ TEST(KeyPoll, ATerminalIsLookedAtOnceAMillisecondWhileAJobAsks) {
     ASSERT_EQ(looks(fresh, 8, 8), 1);
     EXPECT_EQ(looks(fresh, 992, 992), 0);
     EXPECT_EQ(looks(fresh, 8, 8), 1);
+}
+
+// The refreshes of `refreshes` spread evenly over `micros` microseconds
+// that draw the screen.
+int draws(BasicDrawRate<HandClock>& rate, int refreshes, int micros) {
+    int n = 0;
+    for (int i = 0; i < refreshes; ++i) {
+        HandClock::at += std::chrono::microseconds(micros) / refreshes;
+        if (rate.due()) {
+            rate.drawn();
+            ++n;
+        }
+    }
+    return n;
+}
+
+TEST(DrawRate, TheScreenIsDrawnOnceAFrameWhileAJobRefreshes) {
+    BasicDrawRate<HandClock> rate;
+    // A job refreshing after every byte: the first draw within 64
+    // refreshes, then one every 16 ms, for ten frames.
+    EXPECT_EQ(draws(rate, 64, 64), 1);
+    EXPECT_EQ(draws(rate, 160000, 160000), 10);
+    // A draw elsewhere (the program waits) starts the frame again: none for
+    // the next 16 ms, one as soon as they have passed.
+    rate.drawn();
+    EXPECT_EQ(draws(rate, 15936, 15936), 0);
+    EXPECT_EQ(draws(rate, 64, 64), 1);
+    // Refreshes far apart read the clock only at every 64th.
+    BasicDrawRate<HandClock> slow;
+    EXPECT_EQ(draws(slow, 63, 63000), 0);
+    EXPECT_EQ(draws(slow, 1, 1000), 1);
 }
 
 }  // namespace

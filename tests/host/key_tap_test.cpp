@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "app/menu_letters.h"
 #include "host/key_script.h"
 #include "host/key_tap.h"
 #include "support/fake_host.h"
@@ -85,7 +86,7 @@ TEST(WaitStep, AKeyAfterWaitIsNotOfferedToAPrintJob) {
     const test::HeadlessRun late =
         test::run_headless(std::string(kCompleteLoan) + "{LEFT}{WAIT}{ESC}", {"--lpt1", printed});
     EXPECT_NE(early.out.find("Calculate the number, then press ENTER."), std::string::npos) << early.out;
-    EXPECT_NE(late.out.find("Press A-S to make a selection."), std::string::npos) << late.out;
+    EXPECT_NE(late.out.find(kMenuPrompt.data()), std::string::npos) << late.out;
     EXPECT_LT(test::read_file(cancelled).size(), 100u);
     EXPECT_GT(test::read_file(printed).size(), 8000u);
     // WAIT before a key that a plain wait reads changes nothing.

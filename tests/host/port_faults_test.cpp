@@ -1,10 +1,14 @@
 // Printer files that stop taking bytes in the middle of a job: a full disk,
 // a file size limit reached, a FIFO whose reader goes away. The job ends
 // with the busy message, fincalc goes on, and the file holds exactly the
-// start of what a working printer would have received.
+// start of what a working printer would have received; the next run's first
+// job ends the line it was cut in. And a state file on a disk that is full
+// at its first save.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <string>
 #include <sys/resource.h>
@@ -111,6 +115,50 @@ TEST(PortFaults, AJobAfterOneCutByAFullDiskAddsNothingThatCannotBeWritten) {
     const std::string kept = read_file(path);
     EXPECT_LE(kept.size(), 3000u);
     EXPECT_EQ(kept, whole.substr(0, kept.size()));
+}
+
+// A port file an earlier run was cut off in, in the middle of a line: the
+// next run's first job ends that line and its page before its title, as a
+// job after one cut in the same run does; a file that ends a line or a page
+// is appended to as it is. In both forms of the port file.
+TEST(PortFaults, AFileCutByAnEarlierRunGetsItsLineAndPageEndedFirst) {
+    const std::string whole = whole_table();
+    const std::string path = temp_path("cut_before.prn");
+    ASSERT_EQ(print_table_to(path, 3000).status, 0);
+    const std::string cut = read_file(path);
+    ASSERT_FALSE(cut.empty());
+    ASSERT_NE(cut.back(), '\n');
+    ASSERT_EQ(print_table_to(path).status, 0);
+    EXPECT_EQ(read_file(path), cut + "\r\n\f" + whole);
+    // Then whole: the next job goes straight on.
+    ASSERT_EQ(print_table_to(path).status, 0);
+    EXPECT_EQ(read_file(path), cut + "\r\n\f" + whole + whole);
+
+    // Text: a line end is a line feed.
+    const std::string text = temp_path("cut_before.txt");
+    {
+        std::ofstream(text, std::ios::binary) << "Borrow $   10,0";
+    }
+    ASSERT_EQ(run_binary({"--headless", "--keys", kPrintLoanTable, "--lpt1", text, "--port-text"}).status, 0);
+    const std::string after = read_file(text);
+    EXPECT_EQ(after.substr(0, 18), "Borrow $   10,0\n\fB");
+}
+
+// The disk is full at the first save (no byte can be written): the save
+// fails and says so, and leaves no file behind, neither the new state file
+// nor an empty one to take its place.
+TEST(PortFaults, AFullDiskAtTheFirstSaveLeavesNoFile) {
+    const std::string dir = temp_path("first_save");
+    ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+    const std::string path = dir + "/state";
+    const BinaryRun run = run_binary({"--headless", "--keys", "J100{ENTER}{ESC}{ESC}", "--state", path}, 1);
+    EXPECT_NE(run.status, 128 + SIGXFSZ);
+    struct stat st {};
+    EXPECT_NE(::stat(path.c_str(), &st), 0) << "a file of " << st.st_size << " bytes is left";
+    // The next run starts afresh, and saves once the disk has room.
+    const BinaryRun again = run_binary({"--headless", "--keys", "{ESC}", "--state", path});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_TRUE(read_file(path).starts_with("fincalc-state "));
 }
 
 TEST(PortFaults, AFifoWhoseReaderLeavesKeepsTheStartOfTheJob) {

@@ -5,6 +5,7 @@
 
 #include "host/short_screen.h"
 #include "shell/cp437.h"
+#include "shell/standing_texts.h"
 #include "support/headless.h"
 #include "support/screen_rows.h"
 
@@ -101,6 +102,29 @@ TEST(ShortScreen, EveryScreenSparesARowThatHoldsNothingNeeded) {
         EXPECT_EQ(left_out(s), c.left_out) << c.name;
         EXPECT_NE(left_out(s), s.cursor_row) << c.name;
     }
+}
+
+// The rows of hints are known by the texts the screens draw, not by a copy of
+// their wording: each hint, wherever it stands on a row and with blanks of
+// any kind around it, is the row that goes, before a blank row; with a word
+// beside it, after one.
+TEST(ShortScreen, AStandingHintIsKnownByTheTextTheScreensDraw) {
+    for (const std::string_view hint : {std::string_view(esc_hint.c_str(), esc_hint.size()),
+                                        std::string_view(escape_key_hint.c_str(), escape_key_hint.size())}) {
+        for (const int column : {0, 16, 21, 80 - static_cast<int>(hint.size())}) {
+            Screen s;  // everything but rows 12 and 20 shows something
+            for (int r = 0; r < screen_rows; ++r)
+                if (r != 12 && r != 20) write(s, r, 0, std::string(80, 'x'), 0x07);
+            write(s, 12, 0, std::string(80, ' '), 0x07);
+            write(s, 20, 0, std::string(80, '\xFF'), 0x70);
+            write(s, 20, column, hint, 0x70);
+            EXPECT_EQ(left_out(s), 20) << hint << " at column " << column;
+            write(s, 20, column == 0 ? 79 : 0, "H", 0x70);
+            EXPECT_EQ(left_out(s), 12) << hint << " at column " << column << " with a word beside it";
+        }
+    }
+    // Not a hint: a part of one.
+    EXPECT_EQ(hint_in_row(std::string_view(esc_hint.c_str(), esc_hint.size() - 1)), HintInRow::none);
 }
 
 TEST(ShortScreen, WhatAppearsOnTheSparedRowMovesTheChoice) {

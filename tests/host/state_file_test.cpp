@@ -62,7 +62,7 @@ TEST(StateFile, AFileThatIsNotWholeOrNotOursIsRefused) {
         {good.substr(0, memories), "it ends before its end line (cut short?)"},
         {good + "sum K0000000081\n", "line " + std::to_string(std::stoi(end_line) + 1) + " comes after the end"},
         {good.substr(0, end) + "Sum K0000000081\nend\n", "line " + end_line + " has no item name"},
-        {good.substr(0, end) + "sum K0000000081\r\nend\n", "line " + end_line + " (sum): the item is given twice"},
+        {good.substr(0, end) + "number_base 16\r\nend\n", "line " + end_line + " (number_base): the item is given twice"},
         {"fincalc-state 1\n# a comment\n\nsum K00000000\nend\n", "line 4 (sum): a value is not K or U and ten hex digits"},
     };
     for (const Case& c : cases) {
@@ -257,14 +257,14 @@ namespace fincalc::host {
 namespace {
 
 // Work saved by a classic run and taken back by a precise one is said to
-// have been computed with the classic functions, its file named as every
-// message names outside text: a control byte in the name stays harmless.
+// hold values of the classic mode, its file named as every message names
+// outside text: a control byte in the name stays harmless.
 TEST(StateFile, WorkFromTheOtherModeIsSaidWithItsFileNameShownSafely) {
     const std::string state = test::temp_path("state\x1b]0;title\x07");
     ASSERT_EQ(test::run_headless("J100000{ENTER}{ESC}{ESC}", {"--state", state}).status, 0);
     const test::HeadlessRun precise = test::run_headless("{ESC}", {"--state", state, "--precise"});
     ASSERT_EQ(precise.status, 0) << precise.err;
-    EXPECT_NE(precise.err.find("the work in " + shown(state) + " was computed with the classic functions"),
+    EXPECT_NE(precise.err.find("in " + shown(state) + ", the loan holds values saved from the classic number mode"),
               std::string::npos)
         << precise.err;
     EXPECT_EQ(precise.err.find('\x1b'), std::string::npos) << precise.err;

@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 #include <csignal>
+#include <fcntl.h>
+#include <sstream>
+#include <termios.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -188,6 +191,82 @@ TEST(TableCopy, AFifoThatStopsBeingReadCostsRowsNeverTheScreen) {
                         " did not take them at once"),
               std::string::npos)
         << said;
+}
+
+}  // namespace
+}  // namespace fincalc::host
+
+namespace fincalc::host {
+namespace {
+
+// A terminal as the copy's file, its reading end held by the test: a pipe
+// takes a record whole or not at all, but a terminal takes what fits, so its
+// last record can be cut. The master end of a pseudo-terminal, raw, stands
+// for the reader.
+class PartRowDevice {
+public:
+    bool open() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return false;
+        path_ = ::ptsname(master_);
+        slave_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY);
+        termios t{};
+        if (slave_ < 0 || ::tcgetattr(slave_, &t) != 0) return false;
+        ::cfmakeraw(&t);
+        return ::tcsetattr(slave_, TCSANOW, &t) == 0;
+    }
+    ~PartRowDevice() {
+        if (slave_ >= 0) ::close(slave_);
+        if (master_ >= 0) ::close(master_);
+    }
+    // Everything the device holds now.
+    std::string drain() {
+        std::string got;
+        char buf[4096];
+        for (ssize_t n; (n = ::read(master_, buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+        return got;
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    int master_ = -1, slave_ = -1;
+    std::string path_;
+};
+
+// Fills the device with rows until it has left two out, and gives what it
+// holds then; false when the last record went whole (the device took no
+// part of one, and the test has nothing to show).
+bool fill_until_a_row_is_cut(CsvFile& csv, PartRowDevice& device, std::string& held) {
+    const std::string_view titles[] = {"Payment Number", "Beginning Balance"};
+    csv.begin_table(titles);
+    for (int i = 0; i < 100000 && csv.records_left_out() < 2; ++i) {
+        const std::string number = std::to_string(i) + ".";
+        const std::string_view cells[] = {number, "1234567.89"};
+        csv.row(cells);
+    }
+    held = device.drain();
+    return csv.records_left_out() >= 2 && held.size() >= 2 && held.substr(held.size() - 2) != "\r\n";
+}
+
+TEST(TableCopy, ADeviceThatTookPartOfARowGetsItsEndAtTheRunsEnd) {
+    PartRowDevice device;
+    if (!device.open()) GTEST_SKIP() << "no pseudo-terminal";
+    CsvFile csv;
+    std::string why;
+    ASSERT_TRUE(csv.open(device.path(), why)) << why;
+    std::string held;
+    if (!fill_until_a_row_is_cut(csv, device, held)) GTEST_SKIP() << "the terminal took every record whole";
+    // The reader has made room; the end of the cut row goes out, and the copy
+    // ends with whole records.
+    csv.finish();
+    held += device.drain();
+    EXPECT_EQ(held.substr(held.size() - 2), "\r\n");
+    const test::CsvTables tables = read_csv(held);
+    ASSERT_EQ(tables.error, "");
+    for (const test::CsvRecord& record : tables.tables.at(0)) EXPECT_EQ(record.size(), 2u);
+    std::ostringstream said;
+    csv.report(said);
+    EXPECT_EQ(said.str().find("inside a row"), std::string::npos) << said.str();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "host/worksheet_command.h"
 #include "support/csv.h"
 #include "support/headless.h"
+#include "support/json.h"
 #include "support/screen_rows.h"
 
 namespace fincalc::host {
@@ -41,29 +42,26 @@ CommandRun command(std::vector<std::string> args) {
     return run;
 }
 
-// The values of a JSON object's "lines" member: name to text, "null" for null.
-std::map<std::string, std::string> json_lines(const std::string& json) {
-    std::map<std::string, std::string> lines;
-    std::size_t at = json.find("\"lines\": {");
-    if (at == std::string::npos) return lines;
-    at += 10;
-    while (at < json.size() && json[at] == '"') {
-        const std::size_t name_end = json.find('"', at + 1);
-        const std::string name = json.substr(at + 1, name_end - at - 1);
-        std::size_t value = name_end + 3;  // past `": `
-        std::string text;
-        if (json.compare(value, 4, "null") == 0) {
-            text = "null";
-            value += 4;
-        } else {
-            const std::size_t end = json.find('"', value + 1);
-            text = json.substr(value + 1, end - value - 1);
-            value = end + 1;
-        }
-        lines[name] = text;
-        at = json.compare(value, 2, ", ") == 0 ? value + 2 : json.size();
+// The "lines" and "shown" members of a --json answer, read by the tests'
+// own JSON reader: name to number (or "null"), and name to text.
+struct JsonLines {
+    std::map<std::string, std::string> numbers, texts;
+    test::Json whole;
+};
+JsonLines json_lines(const std::string& json) {
+    JsonLines out;
+    std::string error;
+    const auto value = test::JsonReader::read(json, &error);
+    EXPECT_TRUE(value.has_value()) << error << ": " << json;
+    if (!value) return out;
+    out.whole = *value;
+    for (const auto& [name, v] : (*value)["lines"].members) {
+        EXPECT_TRUE(v.kind == test::Json::Kind::number || v.kind == test::Json::Kind::array || v.is_null())
+            << name << " in " << json;
+        out.numbers[name] = v.is_null() ? "null" : v.text;
     }
-    return lines;
+    for (const auto& [name, v] : (*value)["shown"].members) out.texts[name] = v.is_null() ? "null" : v.text;
+    return out;
 }
 
 std::string without_commas(std::string s) {
@@ -123,6 +121,8 @@ const Case kCases[] = {
     {"investment: both sections",
      {"investment", "issue-days=100", "settlement-days=50", "coupon=5", "price=99", "maturity-days=90", "discount=5"},
      "R100{ENTER}50{ENTER}5{ENTER}{DOWN}99{ENTER}90{ENTER}5{ENTER}"},
+    {"investment: one section, the other left as it is",
+     {"investment", "issue-days=100", "settlement-days=50", "coupon=5", "yield=6"}, "R100{ENTER}50{ENTER}5{ENTER}6{ENTER}"},
     {"depreciation: the crossover point", {"depreciation", "book=1000", "life=5", "salvage=100", "rate=200"},
      "M1000{ENTER}5{ENTER}100{ENTER}200{ENTER}"},
     {"depreciation: a crossover deep in a long life, a year apart in the two modes",
@@ -137,6 +137,10 @@ const Case kCases[] = {
     {"IRA: both sections",
      {"ira", "rate=8", "periods=12", "years=20", "deposit=100", "rate-after=6", "periods-after=12", "years-after=20"},
      "P8{ENTER}12{ENTER}20{ENTER}100{ENTER}{DOWN}{DOWN}6{ENTER}12{ENTER}20{ENTER}"},
+    {"IRA: a line of the first section recomputed, the other section begun after it",
+     {"ira", "now=1000", "rate=6", "periods=12", "years=20", "deposit=100", "retirement=50000", "first=1000", "--solve",
+      "deposit"},
+     "P{UP}1000{ENTER}6{ENTER}12{ENTER}20{ENTER}100{ENTER}50000{ENTER}E1000{ENTER}"},
     {"buying versus leasing: both sections",
      {"buy-or-lease", "price=20000", "rate=9", "periods=12", "years=4", "lease-payment=400", "lease-rate=9",
       "lease-years=4"},
@@ -158,12 +162,15 @@ TEST(SolveCommand, EveryWorksheetShowsWhatItsScreenShows) {
         const CommandRun text = command(solve);
         solve.push_back("--json");
         const CommandRun json = command(solve);
-        ASSERT_EQ(text.status, 0) << text.err;
-        ASSERT_EQ(json.status, 0) << json.err;
-        EXPECT_NE(json.out.find(mode.empty() ? "\"mode\": \"classic\"" : "\"mode\": \"precise\""), std::string::npos);
+        // An answer that is no result (an Overflow among its lines) says so and
+        // exits 3; its output is the same.
+        ASSERT_EQ(text.status, text.err.empty() ? 0 : 3) << text.err;
+        ASSERT_EQ(json.status, text.status) << json.err;
+        EXPECT_EQ(json.err, text.err);
         const auto screen = run_headless(c.keys, mode);
         const auto rows = text_lines(text.out);
-        const auto values = json_lines(json.out);
+        const JsonLines values = json_lines(json.out);
+        EXPECT_EQ(values.whole["mode"].text, mode.empty() ? "classic" : "precise");
         ASSERT_EQ(rows.size(), sheet->lines.size()) << text.out;
         for (std::size_t i = 0; i < sheet->lines.size(); ++i) {
             const WorksheetLine& line = sheet->lines[i];
@@ -171,8 +178,24 @@ TEST(SolveCommand, EveryWorksheetShowsWhatItsScreenShows) {
             std::string shown = dump_text(screen.out, line.row, line.left_limit, line.right_end);
             // The percent panel's empty blank is a row of underscores.
             if (shown.find_first_not_of('_') == std::string::npos) shown.clear();
-            // The value, in JSON without separators, in the text as shown.
-            EXPECT_EQ(values.at(std::string(line.name)), shown.empty() ? "null" : without_commas(shown));
+            // The text as shown; the number without separators, its decimals
+            // those the line has, of which the field may show fewer.
+            const std::string name(line.name);
+            EXPECT_EQ(values.texts.at(name), shown.empty() ? "null" : shown);
+            const std::string number = values.numbers.at(name);
+            if (shown.empty() || shown == "Overflow") {
+                EXPECT_EQ(number, "null");
+            } else {
+                std::string digits = without_commas(shown);
+                if (digits.find('.') != std::string::npos) digits.erase(digits.find_last_not_of("0.") + 1);
+                EXPECT_EQ(number.substr(0, digits.size()), digits) << shown;
+                EXPECT_EQ(number.find(','), std::string::npos);
+            }
+            if (shown == "Overflow") {
+                bool listed = false;
+                for (const test::Json& o : values.whole["overflow"].items) listed = listed || o.text == name;
+                EXPECT_TRUE(listed) << json.out;
+            }
             const std::string& row = rows[i];
             const std::string value = row.size() > 20 ? row.substr(20) : "";
             EXPECT_EQ(value.empty() ? "" : value.substr(value.find_first_not_of(' ')), shown) << row;
@@ -195,16 +218,17 @@ TEST(SolveCommand, ThePreciseModeIsTheRunsMode) {
     const std::vector<std::string> plan = {"solve", "savings", "rate=6", "periods=12", "years=10", "deposit=100", "--json"};
     std::vector<std::string> precise = plan;
     precise.push_back("--precise");
-    EXPECT_NE(command(plan).out.find("\"accrued\": \"16469.96\""), std::string::npos) << command(plan).out;
-    EXPECT_NE(command(precise).out.find("\"accrued\": \"16469.87\""), std::string::npos) << command(precise).out;
+    EXPECT_NE(command(plan).out.find("\"accrued\": 16469.96"), std::string::npos) << command(plan).out;
+    EXPECT_NE(command(precise).out.find("\"accrued\": 16469.87"), std::string::npos) << command(precise).out;
 }
 
 TEST(SolveCommand, JsonNamesTheSolvedLineAndTheMode) {
     const CommandRun loan = command({"solve", "loan", "amount=100000", "rate=7", "periods=12", "years=30", "--json"});
     EXPECT_EQ(loan.out,
               "{\"worksheet\": \"loan\", \"mode\": \"classic\", \"solved\": \"payment\", \"lines\": {\"amount\": "
-              "\"100000.\", \"rate\": \"7.\", \"periods\": \"12.\", \"years\": \"30.\", \"payment\": \"665.3\", "
-              "\"balloon\": \"0\", \"minimum\": \"583.33\"}}\n");
+              "100000, \"rate\": 7, \"periods\": 12, \"years\": 30, \"payment\": 665.3, \"balloon\": 0, \"minimum\": "
+              "583.33}, \"shown\": {\"amount\": \"100,000.\", \"rate\": \"7.\", \"periods\": \"12.\", \"years\": \"30.\", "
+              "\"payment\": \"665.3\", \"balloon\": \"0\", \"minimum\": \"583.33\"}, \"overflow\": [], \"diagnostics\": []}\n");
     const CommandRun recompute = command(
         {"solve", "loan", "amount=100000", "rate=7", "periods=12", "years=30", "payment=700", "--solve", "B", "--json"});
     EXPECT_NE(recompute.out.find("\"solved\": \"rate\""), std::string::npos) << recompute.out;
@@ -237,8 +261,8 @@ TEST(SolveCommand, MistakesAreRefusedWithTheArgumentNamed) {
         {{"solve", "loan", "amount=1", "rate=2", "periods=12", "years=3", "--solve", "amount"},
          "--solve amount: payment has no value, so it is the line solved"},
         {{"solve", "loan", "amount=1", "--solve", "periods"}, "--solve periods: periods is never recomputed"},
-        {{"solve", "loan", "--solve"}, "--solve needs the name of a line"},
-        {{"solve", "loan", "--csv"}, "fincalc solve: unknown option '--csv'"},
+        {{"solve", "loan", "--solve"}, "fincalc solve: option --solve needs a value"},
+        {{"solve", "loan", "--csv"}, "fincalc solve: option --csv goes with fincalc table"},
         {{"solve", "loan"}, "too few lines to solve anything: give the lines with NAME=VALUE"},
         {{"solve"}, "fincalc solve: name a worksheet (one of percent, loan,"},
         {{"solve"}, ", buy-or-lease, irr, npv, stats, dates, metric)"},
@@ -254,12 +278,13 @@ TEST(SolveCommand, MistakesAreRefusedWithTheArgumentNamed) {
          "'method=a,e': methods are A, B, C or D"},
         {{"table", "depreciation", "book=1000", "life=5", "salvage=0", "method=c"}, "method C, the declining balance"},
         {{"solve", "irr", "flows=1 2"}, "fincalc solve irr: too few lines to solve anything: investment must be given"},
-        {{"solve", "npv", "investment=1", "flows=1,000"}, "'flows=1,000': write the value without commas"},
+        {{"solve", "npv", "investment=1", "rate=1", "flows=1,000 1,5"},
+         "fincalc solve npv: item 2 of 'flows=1,000 1,5', '1,5': a comma here would be a decimal comma; write 1.5"},
         {{"solve", "npv", "investment=1", "rate=x"}, "fincalc solve npv: 'rate=x': the value is not a number"},
         {{"solve", "stats", "values=1", "flows=2"}, "'flows=2': the cells are given twice"},
         {{"solve", "stats", "rate=2"}, "fincalc solve stats: unknown name 'rate' (names: values (or flows))"},
-        {{"solve", "dates", "from=2-30-2000", "to=1-1-2000"}, "'from=2-30-2000': not a date the screen takes"},
-        {{"solve", "dates", "from=1-1-2000"}, "too few lines to solve anything: give from=M-D-Y and to=M-D-Y"},
+        {{"solve", "dates", "from=2-30-2000", "to=1-1-2000"}, "'from=2-30-2000': February 2000 has 29 days, not 30"},
+        {{"solve", "dates", "from=1-1-2000"}, "too few lines to solve anything: give from=DATE and to=DATE"},
         {{"solve", "metric", "furlongs=3"}, "fincalc solve metric: unknown unit 'furlongs' (units: inches, feet,"},
         {{"solve", "metric", "feet=3", "yards=1"}, "'yards=1': give one unit's value"},
         {{"solve", "metric", "feet=-3"}, "'feet=-3': the table takes no negative quantities"},
@@ -400,29 +425,35 @@ TEST(SolveCommand, TheGridScreensShowWhatTheirScreensShow) {
         args.insert(args.end(), mode.begin(), mode.end());
         args.push_back("--json");
         const CommandRun json = command(args);
-        ASSERT_EQ(json.status, 0) << json.err;
+        ASSERT_EQ(json.status, json.err.empty() ? 0 : 3) << json.err;
         const auto screen = run_headless(c.keys, mode);
-        // The cells are the JSON's list, in order.
-        std::vector<std::string> cells;
-        const std::size_t list = json.out.find(c.args[0] == "stats" ? "\"values\": [" : "\"flows\": [");
-        ASSERT_NE(list, std::string::npos) << json.out;
-        std::istringstream items(json.out.substr(json.out.find('[', list) + 1,
-                                                 json.out.find(']', list) - json.out.find('[', list) - 1));
-        for (std::string item; std::getline(items, item, ',');) {
-            item.erase(0, item.find_first_not_of(' '));
-            cells.push_back(item == "null" ? "null" : item.substr(1, item.size() - 2));
-        }
+        // The cells are the JSON's list, in order: numbers, and texts as shown.
+        const JsonLines values = json_lines(json.out);
+        const char* list = c.args[0] == "stats" ? "values" : "flows";
+        const auto& numbers = values.whole["lines"][list].items;
+        const auto& texts = values.whole["shown"][list].items;
+        ASSERT_EQ(numbers.size(), texts.size()) << json.out;
         for (const Field& f : c.fields) {
             SCOPED_TRACE(f.name);
-            const std::string shown = without_commas(dump_text(screen.out, f.row, f.from, f.to));
+            const std::string shown = dump_text(screen.out, f.row, f.from, f.to);
+            std::string number, text;
             if (f.name.rfind("cell", 0) == 0) {
                 const std::size_t k = std::stoul(f.name.substr(4)) - 1;
-                ASSERT_LT(k, cells.size());
-                EXPECT_EQ(cells[k], shown);
+                ASSERT_LT(k, numbers.size());
+                number = numbers[k].is_null() ? "null" : numbers[k].text;
+                text = texts[k].is_null() ? "null" : texts[k].text;
             } else {
-                // The rate's "%" stands right of its field; an "Overflow" reaches over it.
-                EXPECT_NE(json.out.find("\"" + f.name + "\": \"" + shown + "\""), std::string::npos)
-                    << shown << " in " << json.out;
+                number = values.numbers.at(f.name);
+                text = values.texts.at(f.name);
+            }
+            // The rate's "%" stands right of its field; an "Overflow" reaches over it.
+            EXPECT_EQ(text, shown);
+            if (shown == "Overflow") {
+                EXPECT_EQ(number, "null");
+            } else {
+                std::string digits = without_commas(shown);
+                if (digits.find('.') != std::string::npos) digits.erase(digits.find_last_not_of("0.") + 1);
+                EXPECT_EQ(number.substr(0, digits.size()), digits) << shown;
             }
         }
     }
@@ -463,7 +494,7 @@ TEST(SolveCommand, DatesAndMetricShowWhatTheirScreensShow) {
     }
     const CommandRun json = command({"solve", "metric", "yards=1", "--json"});
     EXPECT_NE(json.out.find("\"group\": \"Distance\""), std::string::npos) << json.out;
-    EXPECT_NE(json.out.find("\"inches\": \"36.\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"inches\": 36,"), std::string::npos) << json.out;
 }
 
 // The subcommands through the program itself: the exit status and the

@@ -217,6 +217,8 @@ TEST(PreciseTextToNumber, Table) {
         // 2^32 - 1/2 carries into the exponent.
         {"4294967295.5", 10, pow2(32)},
         {"4294967295.4999999999", 10, from_parts(false, 160, kAllOnes)},
+        // After 21 integer digits the rest of the text is not read, a point included.
+        {"000000000000000000001.5", 10, k::one},
     };
     for (const TextCase& c : cases) EXPECT_EQ(precise_text_to_number(c.text, c.base), c.expected) << c.text;
     // Where the two readings part.

@@ -123,6 +123,27 @@ TEST(PreciseFormula, WholePowersAndTheirReciprocals) {
     }
 }
 
+TEST(PreciseFormula, WholePowersOfAnyBase) {
+    // Negative bases, bases far from 1 and exponents past compound()'s 2^12,
+    // against the rationals' own powers.
+    const struct {
+        Real40 base;
+        std::uint64_t n;
+    } cases[] = {{test::neg(test::whole(3)), 75},
+                 {test::from_parts(true, 0x81, 0x80000001u), 5001},
+                 {test::from_parts(false, 0x81, 0x80000001u), 5000},
+                 {test::from_parts(false, 0x80, 0xFFFFFFFFu), 4099},
+                 {test::from_parts(true, 0xA0, 0xFFFFFFFFu), 3},
+                 {test::whole(7), 0},
+                 {test::from_parts(false, 0x78, 0xC0000001u), 5}};
+    for (const auto& c : cases) {
+        const auto expected = exact::nearest(exact::power(exact::rational(c.base), static_cast<std::int64_t>(c.n)));
+        ASSERT_TRUE(expected.has_value());
+        EXPECT_EQ(formula_value([&]<int N>() { return whole_power(ball<N>(c.base), c.n); }), *expected)
+            << hex_bytes(c.base) << "^" << c.n;
+    }
+}
+
 TEST(PreciseFormula, PowersOfAnyExponentAndLogarithms) {
     // (1 + i)^x and ln(1 + i) / x against the model's series at 320 bits.
     std::mt19937_64 rng(1264);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "exact_reference.h"
 #include "numeric/convert.h"
@@ -433,6 +434,27 @@ TEST(PreciseFunctions, TheModesChooseTheFunctions) {
     precise_natural_log(x, want);
     EXPECT_EQ(bytes(precise), bytes(want));
     EXPECT_NE(bytes(classic), bytes(precise));
+}
+
+// One rate raised to many exponents with its logarithm kept gives the bits
+// of precise_compound() for each: rates near zero and far from it, -1 and
+// below (the power of the rounded 1 + rate), whole exponents (some worked
+// exactly) and fractional ones of both signs, each rate's exponents in an
+// order that goes up and down.
+TEST(PreciseFunctions, CompoundOfOneRateKeepsTheBitsOfEachPower) {
+    std::mt19937_64 rng(33);
+    const Real40 fixed_rates[] = {test::nearest(1e-15L), test::nearest(-0.02L), test::nearest(3.5L), k::zero,
+                                  test::nearest(-1.0L), test::nearest(-2.5e27L), test::nearest(2e27L)};
+    std::vector<Real40> rates(std::begin(fixed_rates), std::end(fixed_rates));
+    for (int i = 0; i < 40; ++i) rates.push_back(random_real(rng, 128 - 50, 128 + 3));
+    for (const Real40& rate : rates) {
+        PreciseCompound kept(rate);
+        for (int i = 0; i < 60; ++i) {
+            const Real40 e = i % 3 == 0 ? test::nearest(static_cast<long double>(i * 37 % 500))
+                                        : random_real(rng, 128 - 4, 128 + 16);
+            ASSERT_EQ(bytes(kept.raise(e)), bytes(precise_compound(rate, e))) << bytes(rate) << " ^ " << bytes(e);
+        }
+    }
 }
 
 }  // namespace

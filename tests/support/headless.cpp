@@ -7,6 +7,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "app/program.h"
 #include "host/command_line.h"
 #include "host/headless_host.h"
 #include "support/scratch.h"
@@ -43,8 +44,31 @@ std::string read_file(const std::string& path) {
     return text.str();
 }
 
-std::string compare_golden(const std::string& name, const std::string& text) {
+namespace {
+
+// A run's banner names the version, which goldens do not: they hold
+// "fincalc {version}" in its place, so that a new version changes no golden.
+std::string with_version_placeholder(std::string text) {
+    const std::string banner = std::string("fincalc ") + kVersion;
+    const std::string placeholder = "fincalc {version}";
+    for (std::size_t at = 0; (at = text.find(banner, at)) != std::string::npos;) {
+        const std::size_t end = at + banner.size();
+        const bool whole_line = (at == 0 || text[at - 1] == '\n') && (end == text.size() || text[end] == '\r' || text[end] == '\n');
+        if (whole_line) {
+            text.replace(at, banner.size(), placeholder);
+            at += placeholder.size();
+        } else {
+            at = end;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string compare_golden(const std::string& name, const std::string& shown) {
     const std::string path = std::string(FINCALC_GOLDEN_DIR) + "/" + name;
+    const std::string text = with_version_placeholder(shown);
     const char* update = std::getenv("FINCALC_UPDATE_GOLDEN");
     if (update != nullptr && std::string(update) == "1") {
         std::ofstream(path, std::ios::binary) << text;

@@ -1,8 +1,20 @@
 #pragma once
 // Reading rows and columns out of a headless screen dump.
 #include <string>
+#include <vector>
 
 namespace fincalc::test {
+
+// Every screen dump of a run, in order.
+inline std::vector<std::string> all_dumps(const std::string& out) {
+    std::vector<std::string> result;
+    for (std::size_t at = out.find("@screen "); at != std::string::npos;) {
+        const std::size_t next = out.find("@screen ", at + 1);
+        result.push_back(out.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next;
+    }
+    return result;
+}
 
 // The row (0-24) of the last screen dump in out, one char32_t per column,
 // padded with blanks to 80 columns.

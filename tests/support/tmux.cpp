@@ -119,12 +119,12 @@ void TmuxSession::enter_line(const std::string& line) {
 
 ::testing::AssertionResult TmuxSession::start_fincalc(const std::string& args, const std::string& before) {
     enter_line((before.empty() ? "" : before + " ") + binary() + args + "; echo EXIT=$?");
-    return shows("Press A-S to make a selection.");
+    return shows(kMenuPrompt.data());
 }
 
 ::testing::AssertionResult TmuxSession::quit_fincalc() {
     send_keys("Escape");
-    if (::testing::AssertionResult menu = shows("Press A-S to make a selection."); !menu) return menu;
+    if (::testing::AssertionResult menu = shows(kMenuPrompt.data()); !menu) return menu;
     send_keys("Escape");
     return shows("EXIT=0");
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/menu_letters.h"
+
 namespace fincalc::test {
 
 class TmuxSession {

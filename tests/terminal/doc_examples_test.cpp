@@ -176,7 +176,7 @@ void run_example(const Example& e, const std::string& home) {
                               e.commands[n].find("fincalc solve ") == std::string::npos &&
                               e.commands[n].find("fincalc table ") == std::string::npos;
         if (terminal && !keys_typed) {
-            ASSERT_TRUE(t.shows("Press A-S to make a selection."));
+            ASSERT_TRUE(t.shows(kMenuPrompt.data()));
             type_keys(t, e.keys);
             keys_typed = true;
         }

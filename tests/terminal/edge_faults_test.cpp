@@ -85,7 +85,7 @@ TEST_F(EdgeFaults, ATerminalClosedUnderTheProgramEndsItWithTheWorkSaved) {
     {
         TmuxSession t;
         t.enter_line("echo $$ > " + pid_file + "; exec " + TmuxSession::binary() + " --state " + state);
-        ASSERT_TRUE(t.shows("Press A-S to make a selection."));
+        ASSERT_TRUE(t.shows(kMenuPrompt.data()));
         pid = std::atoi(read_file(pid_file).c_str());
         ASSERT_GT(pid, 0);
         enter_loan(t);

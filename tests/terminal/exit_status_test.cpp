@@ -94,7 +94,7 @@ TEST(ExitStatus, EveryWayOut) {
         const std::string redirect = c.message.empty() ? "" : " 2>" + errors;
         t.enter_line("clear; bash -c '" + TmuxSession::binary() + " " + c.arguments + redirect + "; echo " + tag + "$?'");
         if (c.end != End::by_itself) {
-            ASSERT_TRUE(t.shows("Press A-S to make a selection."));
+            ASSERT_TRUE(t.shows(kMenuPrompt.data()));
             const char* signal = c.end == End::sigterm ? "TERM" : c.end == End::sighup ? "HUP" : "INT";
             if (!c.before_end.empty()) {
                 ASSERT_EQ(std::system(c.before_end.c_str()), 0);

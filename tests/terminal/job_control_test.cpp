@@ -30,7 +30,7 @@ protected:
     // a number on its calculator.
     void start_with_work(TmuxSession& t, const std::string& after = "") {
         t.enter_line(scratch_environment() + " " + TmuxSession::binary() + after);
-        ASSERT_TRUE(t.shows("Press A-S to make a selection."));
+        ASSERT_TRUE(t.shows(kMenuPrompt.data()));
         t.enter_line("J100000");
         t.type("10");
         ASSERT_TRUE(TmuxSession::wait_until([&] { return t.capture() == pane_of("J100000{ENTER}10"); }))

@@ -123,7 +123,7 @@ TEST_F(PrinterTerminal, APortPathInAMissingDirectoryStopsBeforeTheScreen) {
     EXPECT_NE(pane.find("fincalc: LPT1 cannot be used: cannot open " + missing + ": No such file or directory"),
               std::string::npos)
         << pane;
-    EXPECT_EQ(pane.find("Press A-S"), std::string::npos) << pane;
+    EXPECT_EQ(pane.find(kMenuPrompt.data()), std::string::npos) << pane;
 }
 
 TEST_F(PrinterTerminal, APortFileRemovedDuringARunIsMadeAgainByTheNextTapeLine) {

@@ -62,7 +62,7 @@ TEST_F(RecordReplay, ARecordedRunPlayedHeadlessEndsOnTheSameScreen) {
     t.send_keys("Escape");
     ASSERT_TRUE(t.shows("Calculate the number, then press ENTER."));
     t.send_keys("Escape");
-    ASSERT_TRUE(t.shows("Press A-S to make a selection."));
+    ASSERT_TRUE(t.shows(kMenuPrompt.data()));
     t.type("G2S");
     ASSERT_TRUE(t.shows("1.4142"));
     const std::string shown = t.capture();
@@ -110,7 +110,7 @@ TEST_F(RecordReplay, AKeyPressedAfterAPrintJobIsReplayedAfterItToo) {
     ASSERT_TRUE(TmuxSession::wait_until([&] { return read_file(paper).size() > 8000; })) << read_file(paper).size();
     ASSERT_TRUE(t.shows("Calculate the number, then press ENTER."));
     t.send_keys("Escape");
-    ASSERT_TRUE(t.shows("Press A-S to make a selection."));
+    ASSERT_TRUE(t.shows(kMenuPrompt.data()));
     t.type("A");
     ASSERT_TRUE(t.shows("Press ESC to return to previous menu."));
     const std::string shown = t.capture();

@@ -132,7 +132,7 @@ TEST_F(ShortTerminal, PromptsTablesAndMessagesAreAllShown) {
     t.send_keys("Escape");
     ASSERT_TRUE(t.shows("Calculate the number, then press ENTER."));
     t.send_keys("Escape");
-    ASSERT_TRUE(t.shows("Press A-S to make a selection."));
+    ASSERT_TRUE(t.shows(kMenuPrompt.data()));
 
     // The programmed-key prompt takes row 24 from the scientific
     // calculator's legend: the memory box's bottom line is still the one left out.
@@ -143,7 +143,7 @@ TEST_F(ShortTerminal, PromptsTablesAndMessagesAreAllShown) {
     t.send_keys("Escape");
     ASSERT_TRUE(t.shows("M=asgn"));
     t.send_keys("Escape");
-    ASSERT_TRUE(t.shows("Press A-S to make a selection."));
+    ASSERT_TRUE(t.shows(kMenuPrompt.data()));
 
     // The date screen: the cursor in the field, then the error message on
     // row 23 (shown for about three seconds, the cursor hidden).
@@ -177,14 +177,17 @@ TEST_F(ShortTerminal, HelpScreensShowAllButTheirBlankRowAndGiveTheScreenBack) {
         ASSERT_TRUE(shows(t, pane_without(screen_rows(open), c.left_out))) << open;
         send_script(t, c.help);
         EXPECT_TRUE(shows(t, pane_without(screen_rows(open + c.help), 23))) << open;
-        EXPECT_EQ(cursor(t), "hidden") << open;
+        // The cursor may come a draw after the cells.
+        EXPECT_TRUE(TmuxSession::wait_until([&] { return cursor(t) == "hidden"; })) << open << ": " << cursor(t);
         t.type("x");
         EXPECT_TRUE(shows(t, pane_without(screen_rows(open), c.left_out))) << open;
-        EXPECT_EQ(cursor(t), c.cursor) << open;
+        EXPECT_TRUE(TmuxSession::wait_until([&] { return cursor(t) == c.cursor; })) << open << ": " << cursor(t);
         t.send_keys("Escape");
-        ASSERT_TRUE(t.shows("Press A-S to make a selection.")) << open;
+        ASSERT_TRUE(t.shows(kMenuPrompt.data())) << open;
     }
-    EXPECT_TRUE(t.quit_fincalc());
+    // On the menu already: one ESC ends the run.
+    t.send_keys("Escape");
+    EXPECT_TRUE(t.shows("EXIT=0"));
 }
 
 TEST_F(ShortTerminal, AResizeBetween24And25RowsDrawsTheScreenAgain) {

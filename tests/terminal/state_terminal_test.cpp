@@ -22,7 +22,7 @@ protected:
     }
     static void start(TmuxSession& t, const std::string& state) {
         t.enter_line("clear; bash -c '" + TmuxSession::binary() + " --state " + state + "; echo EXIT=$?'");
-        ASSERT_TRUE(t.shows("Press A-S to make a selection."));
+        ASSERT_TRUE(t.shows(kMenuPrompt.data()));
     }
 };
 
@@ -37,7 +37,7 @@ TEST_F(StateTerminal, SigtermAndSighupSaveTheWorkAlsoOfTheWorksheetOnTheScreen) 
         // SIGTERM on the menu; SIGHUP (the terminal closed) with the loan still on the screen.
         if (std::string(signal) == "TERM") {
             t.send_keys("Escape");
-            ASSERT_TRUE(t.shows("Press A-S to make a selection."));
+            ASSERT_TRUE(t.shows(kMenuPrompt.data()));
         }
         const std::string kill =
             std::string("pkill -") + signal + " -P $(pgrep -P " + std::to_string(t.shell_pid()) + ")";
@@ -88,11 +88,11 @@ void start_with(TmuxSession& t, const std::string& words, const std::string& tag
 
 // Types a loan amount of 100,000 and leaves the loan worksheet.
 void type_loan(TmuxSession& t) {
-    ASSERT_TRUE(t.shows("Press A-S to make a selection."));
+    ASSERT_TRUE(t.shows(kMenuPrompt.data()));
     t.enter_line("J100000");
     ASSERT_TRUE(t.shows("         100,000."));
     t.send_keys("Escape");
-    ASSERT_TRUE(t.shows("Press A-S to make a selection."));
+    ASSERT_TRUE(t.shows(kMenuPrompt.data()));
 }
 
 TEST_F(StateTerminal, WorkIsKeptByDefaultUnderXdgStateHomeOrTheHomeDirectoryAndNotWithNoState) {
@@ -116,7 +116,7 @@ TEST_F(StateTerminal, WorkIsKeptByDefaultUnderXdgStateHomeOrTheHomeDirectoryAndN
         EXPECT_EQ(st.st_mode & 0777, 0700u) << dir;
     }
     start_with(t, binary, "SECOND");
-    ASSERT_TRUE(t.shows("Press A-S to make a selection."));
+    ASSERT_TRUE(t.shows(kMenuPrompt.data()));
     t.type("J");
     EXPECT_TRUE(t.shows("         100,000."));
     t.send_keys("Escape");
@@ -148,7 +148,7 @@ TEST_F(StateTerminal, TwoWindowsOnOneFileKeepBothWorksheetsEndedInEitherOrder) {
         savings.enter_line("250");
         ASSERT_TRUE(savings.shows("D. Number of years..             250."));
         savings.send_keys("Escape");
-        ASSERT_TRUE(savings.shows("Press A-S to make a selection."));
+        ASSERT_TRUE(savings.shows(kMenuPrompt.data()));
         TmuxSession& first = loan_first ? loan : savings;
         TmuxSession& second = loan_first ? savings : loan;
         first.send_keys("Escape");
@@ -172,9 +172,9 @@ TEST_F(StateTerminal, AFileSetAsideIsSaidBeforeTheScreenIsTaken) {
                         "set aside as " + state + ".bad and fincalc starts afresh"),
               std::string::npos)
         << t.capture();
-    EXPECT_EQ(t.capture().find("Press A-S to make a selection."), std::string::npos);
+    EXPECT_EQ(t.capture().find(kMenuPrompt.data()), std::string::npos);
     t.send_keys("Enter");
-    ASSERT_TRUE(t.shows("Press A-S to make a selection."));
+    ASSERT_TRUE(t.shows(kMenuPrompt.data()));
     t.send_keys("Escape");
     ASSERT_TRUE(t.shows("EXIT=0"));
     EXPECT_EQ(read_file(state + ".bad"), "fincalc-state 1\nend\n");

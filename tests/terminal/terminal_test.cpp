@@ -61,7 +61,7 @@ TEST_F(Terminal, ShowsTheMenuAndEscGivesTheShellBack) {
     const std::string locks = lock_directory("locks-esc");
     TmuxSession t;
     start(t, "XDG_RUNTIME_DIR=" + locks);
-    ASSERT_TRUE(t.shows("Press A-S to make a selection."));
+    ASSERT_TRUE(t.shows(kMenuPrompt.data()));
     const std::string menu = t.capture();
     EXPECT_NE(menu.find("┌ a ───────────┐   ┌ b ──────────┐   ┌ c ───────────┐   ┌ d ────┐"), std::string::npos) << menu;
     EXPECT_NE(menu.find("│    Calculator │"), std::string::npos) << menu;
@@ -87,7 +87,7 @@ TEST_F(Terminal, SignalsFromOutsideRestoreTheTerminal) {
     for (const auto& sig : signals) {
         t.send_keys("C-l");
         start(t, "XDG_RUNTIME_DIR=" + locks);
-        ASSERT_TRUE(t.wait_for("Press A-S to make a selection.")) << sig.name << "\n" << t.capture();
+        ASSERT_TRUE(t.wait_for(kMenuPrompt.data())) << sig.name << "\n" << t.capture();
         const std::string kill = std::string("pkill -") + sig.name + " -P " + std::to_string(t.shell_pid());
         ASSERT_EQ(std::system(kill.c_str()), 0);
         ASSERT_TRUE(t.wait_for("EXIT=" + std::to_string(sig.status))) << sig.name << "\n" << t.capture();
@@ -112,7 +112,7 @@ TEST_F(Terminal, ATerminalTooSmallIsAskedToGrowAndCtrlQQuits) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     t.enter_line("A");
     t.resize(80, 25);
-    ASSERT_TRUE(t.shows("Press A-S to make a selection."));
+    ASSERT_TRUE(t.shows(kMenuPrompt.data()));
     EXPECT_EQ(t.capture().find("EXIT="), std::string::npos) << t.capture();
     t.resize(80, 23);
     ASSERT_TRUE(TmuxSession::wait_until([&] { return one_line(t.capture()).find(request) != std::string::npos; }))
@@ -126,7 +126,7 @@ TEST_F(Terminal, ATerminalTooSmallIsAskedToGrowAndCtrlQQuits) {
 TEST_F(Terminal, WithoutColoursTheBarIsReverseVideoAndTheScreenIsClearedAtTheEnd) {
     TmuxSession t;
     start(t, "TERM=vt100");
-    ASSERT_TRUE(t.shows("Press A-S to make a selection."));
+    ASSERT_TRUE(t.shows(kMenuPrompt.data()));
     t.type("J");
     ASSERT_TRUE(t.shows("A. Loan Amount"));
     // The bar on line A follows its label in reverse video.
@@ -138,7 +138,7 @@ TEST_F(Terminal, WithoutColoursTheBarIsReverseVideoAndTheScreenIsClearedAtTheEnd
     ASSERT_TRUE(t.quit_fincalc());
     // vt100 has no alternate screen: the menu is cleared, not left under the prompt.
     const std::string after = t.capture();
-    EXPECT_EQ(after.find("Press A-S"), std::string::npos) << after;
+    EXPECT_EQ(after.find(kMenuPrompt.data()), std::string::npos) << after;
     EXPECT_EQ(after.find("┌"), std::string::npos) << after;
 }
 
@@ -159,7 +159,7 @@ TEST_F(Terminal, ADumbTerminalIsRefusedAndLeftAlone) {
 TEST_F(Terminal, CtrlLDrawsTheScreenAgainAfterOtherOutput) {
     TmuxSession t;
     start(t, "");
-    ASSERT_TRUE(t.shows("Press A-S to make a selection."));
+    ASSERT_TRUE(t.shows(kMenuPrompt.data()));
     const std::string menu = t.capture();
     {
         std::ofstream tty(t.format("#{pane_tty}"));

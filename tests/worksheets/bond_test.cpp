@@ -3,7 +3,9 @@
 // 32 updates end without a match, and the one-period forms.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "numeric/convert.h"
@@ -314,6 +316,37 @@ TEST(BondYield, PriceNoRateReachesKeepsTheLastUpdate) {
     EXPECT_TRUE(b.v.is_known(yield));
     EXPECT_GE(exact(b.v[yield]), 0);
     EXPECT_LT(exact(b.v[yield]), 50);
+}
+
+// The searches whose rates run far (a price of 0 sends the update to the
+// largest magnitude and keeps it there; the continued search then halves
+// it back): the bytes of the yield and of the register the powers leave,
+// and the count of prices, as the search gave them before its powers of
+// 1 + j/2 shared one logarithm and a rate priced again kept its price.
+TEST(BondYield, FarSearchesKeepTheirBytes) {
+    struct Case {
+        const char *n, *c, *p;
+        int evaluations;
+        std::array<std::uint8_t, 5> yield, base;
+    } cases[] = {
+        {"7.5", "2", "0", 187, {0x91, 0x71, 0x94, 0xE4, 0x8A}, {0x8C, 0x1A, 0xB1, 0x8B, 0x82}},
+        {"360.5", "8", "0", 187, {0x6B, 0x71, 0x2B, 0xD8, 0x8A}, {0x82, 0x1A, 0xE0, 0x75, 0x82}},
+        {"60", "8", "81.07", 5, {0x00, 0x20, 0x35, 0x5B, 0x84}, {0x66, 0x06, 0x0C, 0x6A, 0x81}},
+        {"2", "5", "200", 129, {0x43, 0xDE, 0xCE, 0xEC, 0x86}, {0xE0, 0x38, 0x24, 0x06, 0x80}},
+        {"7.5", "2", "0.01", 187, {0x95, 0x69, 0x3E, 0xDD, 0x8A}, {0x6B, 0x18, 0x1D, 0x0F, 0x82}},
+        {"1", "8", "0", 160, {0x3F, 0x1C, 0xFE, 0xFF, 0xA6}, {0xFF, 0x47, 0xFC, 0xFF, 0x9E}},
+        {"30", "0", "0", 96, {0xFF, 0x7F, 0xFF, 0xFF, 0xFF}, {0xFF, 0x7F, 0xFF, 0xFF, 0xFE}},
+        {"12.25", "6", "-5", 96, {0xFA, 0x53, 0xEC, 0xD8, 0x8E}, {0x17, 0x3D, 0x36, 0x95, 0xB5}},
+        {"500", "12", "1000000", 70, {0x40, 0xC1, 0x2D, 0xAD, 0x82}, {0x22, 0x7C, 0xE5, 0x8B, 0x80}},
+    };
+    for (const Case& c : cases) {
+        Bond b("100", c.n, c.c);
+        const YieldSearchReport r = b.yield_of(typed(c.p));
+        EXPECT_EQ(r.evaluations, c.evaluations) << c.n << " " << c.c << " " << c.p;
+        EXPECT_EQ(b.v[yield].bytes, c.yield) << c.n << " " << c.c << " " << c.p;
+        EXPECT_EQ(b.base.bytes, c.base) << c.n << " " << c.c << " " << c.p;
+        EXPECT_TRUE(b.exponent.is_zero());
+    }
 }
 
 }  // namespace

@@ -50,6 +50,19 @@ TEST(DepreciationScreen, WorksheetWithCrossoverAndKeyBoxes) {
     EXPECT_EQ(dump_text(with_port.out, 5, 0, 38), "") << "no crossover point without D";
 }
 
+// The crossover point follows every change of a line, also when the
+// worksheet is entered again, which takes the run's last search.
+TEST(DepreciationScreen, CrossoverFollowsTheLinesAcrossEntries) {
+    const HeadlessRun run = run_headless(kDeclining + "{DUMP}{UP}100{ENTER}{DUMP}{ESC}M{DUMP}{UP}200{ENTER}{DUMP}");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> d = all_dumps(run.out);
+    ASSERT_GE(d.size(), 4u);
+    EXPECT_EQ(dump_text(d[0], 5, 0, 38), "Crossover point..               2.");
+    EXPECT_EQ(dump_text(d[1], 5, 0, 38), "Crossover point..               1.") << "R 100: year 2 takes 160, below 180";
+    EXPECT_EQ(dump_text(d[2], 5, 0, 38), "Crossover point..               1.");
+    EXPECT_EQ(dump_text(d[3], 5, 0, 38), "Crossover point..               2.");
+}
+
 TEST(DepreciationScreen, SelectionScreenAndItsLetters) {
     // D known: four boxes. A schedule, then ESC back to the selection, ESC
     // back to the worksheet, drawn anew with the bar on A.
@@ -258,6 +271,7 @@ TEST(DepreciationScreen, PrinterThatIsNotReadyOrFails) {
     const std::vector<std::string> e = all_dumps(failed.out);
     ASSERT_EQ(e.size(), 4u);
     EXPECT_EQ(dump_columns(e[0], 23, 20, 62), "Printer is busy. Press any key to continue.");
+    EXPECT_EQ(dump_text(e[0], 23, 0, 79), "Printer is busy. Press any key to continue.") << "in place of the cancel hint";
     EXPECT_EQ(dump_text(e[1], 23, 0, 79), "");
     EXPECT_EQ(dump_text(e[1], 5, 2, 19), "┌─ a ────────────┐");
     EXPECT_EQ(row_of(e[2], 3), "1|180.|180.|720.|820.");

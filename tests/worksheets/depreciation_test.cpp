@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "numeric/convert.h"
+#include "numeric/rational_reference.h"
 #include "numeric/real40.h"
 #include "worksheets/analysis/depreciation.h"
 #include "worksheets/real40_values.h"
@@ -197,10 +199,20 @@ TEST(DepreciationCrossover, LastYearBeforeStraightLineDepreciatesMore) {
 
 // The search as its rounds read in full: year k + 1 by the declining balance,
 // the power through the calculator's registers, at every k.
+// In the precise mode the rounds compare with SL as the nearest Real40 to
+// (B0 - S) / L, from the tests' rationals.
 bool crossover_in_full_rounds(Asset& a, Real40& k) {
     Real40 t;
     subtract(a.v[book_value], a.v[salvage], t);
     divide(t, a.v[life], a.v[straight_line]);
+    if (a.mode == NumberMode::precise) {
+        // (0 / 0 is 0 and x / 0 the largest magnitude, as the division gives them)
+        const exact::Rational depreciable = exact::rational(a.v[book_value]) - exact::rational(a.v[salvage]);
+        const auto sl = exact::is_zero(depreciable) ? std::optional<Real40>(k::zero)
+                        : a.v[life].is_zero()       ? std::optional<Real40>(k::largest)
+                                                    : exact::nearest(depreciable / exact::rational(a.v[life]));
+        a.v[straight_line] = sl.value_or(k::zero);
+    }
     k = k::one;
     for (int n = 0; n < depreciation_year_limit; ++n) {
         if (k.exponent() > a.v[life].exponent()) return false;

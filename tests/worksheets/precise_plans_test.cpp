@@ -127,20 +127,21 @@ TEST(PrecisePlans, SavedWorkKeepsItsModeAndItsValues) {
     ASSERT_EQ(run_headless(plan, {"--state", state, "--precise"}).status, 0);
     EXPECT_NE(read_file(state).find("\nnumber_mode precise\n"), std::string::npos);
     // A classic run shows the payment as the precise run saved it, and says
-    // that the work was computed in the other mode.
-    const HeadlessRun classic = run_headless("J", {"--state", state});
+    // that the loan holds values of the other mode.
+    const HeadlessRun classic = run_headless("J", {"--state", state, "--classic"});
     EXPECT_EQ(slot_text(classic.out, 4), "1,264.14");
-    EXPECT_NE(classic.err.find("computed with the precise functions"), std::string::npos) << classic.err;
+    EXPECT_NE(classic.err.find("the loan holds values saved from the precise number mode"), std::string::npos)
+        << classic.err;
     // Entered again, the line is recomputed in the run's own mode.
-    const HeadlessRun recomputed = run_headless("J{DOWN}{DOWN}{DOWN}30{ENTER}E", {"--state", state});
+    const HeadlessRun recomputed = run_headless("J{DOWN}{DOWN}{DOWN}30{ENTER}E", {"--state", state, "--classic"});
     EXPECT_EQ(slot_text(recomputed.out, 4), "1,264.13");
-    // The same mode says nothing.
+    // The same mode says nothing, and so does a run that names none: it takes the saved one.
     EXPECT_EQ(run_headless("J", {"--state", state, "--precise"}).err, "");
-    // A classic run that only looks leaves the work in its mode; one that
-    // recomputes it saves it as classic.
-    ASSERT_EQ(run_headless("J{ESC}{ESC}", {"--state", state}).status, 0);
-    EXPECT_NE(read_file(state).find("\nnumber_mode precise\n"), std::string::npos);
-    ASSERT_EQ(run_headless("J{DOWN}{DOWN}{DOWN}30{ENTER}E{ESC}{ESC}", {"--state", state}).status, 0);
+    const HeadlessRun inherited = run_headless("J", {"--state", state});
+    EXPECT_EQ(inherited.err, "");
+    EXPECT_EQ(slot_text(inherited.out, 4), "1,264.14");
+    // A classic run that recomputes the payment saves it as classic, and the mode with it.
+    ASSERT_EQ(run_headless("J{DOWN}{DOWN}{DOWN}30{ENTER}E{ESC}{ESC}", {"--state", state, "--classic"}).status, 0);
     EXPECT_NE(read_file(state).find("\nnumber_mode classic\n"), std::string::npos);
     EXPECT_EQ(slot_text(run_headless("J", {"--state", state}).out, 4), "1,264.13");
 }

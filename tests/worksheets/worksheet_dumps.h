@@ -22,17 +22,6 @@ inline std::string nth_dump(const std::string& out, int k) {
     return out.substr(at, next == std::string::npos ? std::string::npos : next - at);
 }
 
-// Every screen dump of a run, in order.
-inline std::vector<std::string> all_dumps(const std::string& out) {
-    std::vector<std::string> result;
-    for (std::size_t at = out.find("@screen "); at != std::string::npos;) {
-        const std::size_t next = out.find("@screen ", at + 1);
-        result.push_back(out.substr(at, next == std::string::npos ? std::string::npos : next - at));
-        at = next;
-    }
-    return result;
-}
-
 // The value field of the line in slot (row slot + 1, columns 20-38).
 inline std::string slot_text(const std::string& dump, int slot) { return dump_text(dump, slot + 1, 20, 38); }
 

@@ -2,6 +2,7 @@
 
 #include "numeric/functions.h"
 #include "numeric/half.h"
+#include "numeric/precise_formula.h"
 #include "shell/cp437.h"
 
 namespace fincalc {
@@ -11,6 +12,7 @@ namespace {
 using namespace bond_slot;
 
 constexpr Real40 kHalf = Real40::from_bytes(0x00, 0x00, 0x00, 0x00, 0x80);  // 0.5, the search's first rate
+constexpr Real40 kMinusTwoHundred = Real40::from_bytes(0x00, 0xC8, 0x00, 0x00, 0x88);
 
 // The continued search: at most this many doublings or halvings from the one
 // side found to the other, and this many halvings of the interval between
@@ -19,12 +21,17 @@ constexpr Real40 kHalf = Real40::from_bytes(0x00, 0x00, 0x00, 0x00, 0x80);  // 0
 constexpr int kBracketSteps = 64;
 constexpr int kBisectionSteps = 320;
 
-constexpr auto kLabels = CP437_TEXT(
-    "   Redemption value.\r"
-    "# of Coupon Periods.\r"
-    "   Coupon rate......\r"
-    "   Yield............\r"
-    "   Price............");
+namespace label = line_label;
+
+constexpr WorksheetLine kLines[] = {
+    {"redemption", ' ', "   Redemption value.", 0, LineRole::given},
+    {"periods", ' ', "# of Coupon Periods.", 1, LineRole::given},
+    {"coupon", ' ', label::coupon_rate, 2, LineRole::given},
+    {"yield", ' ', label::yield, 3, LineRole::solvable, false, 'Y'},
+    {"price", ' ', label::price, 4, LineRole::solvable, false, 'P'},
+};
+constexpr auto kBondLines = on_rows(kLines);
+constexpr auto kLabels = FORM_LABELS(kBondLines, 5, no_headings, 1);
 constexpr auto kYieldOrPrice = CP437_TEXT("Recompute Yield or Price (Y or P)?");
 constexpr std::uint8_t kYieldOrPriceCursor = 36;  // one blank column after the question mark
 
@@ -34,7 +41,7 @@ constexpr std::uint8_t kRateRows[] = {3, 4};
 constexpr WorksheetForm kBondForm{
     .function_number = function::bond,
     .tape_top_row = 6,
-    .labels = kLabels,
+    .labels = kLabels.c_str(),
     .shown_lines = 5,
     .last_line = 4,
     .start_line = periods,  // the redemption value is preset
@@ -57,6 +64,21 @@ Real40 doubled(const Real40& x) {
 
 }  // namespace
 
+// The price at a yield y (percent) exactly, over the lines R, N and c:
+//     N >= 1: R q^-N + 100 c (q^g - q^-N) / y - g c / 2, q = 1 + y / 200,
+//             g = 1 - f, and at y = 0 its limit R + N c / 2;
+//     N < 1:  (R + c / 2) / (1 + N y / 200) - (1 - N) c / 2.
+template <int N>
+Ball<N> BondSolver::exact_price(const Ball<N>& y) const {
+    const Ball<N> r = ball<N>(v_[redemption]), c = ball<N>(v_[coupon]), n = ball<N>(v_[periods]);
+    if (!at_least_one_period()) return (r + c / ball<N>(2)) / (ball<N>(1) + n * y / ball<N>(200)) - (ball<N>(1) - n) * c / ball<N>(2);
+    const Ball<N> g = ball<N>(1) - ball<N>(v_[fraction]);
+    if (y.exact() && y.mid.is_zero()) return r + n * c / ball<N>(2);
+    const Ball<N> half_rate = y / ball<N>(200);
+    const Ball<N> a = compound(half_rate, -n), b = compound(half_rate, g);
+    return a * r + ball<N>(100) * c * (b - a) / y - g * c / ball<N>(2);
+}
+
 bool BondSolver::at_least_one_period() const { return compare(v_[periods], k::one) >= 0; }
 
 void BondSolver::prepare() {
@@ -72,8 +94,18 @@ void BondSolver::price_at_rate() {
     add(k::one, half(v_[rate]), v_[growth]);
     Real40 minus_n = v_[periods];
     negate(minus_n);
-    v_[discount] = power_.compound(half(v_[rate]), v_[growth], minus_n);
-    v_[first_coupon] = power_.compound(half(v_[rate]), v_[growth], v_[elapsed]);
+    if (power_.mode == NumberMode::classic) {
+        // Both powers of 1 + j/2 from one logarithm of it, the most of their
+        // cost; the registers left as the second power leaves them.
+        PowersOf powers(v_[growth]);
+        v_[discount] = powers.raise(minus_n);
+        v_[first_coupon] = powers.raise(v_[elapsed]);
+        power_.base = v_[first_coupon];
+        power_.exponent = k::zero;
+    } else {
+        v_[discount] = power_.compound(half(v_[rate]), v_[growth], minus_n);
+        v_[first_coupon] = power_.compound(half(v_[rate]), v_[growth], v_[elapsed]);
+    }
     Real40 t, u;
     subtract(v_[first_coupon], v_[discount], t);
     multiply(v_[discount], v_[redemption], u);
@@ -88,7 +120,9 @@ void BondSolver::price_at_yield() {
     if (v_[yield].is_zero()) return;
     divide_by_100(v_[yield], v_[rate]);
     prepare();
-    if (at_least_one_period()) {
+    if (power_.mode == NumberMode::precise) {
+        v_[price] = formula_value([&]<int N>() { return exact_price<N>(ball<N>(v_[yield])); });
+    } else if (at_least_one_period()) {
         price_at_rate();
     } else {
         // One coupon left, paid with the redemption: (R + c/2) / (1 + N j/2) - AI.
@@ -104,8 +138,14 @@ void BondSolver::price_at_yield() {
 }
 
 bool BondSolver::evaluate(const Real40& j, YieldSearchReport& report) {
-    v_[rate] = j;
-    price_at_rate();
+    // The same rate again (the update stuck at the largest magnitude, where
+    // a price of 0 sends it) leaves every slot and register as it found
+    // them: its price is the one already there.
+    if (!(priced_ && j == v_[rate])) {
+        v_[rate] = j;
+        price_at_rate();
+        priced_ = true;
+    }
     ++report.evaluations;
     const Real40& p = v_[price];
     if (compare(p, v_[target]) > 0) {
@@ -171,9 +211,13 @@ void BondSolver::continue_search(YieldSearchReport& report) {
 YieldSearchReport BondSolver::yield_from_price() {
     YieldSearchReport report;
     prepare();
+    if (power_.mode == NumberMode::precise) {
+        precise_yield();
+        return report;
+    }
     if (at_least_one_period()) {
         v_[target] = v_[price];
-        have_above_ = have_below_ = false;
+        have_above_ = have_below_ = priced_ = false;
         Real40 j = kHalf;
         for (;;) {
             if (evaluate(j, report)) {
@@ -203,6 +247,27 @@ YieldSearchReport BondSolver::yield_from_price() {
     multiply_by_100(v_[rate], v_[yield]);
     v_.set_known(yield);
     return report;
+}
+
+void BondSolver::precise_yield() {
+    const Real40 entered = v_[price];
+    if (at_least_one_period()) {
+        // The price falls as the yield rises: the Real40 nearest the root of
+        // P(y) - T over every yield above -200 % (where q = 1 + y / 200 > 0).
+        const Root root = precise_root(
+            [&]<int N>(const Ball<N>& y) { return exact_price<N>(y) - ball<N>(entered); },
+            real40_of_order(real40_order(kMinusTwoHundred) + 1), k::largest);
+        v_[yield] = root.found ? root.value : k::largest;
+    } else {
+        // The inverse of the one-period price, y = 200 (R + c/2 - P - AI) / (N (P + AI)).
+        v_[yield] = formula_value([&]<int N>() {
+            const Ball<N> c = ball<N>(v_[coupon]), n = ball<N>(v_[periods]), p = ball<N>(entered);
+            const Ball<N> interest = (ball<N>(1) - n) * c / ball<N>(2);
+            return ball<N>(200) * (ball<N>(v_[redemption]) + c / ball<N>(2) - p - interest) / (n * (p + interest));
+        });
+    }
+    divide_by_100(v_[yield], v_[rate]);
+    v_.set_known(yield);
 }
 
 bool ask_yield_or_price(Worksheets& ws) {
@@ -239,5 +304,18 @@ void run_bond_worksheet(Worksheets& ws) {
     BondWorksheet sheet;
     run_worksheet(ws, sheet, ws.saved.bond.ref());
 }
+
+
+namespace {
+constexpr std::uint8_t kFiveLines[] = {0, 1, 2, 3, 4};
+constexpr std::uint8_t kRequired[] = {0, 1, 2};
+constexpr std::uint8_t kYieldPrice[] = {3, 4};
+constexpr WorksheetSection kSections[] = {{kRequired, kYieldPrice}};
+}  // namespace
+
+constexpr WorksheetDescription bond_description{
+    .name = "bond", .menu_letter = 'L', .function_number = function::bond, .lines = kBondLines,
+    .bar_lines = kFiveLines, .start_line = 1, .sections = kSections, .table = WorksheetTable::none,
+    .table_lines = {}, .state = [](SavedStates& s) { return s.bond.ref(); }};
 
 }  // namespace fincalc

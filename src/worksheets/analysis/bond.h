@@ -6,8 +6,10 @@
 //
 // Also the yield-or-price question that the investment analysis worksheet
 // asks too.
+#include "numeric/precise_formula.h"
 #include "worksheets/framework/power_registers.h"
 #include "worksheets/framework/worksheet.h"
+#include "worksheets/framework/worksheet_description.h"
 
 namespace fincalc {
 
@@ -38,9 +40,12 @@ struct YieldSearchReport {
     bool bracketed = false;  // the continued search found rates priced on both sides of the target
 };
 
-// The bond's arithmetic on the worksheet variables; every formula a fixed
-// sequence of Real40 operations. The powers go through the calculator's
-// registers.
+// The bond's arithmetic on the worksheet variables; in the classic mode every
+// formula a fixed sequence of Real40 operations, the powers through the
+// calculator's registers. In the precise mode the price is the Real40
+// nearest the exact price over the lines, and the yield the Real40 nearest
+// the exact yield that gives the price (the largest magnitude where none
+// does); the registers are not used.
 class BondSolver {
 public:
     // The update j := j * P(j) / T runs at most this many evaluations.
@@ -60,6 +65,9 @@ public:
 
 private:
     bool at_least_one_period() const;
+    template <int N>
+    Ball<N> exact_price(const Ball<N>& y) const;
+    void precise_yield();
     // Prices j and keeps it as the end of its side of the target; true when
     // the price matches the target (the same exponent byte and first word).
     bool evaluate(const Real40& j, YieldSearchReport& report);
@@ -73,6 +81,7 @@ private:
     // The ends of the continued search and their prices.
     Real40 above_{}, below_{}, price_above_{}, price_below_{};
     bool have_above_ = false, have_below_ = false;
+    bool priced_ = false;  // the search has priced the rate in the rate slot
 };
 
 // The yield-or-price question of the bond and investment analysis
@@ -82,5 +91,8 @@ bool ask_yield_or_price(Worksheets& ws);
 
 // Runs the worksheet until ESC.
 void run_bond_worksheet(Worksheets& ws);
+
+// Its lines, as the screen draws them and the subcommands read them.
+extern const WorksheetDescription bond_description;
 
 }  // namespace fincalc

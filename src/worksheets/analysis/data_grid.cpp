@@ -3,6 +3,7 @@
 
 #include <array>
 #include <span>
+#include <string_view>
 
 #include "numeric/convert.h"
 #include "shell/number_field.h"
@@ -50,7 +51,9 @@ struct GridForm {
     int start_entry = 0;
     int (*move)(int entry, GridMove move) = nullptr;
     // Computes the results into the list; false when there is nothing to show.
-    bool (*compute)(GridList& list, NumberMode mode) = nullptr;
+    // rates: how many rates of return the cash flows have (the precise IRR
+    // search counts them; otherwise 0).
+    bool (*compute)(GridList& list, NumberMode mode, int& rates) = nullptr;
     std::span<const ResultField> results;
 };
 
@@ -67,7 +70,7 @@ constexpr GridForm irr_form{
     .inputs = irr_inputs,
     .start_entry = grid_entry::investment,
     .move = irr_move,
-    .compute = [](GridList& list, NumberMode) { return search_internal_rate(list); },
+    .compute = [](GridList& list, NumberMode mode, int& rates) { return search_internal_rate(list, mode, &rates); },
     .results = irr_results,
 };
 
@@ -82,8 +85,8 @@ constexpr GridForm discounted_cash_flow_form{
     .inputs = discounted_cash_flow_inputs,
     .start_entry = grid_entry::investment,
     .move = discounted_cash_flow_move,
-    .compute = [](GridList& list, NumberMode) {
-        compute_net_present_value(list);
+    .compute = [](GridList& list, NumberMode mode, int&) {
+        compute_net_present_value(list, mode);
         return true;
     },
     .results = discounted_cash_flow_results,
@@ -102,7 +105,7 @@ constexpr GridForm statistics_form{
     .inputs = {},
     .start_entry = 0,
     .move = statistics_move,
-    .compute = [](GridList& list, NumberMode mode) {
+    .compute = [](GridList& list, NumberMode mode, int&) {
         compute_statistics(list, mode);
         return true;
     },
@@ -195,7 +198,7 @@ private:
     void show_entry(int entry) {
         const GridField f = grid_field(entry);
         show_number_in_field(screen_, list_.value(entry), f.row, f.right_end, f.left_limit, f.places, base(),
-                             function::four_function);
+                             function::four_function, ws_.calculator.number_mode);
         // A cell's left limit is the "." of its label, which the field blanks.
         if (is_cell(entry)) screen_.write_cell({f.row, f.left_limit}, '.', attr::label);
     }
@@ -209,8 +212,10 @@ private:
     }
 
     void recompute_and_show() {
-        if (!form_.compute(list_, ws_.calculator.number_mode)) return;
+        int rates = 0;
+        if (!form_.compute(list_, ws_.calculator.number_mode, rates)) return;
         write_bottom_line(true);
+        if (form_.owner == GridOwner::irr && ws_.calculator.number_mode == NumberMode::precise) show_rates_note(rates);
         for (const ResultField& r : form_.results) {
             const Real40& value = list_.*r.value;
             const bool whole_overflow = r.overflow_right_end != 0 && value == k::largest;
@@ -221,8 +226,24 @@ private:
             }
             show_number_in_field(screen_, value, bottom_row, whole_overflow ? r.overflow_right_end : r.right_end,
                                  whole_overflow ? r.left_limit - 1 : r.left_limit, r.places, base(),
-                                 function::four_function);
+                                 function::four_function, ws_.calculator.number_mode);
         }
+    }
+
+    // The precise IRR shows the rate of smallest magnitude; where the cash
+    // flows have more, the bottom line says how many, right of the "%".
+    void show_rates_note(int rates) {
+        constexpr std::uint8_t note_column = 60;
+        screen_.clear_window({bottom_row, note_column}, {bottom_row, 79}, attr::cleared);
+        if (rates < 2) return;
+        constexpr char kFirst[] = "smallest of ";
+        std::array<char, 32> note{};
+        std::size_t n = 0;
+        for (const char c : std::string_view(kFirst)) note[n++] = c;
+        if (rates >= 10) note[n++] = static_cast<char>('0' + rates / 10 % 10);
+        note[n++] = static_cast<char>('0' + rates % 10);
+        for (const char c : std::string_view(" rates")) note[n++] = c;
+        screen_.write_text({bottom_row, note_column}, note.data(), attr::label);
     }
 
     void blank_field(int entry) {
@@ -252,7 +273,7 @@ private:
             list_.value(entry) = k::zero;
         } else {
             list_.set_present(entry, true);
-            list_.value(entry) = text_to_number(ws_.field_editor.input_text(), base());
+            list_.value(entry) = text_to_number(ws_.field_editor.input_text(), base(), ws_.calculator.number_mode);
         }
         recompute_and_show();
     }

@@ -8,6 +8,7 @@
 #include "numeric/functions.h"
 #include "numeric/half.h"
 #include "numeric/number_mode.h"
+#include "numeric/precise_formula.h"
 #include "shell/cp437.h"
 #include "shell/number_field.h"
 #include "shell/printer.h"
@@ -33,12 +34,23 @@ constexpr Real40 kThreeYearProperty[] = {
 // A life of 4 years or more (exponent byte above 82h) is 5-year property.
 constexpr std::uint8_t kThreeYearLifeExponent = 0x82;
 
-constexpr auto kLabels = CP437_TEXT(
-    "A. Book value.......\r"
-    "B. Life in years....\r"
-    "C. Salvage value....\r"
-    "D. Declining rate...");
-constexpr auto kCrossoverLabel = CP437_TEXT("   Crossover point..");
+// The crossover point, in the number mode the work was computed in, as
+// the screen's search runs.
+bool crossover(SavedStates& states, NumberMode mode, Real40& k);
+
+// Nothing redraws a depreciation line after its ENTER: a typed value stays
+// where the asset form's entry shows it, kept right of column 27.
+constexpr WorksheetLine kLines[] = {
+    {"book", 'A', "A. Book value.......", 0, LineRole::given, false, 0, nullptr, 1, 38, 27},
+    {"life", 'B', "B. Life in years....", 1, LineRole::given, false, 0, nullptr, 2, 38, 27},
+    {"salvage", 'C', "C. Salvage value....", 2, LineRole::given, false, 0, nullptr, 3, 38, 27},
+    {"rate", 'D', "D. Declining rate...", 3, LineRole::given, false, 0, nullptr, 4, 38, 27},
+    {"crossover", ' ', "   Crossover point..", 4, LineRole::result, false, 0, crossover, 5},
+};
+constexpr auto kDepreciationLines = on_rows(kLines);
+// The crossover point is drawn only once it is shown.
+constexpr auto kLabels = FORM_LABELS(kDepreciationLines, 4, no_headings, 1);
+constexpr const char* kCrossoverLabel = kLines[4].label.data();
 constexpr std::uint8_t kCrossoverRow = 5;
 
 constexpr auto kStraightLineBox = CP437_TEXT(
@@ -87,7 +99,7 @@ constexpr int kYearEnd = 6;  // the year column's right end, the next column's l
 constexpr WorksheetForm kDepreciationForm{
     .function_number = function::depreciation,
     .tape_top_row = 6,
-    .labels = kLabels,
+    .labels = kLabels.c_str(),
     .shown_lines = 4,
     .last_line = 3,
     .start_line = 0,
@@ -100,13 +112,190 @@ constexpr WorksheetForm kDepreciationForm{
 
 void show_value(Worksheets& ws, const Real40& value, int row, int right_end, int left_limit, int places) {
     show_number_in_field(ws.screen, value, row, right_end, left_limit, places, ws.calculator.lasting.number_base,
-                         ws.calculator.function_number);
+                         ws.calculator.function_number, ws.calculator.number_mode);
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Year computations
+
+namespace {
+
+// The lines as exact balls, and the year's values from them rounded once.
+template <int N>
+struct ExactLines {
+    Ball<N> b0, years, s, k;  // B0, L, S and the year
+    explicit ExactLines(const WorksheetVariables& v)
+        : b0(ball<N>(v[book_value])), years(ball<N>(v[life])), s(ball<N>(v[salvage])), k(ball<N>(v[year])) {}
+    Ball<N> depreciable() const { return b0 - s; }
+    // r = R / 100 / L
+    static Ball<N> declining_rate(const WorksheetVariables& v) { return ball<N>(v[rate]) / ball<N>(100) / ball<N>(v[life]); }
+};
+
+// A whole number below 2^32 held in a Real40 (a year), as an integer.
+std::uint64_t whole_of(const Real40& x) {
+    if (x.is_zero() || x.exponent() <= 128) return 0;
+    return x.mantissa() >> (32 - (x.exponent() - 128));
+}
+
+template <class Formula>
+void set_exact(WorksheetVariables& v, int slot, Formula&& formula) {
+    v[slot] = formula_value(formula);
+}
+
+// The ACRS percentages of years 1, 2, and 3 and later, exactly.
+constexpr int kFiveYearPercent[] = {15, 22, 21};
+constexpr int kThreeYearPercent[] = {25, 38, 37};
+
+}  // namespace
+
+namespace {
+
+// slot := the value the 128-bit ball rounds to, or where it leaves the
+// rounding in doubt, the whole formula's value.
+template <class Formula>
+void set_value(WorksheetVariables& v, int slot, const Ball<2>& quick, Formula&& formula) {
+    Rounded r;
+    v[slot] = precise_detail::settle<2>(quick, r) ? r.value : formula_value(formula);
+}
+
+}  // namespace
+
+const DepreciationSchedule::ExactSchedule& DepreciationSchedule::exact_schedule() {
+    ExactSchedule& e = exact_;
+    if (e.ready && e.book_value == v_[book_value] && e.life == v_[life] && e.salvage == v_[salvage] &&
+        e.rate == v_[rate])
+        return e;
+    e = ExactSchedule{};
+    e.ready = true;
+    e.book_value = v_[book_value];
+    e.life = v_[life];
+    e.salvage = v_[salvage];
+    e.rate = v_[rate];
+    const ExactLines<2> x(v_);
+    e.per_year = x.depreciable() / x.years;
+    e.r = ExactLines<2>::declining_rate(v_);
+    e.keep = ball<2>(1) - e.r;
+    split(v_[life], v_[whole_years], v_[fraction]);
+    const Ball<2> n = ball<2>(v_[whole_years]), phi = ball<2>(v_[fraction]);
+    e.digits_inverse = ball<2>(2) / ((n + ball<2>(1)) * (n + phi + phi));
+    return e;
+}
+
+void DepreciationSchedule::precise_year(DepreciationMethod method, int year_index) {
+    WorksheetVariables& v = v_;
+    const ExactSchedule& e = exact_schedule();
+    const ExactLines<2> x(v);
+    switch (method) {
+    case DepreciationMethod::straight_line: {
+        // D = (B0 - S) / L; T = k D; V = (L - k) D; W = V + S
+        const Ball<2> remaining = (x.years - x.k) * e.per_year;
+        set_value(v, this_year, e.per_year,
+                  [&]<int N>() { const ExactLines<N> y(v); return y.depreciable() / y.years; });
+        set_value(v, to_date, x.k * e.per_year,
+                  [&]<int N>() { const ExactLines<N> y(v); return y.k * y.depreciable() / y.years; });
+        set_value(v, remaining_depreciable, remaining,
+                  [&]<int N>() { const ExactLines<N> y(v); return (y.years - y.k) * y.depreciable() / y.years; });
+        set_value(v, remaining_book, remaining + x.s, [&]<int N>() {
+            const ExactLines<N> y(v);
+            return ((y.years - y.k) * y.depreciable() + y.s * y.years) / y.years;
+        });
+        break;
+    }
+    case DepreciationMethod::years_digits: {
+        // s = (n + 1)(n + 2 phi) / 2; q = (n + 1 - k)(n + 2 phi - k) / 2 / s;
+        // D = (1 + L - k) / s (B0 - S); T = (1 - q)(B0 - S); V = q (B0 - S)
+        // (Each whole formula is one quotient of exact products, so that a
+        // value exactly half-way between two Real40 values is told.)
+        const auto twice_sum = [&]<int N>() {
+            const Ball<N> n = ball<N>(v[whole_years]), phi = ball<N>(v[fraction]);
+            return (n + ball<N>(1)) * (n + phi + phi);
+        };
+        const auto twice_left = [&]<int N>() {
+            const Ball<N> n = ball<N>(v[whole_years]), phi = ball<N>(v[fraction]), k = ball<N>(v[year]);
+            return (n + ball<N>(1) - k) * (n + phi + phi - k);
+        };
+        const Ball<2> n = ball<2>(v[whole_years]), phi = ball<2>(v[fraction]);
+        const Ball<2> quick_left = (n + ball<2>(1) - x.k) * (n + phi + phi - x.k) / ball<2>(2) * e.digits_inverse;
+        set_value(v, this_year, (ball<2>(1) + x.years - x.k) * e.digits_inverse * x.depreciable(), [&]<int N>() {
+            const ExactLines<N> y(v);
+            return ball<N>(2) * (ball<N>(1) + y.years - y.k) * y.depreciable() / twice_sum.template operator()<N>();
+        });
+        set_value(v, to_date, (ball<2>(1) - quick_left) * x.depreciable(), [&]<int N>() {
+            const Ball<N> whole = twice_sum.template operator()<N>();
+            return (whole - twice_left.template operator()<N>()) * ExactLines<N>(v).depreciable() / whole;
+        });
+        set_value(v, remaining_depreciable, quick_left * x.depreciable(), [&]<int N>() {
+            return twice_left.template operator()<N>() * ExactLines<N>(v).depreciable() / twice_sum.template operator()<N>();
+        });
+        set_value(v, remaining_book, quick_left * x.depreciable() + x.s, [&]<int N>() {
+            const ExactLines<N> y(v);
+            const Ball<N> whole = twice_sum.template operator()<N>();
+            return (twice_left.template operator()<N>() * y.depreciable() + y.s * whole) / whole;
+        });
+        break;
+    }
+    case DepreciationMethod::declining_balance: {
+        // u = (1 - r)^(k - 1); D = r u B0; T = (1 - (1 - r) u) B0;
+        // V = (B0 - S) - T; W = V + S. u goes from one year to the next by
+        // one product.
+        // (A carried power whose bound has grown, each product at most
+        // doubling it, is made again from the year.)
+        const std::uint64_t k = whole_of(v[year]);
+        Real40 next;
+        add(exact_.power_year, k::one, next);
+        if (!(exact_.have_power && exact_.power_year == v[year])) {
+            const bool carry = exact_.have_power && next == v[year] &&
+                               precise_detail::bound_below(exact_.power.radius, exact_.power.mid.exponent - 90);
+            exact_.power = carry ? exact_.power * e.keep : whole_power(e.keep, k == 0 ? 0 : k - 1);
+            exact_.power_year = v[year];
+            exact_.have_power = true;
+        }
+        const Ball<2>& u = exact_.power;
+        const Ball<2> quick_to_date = (ball<2>(1) - e.keep * u) * x.b0;
+        // The whole formulas as one quotient each, over M = 100 L and
+        // m = M - R (1 - r = m / M), exact where the powers fit.
+        const std::uint64_t before = k == 0 ? 0 : k - 1;
+        const auto big = [&]<int N>() { return ball<N>(100) * ball<N>(v[life]); };
+        const auto small = [&]<int N>() { return big.template operator()<N>() - ball<N>(v[rate]); };
+        const auto paid = [&]<int N>() {  // (M^k - m^k) B0
+            return (whole_power(big.template operator()<N>(), k) - whole_power(small.template operator()<N>(), k)) *
+                   ExactLines<N>(v).b0;
+        };
+        set_value(v, this_year, e.r * u * x.b0, [&]<int N>() {
+            return ball<N>(v[rate]) * whole_power(small.template operator()<N>(), before) * ExactLines<N>(v).b0 /
+                   whole_power(big.template operator()<N>(), k);
+        });
+        set_value(v, to_date, quick_to_date,
+                  [&]<int N>() { return paid.template operator()<N>() / whole_power(big.template operator()<N>(), k); });
+        set_value(v, remaining_depreciable, x.depreciable() - quick_to_date, [&]<int N>() {
+            const Ball<N> whole = whole_power(big.template operator()<N>(), k);
+            return (ExactLines<N>(v).depreciable() * whole - paid.template operator()<N>()) / whole;
+        });
+        set_value(v, remaining_book, x.b0 - quick_to_date, [&]<int N>() {
+            return whole_power(small.template operator()<N>(), k) * ExactLines<N>(v).b0 /
+                   whole_power(big.template operator()<N>(), k);
+        });
+        break;
+    }
+    case DepreciationMethod::acrs: {
+        // D = p B0; T = B0 times the percentages so far; V = W = B0 - T
+        const int* percent = v[life].exponent() > kThreeYearLifeExponent ? kFiveYearPercent : kThreeYearPercent;
+        const int index = year_index < 2 ? year_index : 2;
+        std::int64_t so_far = 0;
+        for (int y = 0; y <= year_index; ++y) so_far += percent[y < 2 ? y : 2];
+        set_exact(v, this_year,
+                  [&]<int N>() { return ball<N>(percent[index]) * ball<N>(v[book_value]) / ball<N>(100); });
+        set_exact(v, to_date, [&]<int N>() { return ball<N>(so_far) * ball<N>(v[book_value]) / ball<N>(100); });
+        set_exact(v, remaining_depreciable, [&]<int N>() {
+            return ball<N>(100 - so_far) * ball<N>(v[book_value]) / ball<N>(100);
+        });
+        v[remaining_book] = v[remaining_depreciable];
+        break;
+    }
+    }
+}
 
 void DepreciationSchedule::straight_line_year() {
     Real40 t;
@@ -147,15 +336,17 @@ void DepreciationSchedule::years_digits_year() {
 }
 
 void DepreciationSchedule::declining_balance_year() {
+    if (power_.mode == NumberMode::precise) {
+        precise_year(DepreciationMethod::declining_balance, 0);
+        return;
+    }
     // r = R / 100 / L; u = (1 - r)^(k - 1).
     Real40 keep, exponent, u, t;
     divide_by_100(v_[rate], v_[declining]);
     divide(v_[declining], v_[life], v_[declining]);
     subtract(k::one, v_[declining], keep);
     subtract(v_[year], k::one, exponent);
-    Real40 minus_r = v_[declining];
-    negate(minus_r);
-    u = declining_power(minus_r, keep, exponent);
+    u = declining_power(keep, exponent);
     multiply(v_[declining], u, t);
     multiply(t, v_[book_value], v_[this_year]);
     multiply(keep, u, t);
@@ -166,8 +357,7 @@ void DepreciationSchedule::declining_balance_year() {
     add(v_[remaining_depreciable], v_[salvage], v_[remaining_book]);
 }
 
-Real40 DepreciationSchedule::declining_power(const Real40& minus_r, const Real40& keep, const Real40& e) {
-    if (power_.mode != NumberMode::classic) return power_.compound(minus_r, keep, e);
+Real40 DepreciationSchedule::declining_power(const Real40& keep, const Real40& e) {
     // The logarithm is most of a power's cost, and far more for a base far
     // from 1 (a rate that overflows): a schedule's years share one.
     if (!have_powers_ || !(classic_powers_.base() == keep)) {
@@ -188,6 +378,10 @@ void DepreciationSchedule::acrs_year(int year_index) {
 }
 
 void DepreciationSchedule::compute_year(DepreciationMethod method, int year_index) {
+    if (power_.mode == NumberMode::precise) {
+        precise_year(method, year_index);
+        return;
+    }
     switch (method) {
     case DepreciationMethod::straight_line: straight_line_year(); break;
     case DepreciationMethod::years_digits: years_digits_year(); break;
@@ -260,13 +454,8 @@ double product_at_most(double a, double b) { return std::min(kLargest, a * b * (
 class DecliningPower {
 public:
     DecliningPower(NumberMode mode, const Real40& r_rate, const Real40& keep)
-        : mode_(mode), keep_(keep), classic_(keep) {
-        minus_r_ = r_rate;
-        negate(minus_r_);
-    }
-    Real40 raise(const Real40& e) {
-        return mode_ == NumberMode::precise ? precise_compound(minus_r_, e) : classic_.raise(e);
-    }
+        : mode_(mode), minus_r_(negated(r_rate)), keep_(keep), classic_(keep), precise_(minus_r_) {}
+    Real40 raise(const Real40& e) { return mode_ == NumberMode::precise ? precise_.raise(e) : classic_.raise(e); }
     // ln |1 - r| (1 - r not zero): from k = 64 on, the power is
     // ±e^(k × logarithm()), in the precise mode to within the rounding of
     // the logarithm and of the product.
@@ -280,19 +469,67 @@ public:
     }
 
 private:
+    static Real40 negated(Real40 x) {
+        negate(x);
+        return x;
+    }
+
     NumberMode mode_;
     Real40 minus_r_, keep_;
     PowersOf classic_;
+    PreciseCompound precise_;  // of -r, ln(1 - r) worked once
     Real40 log_{};
     bool have_log_ = false;
 };
 
 }  // namespace
 
+// The precise search's round: the first k from 1 to last whose D(k + 1) =
+// r (1 - r)^k B0, the Real40 nearest its exact value as the table shows it,
+// is not above SL, the Real40 nearest (B0 - S) / L; 0 when there is none.
+// |D| moves one way with k, and its sign is one, or alternates with k where
+// 1 - r is negative: over the rounds of one parity the comparison changes at
+// most once, and a bisection finds where.
+int DepreciationSchedule::precise_crossover_round(int last) {
+    const WorksheetVariables& v = v_;
+    const auto at_or_below = [&](int round) {
+        // R m^k B0 / M^(k + 1), M = 100 L, m = M - R
+        const Real40 d = formula_value([&]<int N>() {
+            const Ball<N> big = ball<N>(100) * ball<N>(v[life]);
+            const std::uint64_t e = static_cast<std::uint64_t>(round);
+            return ball<N>(v[rate]) * whole_power(big - ball<N>(v[rate]), e) * ball<N>(v[book_value]) /
+                   whole_power(big, e + 1);
+        });
+        return compare(d, v[straight_line]) <= 0;
+    };
+    const int keep_sign =
+        formula_sign([&]<int N>() { return ball<N>(1) - ExactLines<N>::declining_rate(v); });
+    const int step = keep_sign < 0 ? 2 : 1;
+    int found = 0;
+    for (int first = 1; first <= step && first <= last; ++first) {
+        const int end = last - (last - first) % step;
+        int at = 0;
+        if (at_or_below(first)) {
+            at = first;
+        } else if (at_or_below(end)) {
+            int lo = first, hi = end;  // not at lo, at hi
+            while (hi - lo > step) {
+                const int middle = lo + (hi - lo) / (2 * step) * step;
+                (at_or_below(middle) ? hi : lo) = middle;
+            }
+            at = hi;
+        }
+        if (at != 0 && (found == 0 || at < found)) found = at;
+    }
+    return found;
+}
+
 bool DepreciationSchedule::crossover_point(Real40& k) {
     Real40 t;
     subtract(v_[book_value], v_[salvage], t);
     divide(t, v_[life], v_[straight_line]);
+    if (power_.mode == NumberMode::precise)
+        v_[straight_line] = formula_value([&]<int N>() { const ExactLines<N> x(v_); return x.depreciable() / x.years; });
     k = k::one;
     const int last = last_crossover_round();
     if (last == 0) return false;
@@ -312,6 +549,10 @@ bool DepreciationSchedule::crossover_point(Real40& k) {
     divide_by_100(v_[rate], r_rate);
     divide(r_rate, v_[life], r_rate);
     subtract(k::one, r_rate, keep);
+    if (power_.mode == NumberMode::precise) {
+        const int at = precise_crossover_round(last);
+        return at != 0 ? end_at(at, true) : end_at(last, false);
+    }
     if (never_at_or_below_straight_line(r_rate, keep)) return end_at(last, false);
     DecliningPower powers(power_.mode, r_rate, keep);
     const auto at_or_below = [&](int round) {
@@ -606,14 +847,15 @@ private:
         show_value(ws, k, kCrossoverRow, 38, 20, 2);
     }
 
-    // The crossover point, searched once per change of lines A to D: on
-    // every other draw the search's result is taken from the last one, with
-    // the slots and the power's registers it leaves.
-    bool crossover(Worksheets& ws, Real40& k) {
+    // The crossover point, searched once per change of lines A to D in the
+    // run: on every other draw, and on entering the worksheet again, the
+    // search's result is taken from the last one, with the slots and the
+    // power's registers it leaves.
+    static bool crossover(Worksheets& ws, Real40& k) {
         WorksheetVariables& v = ws.variables;
         PowerRegisters registers = ws.power_registers();
         const std::array<Real40, 4> lines{v[book_value], v[life], v[salvage], v[rate]};
-        Crossover& c = crossover_;
+        KeptSearch& c = ws.crossover;
         if (!c.valid || c.lines != lines) {
             c.found = DepreciationSchedule(v, registers).crossover_point(c.point);
             c.lines = lines;
@@ -635,17 +877,8 @@ private:
     }
 
     // The slots the search writes, SL first.
-    static constexpr std::array<int, 7> kSearchSlots{straight_line, year, declining, this_year,
-                                                      to_date, remaining_depreciable, remaining_book};
-    struct Crossover {
-        bool valid = false;
-        std::array<Real40, 4> lines{};  // A to D as the search saw them
-        bool found = false;
-        Real40 point{};
-        std::array<Real40, kSearchSlots.size()> slots{};
-        Real40 base{}, exponent{};
-    };
-    Crossover crossover_;
+    static constexpr std::array<int, KeptSearch::slot_count> kSearchSlots{
+        straight_line, year, declining, this_year, to_date, remaining_depreciable, remaining_book};
 };
 
 }  // namespace
@@ -654,5 +887,30 @@ void run_depreciation_worksheet(Worksheets& ws) {
     DepreciationWorksheet sheet;
     run_worksheet(ws, sheet, ws.saved.depreciation.ref());
 }
+
+
+namespace {
+
+bool crossover(SavedStates& states, NumberMode mode, Real40& k) {
+    WorksheetVariables v;
+    states.depreciation.ref().load_into(v);
+    if (!v.is_known(depreciation_slot::book_value) || !v.is_known(depreciation_slot::life) ||
+        !v.is_known(depreciation_slot::salvage) || !v.is_known(depreciation_slot::rate))
+        return false;
+    Real40 result, operand;
+    return DepreciationSchedule(v, {result, operand, mode}).crossover_point(k);
+}
+
+constexpr std::uint8_t kFourLines[] = {0, 1, 2, 3};
+constexpr std::uint8_t kThreeLines[] = {0, 1, 2};
+constexpr WorksheetSection kSections[] = {{kThreeLines, {}, 0}};
+
+}  // namespace
+
+constexpr WorksheetDescription depreciation_description{
+    .name = "depreciation", .menu_letter = 'M', .function_number = function::depreciation,
+    .lines = kDepreciationLines, .bar_lines = kFourLines, .start_line = 0, .sections = kSections,
+    .table = WorksheetTable::depreciation, .table_lines = kThreeLines,
+    .state = [](SavedStates& s) { return s.depreciation.ref(); }};
 
 }  // namespace fincalc

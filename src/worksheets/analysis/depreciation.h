@@ -7,9 +7,12 @@
 #include <cstdint>
 
 #include "numeric/functions.h"
+#include "numeric/precise.h"
+#include "numeric/precise_formula.h"
 #include "numeric/real40.h"
 #include "worksheets/framework/power_registers.h"
 #include "worksheets/framework/worksheet.h"
+#include "worksheets/framework/worksheet_description.h"
 
 namespace fincalc {
 
@@ -38,9 +41,10 @@ enum class DepreciationMethod : std::uint8_t { straight_line, years_digits, decl
 // 16-bit count, and a life of millions of years would page and print for ever.
 inline constexpr int depreciation_year_limit = 65535;
 
-// The year computations on the worksheet variables, each a fixed sequence
-// of Real40 operations. The declining balance's power goes through the
-// calculator's registers.
+// The year computations on the worksheet variables: in the classic mode each
+// a fixed sequence of Real40 operations, the declining balance's power
+// through the calculator's registers; in the precise mode each value, and
+// the crossover's comparison, from the exact formula over the lines.
 class DepreciationSchedule {
 public:
     DepreciationSchedule(WorksheetVariables& variables, PowerRegisters power) : v_(variables), power_(power) {}
@@ -64,22 +68,44 @@ private:
     int last_crossover_round() const;
     bool power_saturated(const Real40& log, int first, int last);
     bool none_at_or_below(const Real40& log, const Real40& r_rate, const Real40& keep, int first, int last);
+    // The year's four values in the precise mode, each the Real40 nearest
+    // its exact value over the lines.
+    void precise_year(DepreciationMethod method, int year_index);
+    int precise_crossover_round(int last);
     void straight_line_year();
     void years_digits_year();
     void acrs_year(int year_index);
 
-    // (1 - r)^e through the registers, as PowerRegisters::compound() leaves
-    // them; in the classic mode with the logarithm of 1 - r taken once for
-    // every year of a schedule, which raises the same base year after year.
-    Real40 declining_power(const Real40& minus_r, const Real40& keep, const Real40& e);
+    // (1 - r)^e through the registers in the classic mode, as
+    // PowerRegisters::compound() leaves them, with the logarithm of 1 - r
+    // taken once for every year of a schedule, which raises the same base
+    // year after year.
+    Real40 declining_power(const Real40& keep, const Real40& e);
 
     WorksheetVariables& v_;
     PowerRegisters power_;
     PowersOf classic_powers_{k::zero};  // of the base the last year raised, once have_powers_
     bool have_powers_ = false;
+
+    // The precise rows' values at 128 bits from the lines, made once a
+    // schedule, with the declining balance's power carried from one year to
+    // the next; a value they leave in doubt comes from its whole formula.
+    struct ExactSchedule {
+        bool ready = false;
+        Real40 book_value{}, life{}, salvage{}, rate{};  // the lines it was made from
+        Ball<2> per_year, r, keep, digits_inverse;      // (B0 - S) / L, R / 100 / L, 1 - r, 1 / s
+        Real40 power_year{};                            // k of the power held, once have_power
+        Ball<2> power;                                  // (1 - r)^(k - 1)
+        bool have_power = false;
+    };
+    const ExactSchedule& exact_schedule();
+    ExactSchedule exact_{};
 };
 
 // Runs the worksheet until ESC.
 void run_depreciation_worksheet(Worksheets& ws);
+
+// Its lines, as the screen draws them and the subcommands read them.
+extern const WorksheetDescription depreciation_description;
 
 }  // namespace fincalc

@@ -7,6 +7,7 @@
 // counts are divided by the money-market year of 360 days.
 #include "worksheets/framework/power_registers.h"
 #include "worksheets/framework/worksheet.h"
+#include "worksheets/framework/worksheet_description.h"
 
 namespace fincalc {
 
@@ -25,11 +26,15 @@ inline constexpr int discount_yield = 8;        // Y, percent
 inline constexpr int discount_price = 9;        // Q, per 100 of face value
 }  // namespace investment_slot
 
-// The six formulas, each a fixed sequence of Real40 operations on the
-// worksheet variables; each marks its result known.
+// The six formulas on the worksheet variables, each marking its result
+// known: in the classic mode each a fixed sequence of Real40 operations; in
+// the precise mode each the Real40 nearest its exact value over the lines
+// (the days over 360 exactly), worked as one quotient so that a value
+// exactly half-way between two Real40 values is told.
 class InvestmentSolver {
 public:
-    explicit InvestmentSolver(WorksheetVariables& variables) : v_(variables) {}
+    explicit InvestmentSolver(WorksheetVariables& variables, NumberMode mode = NumberMode::classic)
+        : v_(variables), mode_(mode) {}
 
     void yield_from_price();   // y = 100 ((1 + DI c') / (P/100 + (DI - DS) c') - 1) / DS
     void price_from_yield();   // P = 100 ((1 + DI c') / (1 + DS y/100) - (DI - DS) c')
@@ -42,10 +47,18 @@ private:
     // A day count as a fraction of the 360-day year.
     static Real40 years(const Real40& days);
 
+    // In the precise mode: the formula's value, rounded once, into the line.
+    template <class Formula>
+    bool exact_into(int line, Formula&& formula);
+
     WorksheetVariables& v_;
+    NumberMode mode_;
 };
 
 // Runs the worksheet until ESC.
 void run_investment_worksheet(Worksheets& ws);
+
+// Its lines, as the screen draws them and the subcommands read them.
+extern const WorksheetDescription investment_description;
 
 }  // namespace fincalc

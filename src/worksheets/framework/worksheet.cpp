@@ -5,6 +5,7 @@
 #include "numeric/functions.h"
 #include "shell/cp437.h"
 #include "shell/number_field.h"
+#include "worksheets/framework/worksheet_description.h"
 
 namespace fincalc {
 
@@ -13,7 +14,6 @@ namespace {
 constexpr auto kEnterPrompt = CP437_TEXT("Calculate the number, then press ENTER.");
 constexpr auto kRecomputePrompt = CP437_TEXT("Enter the line to recompute ");
 constexpr auto kWorking = CP437_TEXT("Working...");
-constexpr auto kMinimumPaymentLabel = CP437_TEXT("   Minimum payment..");
 
 constexpr auto kDisplayBox = CP437_TEXT(
     "┌────────────┐\r"
@@ -125,7 +125,7 @@ void Worksheet::print_table(Worksheets& ws) {
 void show_line(Worksheets& ws, const Worksheet& sheet, int line) {
     const LineField f = sheet.line_field(line);
     show_number_in_field(ws.screen, ws.variables[line], f.row, f.right_end, f.left_limit, kLinePlaces,
-                         ws.calculator.lasting.number_base, ws.calculator.function_number);
+                         ws.calculator.lasting.number_base, ws.calculator.function_number, ws.calculator.number_mode);
 }
 
 bool store_calculator_value(Worksheets& ws, const Worksheet& sheet) {
@@ -135,7 +135,7 @@ bool store_calculator_value(Worksheets& ws, const Worksheet& sheet) {
     ws.variables.set(line, value);
     const LineField f = sheet.entry_field(line);
     show_number_in_field(ws.screen, value, f.row, f.right_end, f.left_limit, kLinePlaces,
-                         ws.calculator.lasting.number_base, ws.calculator.function_number);
+                         ws.calculator.lasting.number_base, ws.calculator.function_number, ws.calculator.number_mode);
     return true;
 }
 
@@ -143,7 +143,7 @@ void draw_key_boxes(Worksheets& ws, std::uint8_t column, bool print_box) {
     ws.screen.write_text({kDisplayBoxRow, column}, kDisplayBox, attr::label);
     if (print_box) ws.screen.write_text({kPrintBoxRow, column}, kPrintBox, attr::label);
     if (ws.calculator.function_number == function::loan)
-        ws.screen.write_text(kMinimumPaymentLabelAt, kMinimumPaymentLabel, attr::label);
+        ws.screen.write_text(kMinimumPaymentLabelAt, line_label::minimum_payment.data(), attr::label);
 }
 
 void show_all_known_lines(Worksheets& ws, const Worksheet& sheet) {

@@ -72,6 +72,20 @@ struct LineField {
     std::uint8_t left_limit = 20;
 };
 
+// A search's result kept for the whole run, keyed by the lines it read, with
+// the slots and the power's registers it left: the depreciation worksheet's
+// crossover point, so that drawing the worksheet again, or entering it again
+// with the same lines, searches nothing.
+struct KeptSearch {
+    static constexpr std::size_t slot_count = 7;
+    bool valid = false;
+    std::array<Real40, 4> lines{};  // the lines as the search saw them
+    bool found = false;
+    Real40 point{};
+    std::array<Real40, slot_count> slots{};
+    Real40 base{}, exponent{};
+};
+
 // The schedule tables plug in here: the right arrow shows the running
 // worksheet's table, the left arrow prints it (the table reads the worksheet
 // variables and the calculator's function number). Until they are set the
@@ -191,6 +205,7 @@ public:
     std::uint8_t current_line = 0;  // the line under the highlight bar
     SavedStates saved;
     ScheduleTableHooks schedule_tables;
+    KeptSearch crossover;  // the depreciation worksheet's last crossover search
     // The one-line number editor of the data grid and the metric converter,
     // with its last entry.
     FieldEditor field_editor;

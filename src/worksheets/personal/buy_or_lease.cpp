@@ -14,24 +14,27 @@ namespace {
 
 using namespace lease_slot;
 
-constexpr auto kLabels = CP437_TEXT(
-    "   Purchase Price...\r"
-    "PURCHASE:\r"
-    "   Cash Down Payment\r"
-    "A. Loan Amount......\r"
-    "B. Annual interest..\r"
-    "   Periods per year.\r"
-    "D. Number of years..\r"
-    "E. Payment Amount...\r"
-    "F. Balloon payment..\r"
-    "   Minimum payment..\r"
-    "LEASE:\r"
-    "E. Payment Amount...\r"
-    "B. Annual interest..\r"
-    "   Periods per year.\r"
-    "D. Number of years..\r"
-    "F. Residual Value...");
-constexpr Reletter kReletters[] = {{12, 'G'}, {13, 'H'}, {15, 'J'}, {16, 'K'}};
+namespace label = line_label;
+
+constexpr WorksheetLine kLines[] = {
+    {"price", ' ', label::purchase_price, 0, LineRole::given},
+    {"cash", ' ', label::cash_down_payment, 2, LineRole::given},
+    {"loan", 'A', label::loan_amount, 3},
+    {"rate", 'B', label::annual_interest, 4},
+    {"periods", ' ', label::periods_per_year, 5, LineRole::given},
+    {"years", 'D', label::number_of_years, 6},
+    {"payment", 'E', label::payment_amount, 7},
+    {"balloon", 'F', label::balloon_payment, 8},
+    {"minimum", ' ', label::minimum_payment, 9, LineRole::result},
+    {"lease-payment", 'G', "G. Payment Amount...", 11},
+    {"lease-rate", 'H', label::annual_interest_h, 12},
+    {"lease-periods", ' ', label::periods_per_year, 13, LineRole::given},
+    {"lease-years", 'J', label::number_of_years_j, 14},
+    {"residual", 'K', "K. Residual Value...", 15},
+};
+constexpr auto kBuyOrLeaseLines = on_rows(kLines);
+constexpr FormHeading kTitles[] = {{2, "PURCHASE:"}, {11, "LEASE:"}};
+constexpr auto kLabels = FORM_LABELS(kBuyOrLeaseLines, 14, kTitles, 1);
 
 constexpr auto kPurchaseChoicesText = CP437_TEXT("(A,B,D,E,F):");
 constexpr RecomputeChoice kPurchaseChoices[] = {
@@ -48,7 +51,7 @@ constexpr std::uint8_t kSkipped[] = {purchase_heading, minimum, lease_heading};
 constexpr WorksheetForm kBuyOrLeaseForm{
     .function_number = function::personal,
     .tape_top_row = 17,
-    .labels = kLabels,
+    .labels = kLabels.c_str(),
     .labels_row = 1,
     .shown_lines = 16,
     .key_boxes_when_known = 17,  // no table, no key boxes
@@ -76,7 +79,7 @@ constexpr SolveSection kLease{
 
 class BuyOrLeaseWorksheet final : public TwoSectionWorksheet {
 public:
-    BuyOrLeaseWorksheet() : TwoSectionWorksheet(kBuyOrLeaseForm, kReletters) {}
+    BuyOrLeaseWorksheet() : TwoSectionWorksheet(kBuyOrLeaseForm) {}
 
     void dispatch_entry(Worksheets& ws) override {
         switch (ws.current_line) {
@@ -311,5 +314,20 @@ void run_buying_versus_leasing_worksheet(Worksheets& ws) {
     BuyOrLeaseWorksheet sheet;
     run_worksheet(ws, sheet, ws.saved.buy_or_lease.ref());
 }
+
+
+namespace {
+constexpr std::uint8_t kBar[] = {0, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15};
+constexpr std::uint8_t kPurchaseRequired[] = {5};
+constexpr std::uint8_t kPurchaseLines[] = {3, 4, 6, 7, 8};
+constexpr std::uint8_t kLeaseRequired[] = {13};
+constexpr std::uint8_t kLeaseLines[] = {0, 11, 12, 14, 15};
+constexpr WorksheetSection kSections[] = {{kPurchaseRequired, kPurchaseLines}, {kLeaseRequired, kLeaseLines}};
+}  // namespace
+
+constexpr WorksheetDescription buy_or_lease_description{
+    .name = "buy-or-lease", .menu_letter = 'Q', .function_number = function::personal, .lines = kBuyOrLeaseLines,
+    .bar_lines = kBar, .start_line = 0, .sections = kSections, .propagates = true, .table = WorksheetTable::none,
+    .table_lines = {}, .state = [](SavedStates& s) { return s.buy_or_lease.ref(); }};
 
 }  // namespace fincalc

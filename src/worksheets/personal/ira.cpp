@@ -14,22 +14,25 @@ namespace {
 
 using namespace ira_slot;
 
-constexpr auto kLabels = CP437_TEXT(
-    "BEFORE RETIREMENT:\r"
-    "A. Amount in IRA now\r"
-    "B. Annual interest..\r"
-    "   Periods per year.\r"
-    "D. Years to retire..\r"
-    "E. Amount to deposit\r"
-    "F. Amt at retirement\r"
-    "AFTER RETIREMENT:\r"
-    "G. First withdrawal.\r"
-    "B. Annual interest..\r"
-    "   Periods per year.\r"
-    "D. Number of years..\r"
-    "K. Amt to withdraw..\r"
-    "  Minimum withdrawal");
-constexpr Reletter kReletters[] = {{9, 'H'}, {11, 'J'}};
+namespace label = line_label;
+
+constexpr WorksheetLine kLines[] = {
+    {"now", 'A', "A. Amount in IRA now", 0},
+    {"rate", 'B', label::annual_interest, 1},
+    {"periods", ' ', label::periods_per_year, 2, LineRole::given},
+    {"years", 'D', "D. Years to retire..", 3},
+    {"deposit", 'E', label::amount_to_deposit, 4},
+    {"retirement", 'F', "F. Amt at retirement", 5},
+    {"first", 'G', "G. First withdrawal.", 7},
+    {"rate-after", 'H', label::annual_interest_h, 8},
+    {"periods-after", ' ', label::periods_per_year, 9, LineRole::given},
+    {"years-after", 'J', label::number_of_years_j, 10},
+    {"withdrawal", 'K', "K. Amt to withdraw..", 11},
+    {"minimum", ' ', "  Minimum withdrawal", 12, LineRole::result},
+};
+constexpr auto kIraLines = on_rows(kLines);
+constexpr FormHeading kTitles[] = {{0, "BEFORE RETIREMENT:"}, {7, "AFTER RETIREMENT:"}};
+constexpr auto kLabels = FORM_LABELS(kIraLines, 12, kTitles, 0);
 
 constexpr auto kBeforeChoicesText = CP437_TEXT("(A,B,D,E,F):");
 constexpr RecomputeChoice kBeforeChoices[] = {
@@ -46,7 +49,7 @@ constexpr std::uint8_t kHeadings[] = {after_heading};
 constexpr WorksheetForm kIraForm{
     .function_number = function::personal,
     .tape_top_row = 14,
-    .labels = kLabels,
+    .labels = kLabels.c_str(),
     .labels_row = 0,
     .shown_lines = 13,
     .key_boxes_when_known = 14,  // no table, no key boxes
@@ -77,7 +80,7 @@ constexpr int kBeforeSearchMidpoints = 63;
 
 class IraWorksheet final : public TwoSectionWorksheet {
 public:
-    IraWorksheet() : TwoSectionWorksheet(kIraForm, kReletters) {}
+    IraWorksheet() : TwoSectionWorksheet(kIraForm) {}
 
     void dispatch_entry(Worksheets& ws) override {
         if (ws.current_line <= at_retirement)
@@ -319,5 +322,20 @@ void run_ira_worksheet(Worksheets& ws) {
     IraWorksheet sheet;
     run_worksheet(ws, sheet, ws.saved.ira.ref());
 }
+
+
+namespace {
+constexpr std::uint8_t kBar[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11};
+constexpr std::uint8_t kBeforeRequired[] = {2};
+constexpr std::uint8_t kBeforeLines[] = {0, 1, 3, 4, 5};
+constexpr std::uint8_t kAfterRequired[] = {9};
+constexpr std::uint8_t kAfterLines[] = {7, 8, 10, 11};
+constexpr WorksheetSection kSections[] = {{kBeforeRequired, kBeforeLines}, {kAfterRequired, kAfterLines}};
+}  // namespace
+
+constexpr WorksheetDescription ira_description{
+    .name = "ira", .menu_letter = 'P', .function_number = function::personal, .lines = kIraLines, .bar_lines = kBar,
+    .start_line = 1, .sections = kSections, .propagates = true, .table = WorksheetTable::none, .table_lines = {},
+    .state = [](SavedStates& s) { return s.ira.ref(); }};
 
 }  // namespace fincalc

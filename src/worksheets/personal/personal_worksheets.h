@@ -2,6 +2,7 @@
 // The personal finance worksheets: real estate (menu letter O), IRA (P) and
 // buying versus leasing (Q). Each runs from its menu letter until ESC.
 #include "worksheets/framework/worksheet.h"
+#include "worksheets/framework/worksheet_description.h"
 
 namespace fincalc {
 
@@ -73,5 +74,10 @@ inline constexpr int residual = 15;         // K, the item's value at the end
 void run_real_estate_worksheet(Worksheets& ws);
 void run_ira_worksheet(Worksheets& ws);
 void run_buying_versus_leasing_worksheet(Worksheets& ws);
+
+// Their lines, as the screens draw them and the subcommands read them.
+extern const WorksheetDescription real_estate_description;
+extern const WorksheetDescription ira_description;
+extern const WorksheetDescription buy_or_lease_description;
 
 }  // namespace fincalc

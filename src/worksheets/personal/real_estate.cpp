@@ -14,30 +14,34 @@ namespace {
 
 using namespace estate_slot;
 
-constexpr auto kLabels = CP437_TEXT(
-    "CURRENT HOME:\r"
-    "   Sale Price.......\r"
-    "   Real Estate fees.\r"
-    "   Closing Costs....\r"
-    "   Existing Mortgage\r"
-    "   Net Proceeds.....\r"
-    "NEW HOME:\r"
-    "   Purchase Price...\r"
-    "   Loan Points......\r"
-    "   Closing Costs....\r"
-    "   Cash Down Payment\r"
-    "  Total Down Payment\r"
-    "A. Loan Amount......\r"
-    "B. Annual interest..\r"
-    "   Periods per year.\r"
-    "D. Number of years..\r"
-    "E. Payment Amount...\r"
-    "F. Balloon payment..\r"
-    "   Minimum payment..\r"
-    "   Loan %...........\r"
-    "   Annual Insurance.\r"
-    "   Annual Taxes.....\r"
-    "   Total Payment....");
+namespace label = line_label;
+
+constexpr WorksheetLine kLines[] = {
+    {"sale", ' ', "   Sale Price.......", 0, LineRole::given},
+    {"fees", ' ', "   Real Estate fees.", 1, LineRole::given},
+    {"sale-costs", ' ', label::closing_costs, 2, LineRole::given},
+    {"mortgage", ' ', "   Existing Mortgage", 3, LineRole::given},
+    {"net", ' ', "   Net Proceeds.....", 4, LineRole::given},
+    {"price", ' ', label::purchase_price, 6, LineRole::given},
+    {"points", ' ', "   Loan Points......", 7, LineRole::given},
+    {"purchase-costs", ' ', label::closing_costs, 8, LineRole::given},
+    {"cash", ' ', label::cash_down_payment, 9, LineRole::given},
+    {"down", ' ', "  Total Down Payment", 10, LineRole::given},
+    {"loan", 'A', label::loan_amount, 11},
+    {"rate", 'B', label::annual_interest, 12},
+    {"periods", ' ', label::periods_per_year, 13, LineRole::given},
+    {"years", 'D', label::number_of_years, 14},
+    {"payment", 'E', label::payment_amount, 15},
+    {"balloon", 'F', label::balloon_payment, 16},
+    {"minimum", ' ', label::minimum_payment, 17, LineRole::given},
+    {"loan-percent", ' ', "   Loan %...........", 18, LineRole::given},
+    {"insurance", ' ', "   Annual Insurance.", 19, LineRole::given},
+    {"taxes", ' ', "   Annual Taxes.....", 20, LineRole::given},
+    {"total", ' ', "   Total Payment....", 21, LineRole::given},
+};
+constexpr auto kRealEstateLines = on_rows(kLines);
+constexpr FormHeading kTitles[] = {{0, "CURRENT HOME:"}, {6, "NEW HOME:"}};
+constexpr auto kLabels = FORM_LABELS(kRealEstateLines, 21, kTitles, 0);
 
 constexpr auto kChoicesText = CP437_TEXT("(A,B,D,E,F):");
 constexpr RecomputeChoice kChoices[] = {
@@ -49,7 +53,7 @@ constexpr std::uint8_t kHeadings[] = {new_home};
 constexpr WorksheetForm kRealEstateForm{
     .function_number = function::real_estate,
     .tape_top_row = 25,  // no tape window: the lines fill rows 0 to 22
-    .labels = kLabels,
+    .labels = kLabels.c_str(),
     .labels_row = 0,
     .shown_lines = 22,
     .key_boxes_when_known = 23,  // never: this worksheet draws them from its loan section
@@ -486,5 +490,20 @@ void run_real_estate_worksheet(Worksheets& ws) {
     RealEstateWorksheet sheet;
     run_worksheet(ws, sheet, ws.saved.real_estate.ref());
 }
+
+
+namespace {
+constexpr std::uint8_t kBar[] = {0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+constexpr std::uint8_t kPeriods[] = {13};
+constexpr std::uint8_t kLoan[] = {11, 12, 14, 15, 16};
+constexpr WorksheetSection kSections[] = {{kPeriods, kLoan}};
+constexpr std::uint8_t kTable[] = {11, 12, 13, 14, 15, 16};
+}  // namespace
+
+constexpr WorksheetDescription real_estate_description{
+    .name = "real-estate", .menu_letter = 'O', .function_number = function::real_estate, .lines = kRealEstateLines,
+    .bar_lines = kBar, .start_line = 6, .sections = kSections, .propagates = true,
+    .table = WorksheetTable::schedule, .table_lines = kTable,
+    .state = [](SavedStates& s) { return s.real_estate.ref(); }};
 
 }  // namespace fincalc

@@ -2,10 +2,6 @@
 
 namespace fincalc {
 
-void TwoSectionWorksheet::after_draw(Worksheets& ws) {
-    for (const Reletter& r : reletters_) ws.screen.write_character({r.row, 0}, r.letter);
-}
-
 void TwoSectionWorksheet::side_arrow(Worksheets& ws, bool right) {
     if (!right) draw_worksheet(ws, *this);
 }

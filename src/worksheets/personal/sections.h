@@ -10,26 +10,13 @@
 
 namespace fincalc {
 
-// A line drawn with another line's label whose first character then reads
-// as its own letter.
-struct Reletter {
-    std::uint8_t row;
-    std::uint8_t letter;
-};
-
 class TwoSectionWorksheet : public Worksheet {
 public:
-    constexpr TwoSectionWorksheet(const WorksheetForm& form, std::span<const Reletter> reletters)
-        : Worksheet(form), reletters_(reletters) {}
+    constexpr explicit TwoSectionWorksheet(const WorksheetForm& form) : Worksheet(form) {}
 
-    // The letters over the borrowed labels (character only, the attribute stays).
-    void after_draw(Worksheets& ws) override;
     // Right does nothing; Left draws the screen again (the calculator entry
     // reset, the bar back on its start line).
     void side_arrow(Worksheets& ws, bool right) override;
-
-private:
-    std::span<const Reletter> reletters_;
 };
 
 // The payment at the start of each period that takes top (the amount less

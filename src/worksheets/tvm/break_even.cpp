@@ -10,13 +10,18 @@ namespace {
 
 using namespace break_even_slot;
 
-constexpr auto kLabels = CP437_TEXT(
-    "A. Total fixed cost.\r"
-    "B. Variable cost....\r"
-    "C. Unit sales price.\r"
-    "D. # of units sold..\r"
-    "E. Gross Profit.....");
-constexpr auto kLeverageLabel = CP437_TEXT("  Operating Leverage");
+constexpr WorksheetLine kLines[] = {
+    {"fixed", 'A', "A. Total fixed cost.", 0},
+    {"variable", 'B', "B. Variable cost....", 1},
+    {"price", 'C', "C. Unit sales price.", 2},
+    {"units", 'D', "D. # of units sold..", 3},
+    {"profit", 'E', "E. Gross Profit.....", 4},
+    {"leverage", ' ', "  Operating Leverage", 5, LineRole::result, true},
+};
+constexpr auto kBreakEvenLines = on_rows(kLines);
+// The operating leverage is drawn only once it is shown.
+constexpr auto kLabels = FORM_LABELS(kBreakEvenLines, 5, no_headings, 1);
+constexpr const char* kLeverageLabel = kLines[leverage].label.data();
 constexpr auto kChoicesText = CP437_TEXT("(A,B,C,D,E):");
 
 constexpr RecomputeChoice kChoices[] = {
@@ -26,7 +31,7 @@ constexpr RecomputeChoice kChoices[] = {
 constexpr WorksheetForm kBreakEvenForm{
     .function_number = function::break_even,
     .tape_top_row = 7,
-    .labels = kLabels,
+    .labels = kLabels.c_str(),
     .shown_lines = 5,
     .key_boxes_when_known = 6,  // never: this worksheet draws its boxes from A, B and C
     .last_line = 4,
@@ -105,7 +110,7 @@ public:
         }
         ws.screen.write_text({6, 0}, kLeverageLabel, attr::label);
         show_number_in_field(ws.screen, v[leverage], 6, 38, 20, 2, ws.calculator.lasting.number_base,
-                             ws.calculator.function_number);
+                             ws.calculator.function_number, ws.calculator.number_mode);
     }
 
 private:
@@ -153,5 +158,18 @@ void run_break_even_worksheet(Worksheets& ws) {
     BreakEvenWorksheet sheet;
     run_worksheet(ws, sheet, ws.saved.break_even.ref());
 }
+
+namespace {
+
+constexpr std::uint8_t kFiveLines[] = {0, 1, 2, 3, 4};
+constexpr std::uint8_t kThreeLines[] = {0, 1, 2};
+constexpr WorksheetSection kSections[] = {{{}, kFiveLines}};
+
+}  // namespace
+
+constexpr WorksheetDescription break_even_description{
+    .name = "break-even", .menu_letter = 'S', .function_number = function::break_even, .lines = kBreakEvenLines,
+    .bar_lines = kFiveLines, .start_line = 0, .sections = kSections, .table = WorksheetTable::schedule,
+    .table_lines = kThreeLines, .state = [](SavedStates& s) { return s.break_even.ref(); }};
 
 }  // namespace fincalc

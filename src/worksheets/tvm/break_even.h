@@ -4,6 +4,7 @@
 // the other four; the operating leverage once all five are known, and the
 // table of units to sell to break even at a range of prices.
 #include "worksheets/framework/worksheet.h"
+#include "worksheets/framework/worksheet_description.h"
 
 namespace fincalc {
 
@@ -21,5 +22,8 @@ inline constexpr int total_contribution = 7;  // T = D * u
 
 // Runs the worksheet until ESC.
 void run_break_even_worksheet(Worksheets& ws);
+
+// Its lines, as the screen draws them and the subcommands read them.
+extern const WorksheetDescription break_even_description;
 
 }  // namespace fincalc

@@ -195,7 +195,7 @@ bool ScheduleTable::exact_end() const {
 
 void ScheduleTable::show_value(const Real40& value, int row, int right_end, int left_limit, int places) {
     show_number_in_field(ws_.screen, value, row, right_end, left_limit, places, ws_.calculator.lasting.number_base,
-                         ws_.calculator.function_number);
+                         ws_.calculator.function_number, ws_.calculator.number_mode);
 }
 
 void ScheduleTable::start() {

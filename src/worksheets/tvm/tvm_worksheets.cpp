@@ -7,34 +7,59 @@ namespace fincalc {
 
 namespace {
 
-constexpr auto kLoanLabels = CP437_TEXT(
-    "A. Loan Amount......\r"
-    "B. Annual interest..\r"
-    "   Periods per year.\r"
-    "D. Number of years..\r"
-    "E. Payment Amount...\r"
-    "F. Balloon payment..");
-constexpr auto kSavingsLabels = CP437_TEXT(
-    "A. Amount on deposit\r"
-    "B. Annual interest..\r"
-    "   Periods per year.\r"
-    "D. Number of years..\r"
-    "E. Amount to deposit\r"
-    "F. Amount Accrued...");
-constexpr auto kLeasingLabels = CP437_TEXT(
-    "A. Purchase Price...\r"
-    "B. Annual interest..\r"
-    "   Periods per year.\r"
-    "D. Number of years..\r"
-    "E. Payment Amount...\r"
-    "F. Residual Value...");
-constexpr auto kSimpleInterestLabels = CP437_TEXT(
-    "A. Beginning Amount.\r"
-    "B. Annual interest..\r"
-    "   Periods per year.\r"
-    "D. Number of years..\r"
-    "F. Amount Accrued...\r"
-    "   Effective rate...");
+namespace label = line_label;
+
+constexpr WorksheetLine kLoanLines[] = {
+    {"amount", 'A', label::loan_amount, 0},
+    {"rate", 'B', label::annual_interest, 1},
+    {"periods", ' ', label::periods_per_year, 2, LineRole::given},
+    {"years", 'D', label::number_of_years, 3},
+    {"payment", 'E', label::payment_amount, 4},
+    {"balloon", 'F', label::balloon_payment, 5},
+    {"minimum", ' ', label::minimum_payment, 6, LineRole::result},
+};
+constexpr WorksheetLine kSavingsLines[] = {
+    {"amount", 'A', "A. Amount on deposit", 0},
+    {"rate", 'B', label::annual_interest, 1},
+    {"periods", ' ', label::periods_per_year, 2, LineRole::given},
+    {"years", 'D', label::number_of_years, 3},
+    {"deposit", 'E', label::amount_to_deposit, 4},
+    {"accrued", 'F', label::amount_accrued, 5},
+};
+constexpr WorksheetLine kLeasingLines[] = {
+    {"price", 'A', "A. Purchase Price...", 0},
+    {"rate", 'B', label::annual_interest, 1},
+    {"periods", ' ', label::periods_per_year, 2, LineRole::given},
+    {"years", 'D', label::number_of_years, 3},
+    {"payment", 'E', label::payment_amount, 4},
+    {"residual", 'F', "F. Residual Value...", 5},
+};
+constexpr WorksheetLine kSimpleInterestLines[] = {
+    {"amount", 'A', "A. Beginning Amount.", 0},
+    {"rate", 'B', label::annual_interest, 1},
+    {"periods", ' ', label::periods_per_year, 2, LineRole::given},
+    {"years", 'D', label::number_of_years, 3},
+    {"accrued", 'F', label::amount_accrued, 4},
+    {"effective", ' ', "   Effective rate...", 5, LineRole::result},
+};
+constexpr auto kLoan = on_rows(kLoanLines);
+constexpr auto kSavings = on_rows(kSavingsLines);
+constexpr auto kLeasing = on_rows(kLeasingLines);
+constexpr auto kSimpleInterest = on_rows(kSimpleInterestLines);
+
+constexpr std::uint8_t kSixLines[] = {0, 1, 2, 3, 4, 5};
+constexpr std::uint8_t kFiveLines[] = {0, 1, 2, 3, 4};
+constexpr std::uint8_t kPeriods[] = {2};
+constexpr std::uint8_t kTvmSolvable[] = {0, 1, 3, 4, 5};
+constexpr std::uint8_t kSimpleSolvable[] = {0, 1, 3, 4};
+constexpr WorksheetSection kTvmSections[] = {{kPeriods, kTvmSolvable}};
+constexpr WorksheetSection kSimpleSections[] = {{kPeriods, kSimpleSolvable}};
+
+// The loan's minimum payment is drawn only once it is shown.
+constexpr auto kLoanLabels = FORM_LABELS(kLoan, 6, no_headings, 1);
+constexpr auto kSavingsLabels = FORM_LABELS(kSavings, 6, no_headings, 1);
+constexpr auto kLeasingLabels = FORM_LABELS(kLeasing, 6, no_headings, 1);
+constexpr auto kSimpleInterestLabels = FORM_LABELS(kSimpleInterest, 6, no_headings, 1);
 
 constexpr auto kTvmChoicesText = CP437_TEXT("(A,B,D,E,F):");
 constexpr auto kSimpleChoicesText = CP437_TEXT("(A,B,D,F):");
@@ -57,7 +82,7 @@ constexpr std::uint8_t kSimpleRateRows[] = {2, 6};
 constexpr WorksheetForm kLoanForm{
     .function_number = function::loan,
     .tape_top_row = 8,
-    .labels = kLoanLabels,
+    .labels = kLoanLabels.c_str(),
     .shown_lines = 7,  // row 7: the minimum payment
     .key_boxes_when_known = 7,
     .last_line = 5,
@@ -71,7 +96,7 @@ constexpr WorksheetForm kLoanForm{
 constexpr WorksheetForm kSavingsForm{
     .function_number = function::savings,
     .tape_top_row = 7,
-    .labels = kSavingsLabels,
+    .labels = kSavingsLabels.c_str(),
     .shown_lines = 6,
     .key_boxes_when_known = 6,
     .last_line = 5,
@@ -85,7 +110,7 @@ constexpr WorksheetForm kSavingsForm{
 constexpr WorksheetForm kLeasingForm{
     .function_number = function::leasing,
     .tape_top_row = 7,
-    .labels = kLeasingLabels,
+    .labels = kLeasingLabels.c_str(),
     .shown_lines = 6,
     .key_boxes_when_known = 6,
     .last_line = 5,
@@ -99,7 +124,7 @@ constexpr WorksheetForm kLeasingForm{
 constexpr WorksheetForm kSimpleInterestForm{
     .function_number = function::simple_interest,
     .tape_top_row = 7,
-    .labels = kSimpleInterestLabels,
+    .labels = kSimpleInterestLabels.c_str(),
     .shown_lines = 6,  // row 6: the effective rate
     .key_boxes_when_known = 6,
     .last_line = 4,
@@ -176,5 +201,23 @@ void run_leasing_worksheet(Worksheets& ws) {
     TvmWorksheet sheet(kLeasingForm, TvmKind::leasing);
     run_worksheet(ws, sheet, ws.saved.leasing.ref());
 }
+
+constexpr WorksheetDescription loan_description{
+    .name = "loan", .menu_letter = 'J', .function_number = function::loan, .lines = kLoan, .bar_lines = kSixLines,
+    .start_line = 0, .sections = kTvmSections, .table = WorksheetTable::schedule, .table_lines = kSixLines,
+    .state = [](SavedStates& s) { return s.loan.ref(); }};
+constexpr WorksheetDescription savings_description{
+    .name = "savings", .menu_letter = 'N', .function_number = function::savings, .lines = kSavings,
+    .bar_lines = kSixLines, .start_line = 1, .sections = kTvmSections, .table = WorksheetTable::schedule,
+    .table_lines = kSixLines, .state = [](SavedStates& s) { return s.savings.ref(); }};
+constexpr WorksheetDescription leasing_description{
+    .name = "leasing", .menu_letter = 'F', .function_number = function::leasing, .lines = kLeasing,
+    .bar_lines = kSixLines, .start_line = 0, .sections = kTvmSections, .table = WorksheetTable::schedule,
+    .table_lines = kSixLines, .state = [](SavedStates& s) { return s.leasing.ref(); }};
+constexpr WorksheetDescription simple_interest_description{
+    .name = "simple-interest", .menu_letter = 'I', .function_number = function::simple_interest,
+    .lines = kSimpleInterest, .bar_lines = kFiveLines, .start_line = 0, .sections = kSimpleSections,
+    .table = WorksheetTable::schedule, .table_lines = kFiveLines,
+    .state = [](SavedStates& s) { return s.simple_interest.ref(); }};
 
 }  // namespace fincalc

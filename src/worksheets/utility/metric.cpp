@@ -6,6 +6,7 @@
 #include "numeric/convert.h"
 #include "shell/cp437.h"
 #include "shell/number_field.h"
+#include "shell/standing_texts.h"
 
 namespace fincalc {
 
@@ -74,8 +75,6 @@ struct ShownFrom {
 };
 inline constexpr std::array<ShownFrom, 3> shown_from{{{5, 4, k::hundred}, {6, 5, thousand}, {13, 12, thousand}}};
 
-inline constexpr auto bottom_line = CP437_TEXT(
-    "                     Press ESC to return to previous menu.                      ");
 
 // Where a slot's value is edited and shown: 16 columns from column 0 or 40.
 constexpr std::uint8_t field_width = 16;
@@ -132,7 +131,7 @@ public:
 
     void run() {
         screen_.clear_window({0, 0}, {24, 79}, attr::cleared);
-        screen_.write_text({24, 0}, bottom_line, screen_.monochrome_mapping(attr::keypad));
+        screen_.write_text({24, 0}, esc_hint_row, screen_.monochrome_mapping(attr::keypad));
         ws_.calculator.show_row_24_marks();
         ws_.calculator.function_number = function::four_function;
         ws_.open_saved_state(saved_);
@@ -153,7 +152,7 @@ public:
             if (word == key::del) continue;
             const std::uint8_t scan = key::scan(word);
             if (editor.has_text()) {
-                v_[current] = text_to_number(editor.input_text(), ws_.calculator.lasting.number_base);
+                v_[current] = text_to_number(editor.input_text(), ws_.calculator.lasting.number_base, ws_.calculator.number_mode);
                 convert_metric_group(v_, current);
                 if (c == 0x0D) continue;  // ENTER stays to show the conversion
             } else if (c == 0x0D) {
@@ -190,7 +189,8 @@ private:
             if (is_metric_gap(s)) continue;
             const Position f = value_field(s);
             show_number_in_field(screen_, v_[s], f.row, f.column + field_width - 1, f.column,
-                                 metric_decimal_places(v_[s]), ws_.calculator.lasting.number_base, function::four_function);
+                                 metric_decimal_places(v_[s]), ws_.calculator.lasting.number_base, function::four_function,
+                                 ws_.calculator.number_mode);
         }
     }
 

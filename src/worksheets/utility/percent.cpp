@@ -246,7 +246,7 @@ private:
     void show_line(int line) {
         const PercentField f = percent_field(line);
         show_number_in_field(screen_, v_[line], f.row, f.column + 11, f.column, decimal_places, calc_.lasting.number_base,
-                             function::percent);
+                             function::percent, calc_.number_mode);
     }
 
     // The calculator's number into the current line; false when it has none.
@@ -292,5 +292,47 @@ private:
 }  // namespace
 
 void run_percent_worksheet(Worksheets& ws) { PercentWorksheet(ws).run(); }
+
+
+// The panel's blanks as lines: a problem's three blanks, named after the
+// problem and the letter of the blank.
+namespace {
+
+constexpr WorksheetLine kPercentLines[] = {
+    {"of-x", ' ', "X is P% of Y: X", 0, LineRole::solvable, false, 0, nullptr, 1, 12, 1},
+    {"of-p", ' ', "X is P% of Y: P", 1, LineRole::solvable, false, 0, nullptr, 2, 12, 1},
+    {"of-y", ' ', "X is P% of Y: Y", 2, LineRole::solvable, false, 0, nullptr, 4, 12, 1},
+    {"greater-x", ' ', "X is P% greater: X", 3, LineRole::solvable, false, 0, nullptr, 1, 29, 18},
+    {"greater-p", ' ', "X is P% greater: P", 4, LineRole::solvable, false, 0, nullptr, 2, 29, 18},
+    {"greater-y", ' ', "X is P% greater: Y", 5, LineRole::solvable, false, 0, nullptr, 4, 29, 18},
+    {"less-x", ' ', "X is P% less: X", 6, LineRole::solvable, false, 0, nullptr, 1, 46, 35},
+    {"less-p", ' ', "X is P% less: P", 7, LineRole::solvable, false, 0, nullptr, 2, 46, 35},
+    {"less-y", ' ', "X is P% less: Y", 8, LineRole::solvable, false, 0, nullptr, 4, 46, 35},
+    {"increase-f", ' ', "F to T +P%: F", 9, LineRole::solvable, false, 0, nullptr, 6, 28, 17},
+    {"increase-t", ' ', "F to T +P%: T", 10, LineRole::solvable, false, 0, nullptr, 7, 28, 17},
+    {"increase-p", ' ', "F to T +P%: P", 11, LineRole::solvable, false, 0, nullptr, 8, 28, 17},
+    {"added-p", ' ', "P% added to F: P", 12, LineRole::solvable, false, 0, nullptr, 6, 49, 38},
+    {"added-f", ' ', "P% added to F: F", 13, LineRole::solvable, false, 0, nullptr, 8, 49, 38},
+    {"added-t", ' ', "P% added to F: T", 14, LineRole::solvable, false, 0, nullptr, 9, 49, 38},
+    {"decrease-f", ' ', "F to T -P%: F", 15, LineRole::solvable, false, 0, nullptr, 11, 28, 17},
+    {"decrease-t", ' ', "F to T -P%: T", 16, LineRole::solvable, false, 0, nullptr, 12, 28, 17},
+    {"decrease-p", ' ', "F to T -P%: P", 17, LineRole::solvable, false, 0, nullptr, 13, 28, 17},
+    {"subtracted-p", ' ', "P% off F: P", 18, LineRole::solvable, false, 0, nullptr, 11, 49, 38},
+    {"subtracted-f", ' ', "P% off F: F", 19, LineRole::solvable, false, 0, nullptr, 13, 49, 38},
+    {"subtracted-t", ' ', "P% off F: T", 20, LineRole::solvable, false, 0, nullptr, 14, 49, 38},
+};
+constexpr std::uint8_t kPercentBar[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+constexpr std::uint8_t kProblem[7][3] = {{0, 1, 2},    {3, 4, 5},    {6, 7, 8},   {9, 10, 11},
+                                         {12, 13, 14}, {15, 16, 17}, {18, 19, 20}};
+constexpr WorksheetSection kPercentSections[] = {{{}, kProblem[0]}, {{}, kProblem[1]}, {{}, kProblem[2]},
+                                                 {{}, kProblem[3]}, {{}, kProblem[4]}, {{}, kProblem[5]},
+                                                 {{}, kProblem[6]}};
+
+}  // namespace
+
+constexpr WorksheetDescription percent_description{
+    .name = "percent", .menu_letter = 'C', .function_number = function::percent, .lines = kPercentLines,
+    .bar_lines = kPercentBar, .start_line = 0, .moves = BarMoves::problems, .sections = kPercentSections,
+    .table = WorksheetTable::none, .table_lines = {}, .state = [](SavedStates& s) { return s.percent.ref(); }};
 
 }  // namespace fincalc

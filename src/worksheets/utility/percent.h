@@ -6,6 +6,7 @@
 #include "numeric/number_mode.h"
 #include "numeric/real40.h"
 #include "worksheets/framework/worksheet.h"
+#include "worksheets/framework/worksheet_description.h"
 
 namespace fincalc {
 
@@ -39,5 +40,8 @@ Real40 compute_percent_line(const WorksheetVariables& v, int line, Real40& scrat
 // Menu letter C: runs the worksheet until ESC. Its 21 lines are kept in
 // ws.saved.percent.
 void run_percent_worksheet(Worksheets& ws);
+
+// The panel's blanks as the subcommands read them.
+extern const WorksheetDescription percent_description;
 
 }  // namespace fincalc
