@@ -49,9 +49,12 @@ void put(std::string& line, const Real40& value, int right_end, int left_limit, 
 
 std::string shown_value(const Real40& value, int places = 2) {
     std::string line;
-    put(line, value, 40, 0, places);
+    // A balance worked down to a zero of either sign is 0.
+    put(line, value.is_zero() ? k::zero : value, 40, 0, places);
     const std::size_t start = line.find_first_not_of(' ');
-    return start == std::string::npos ? "" : line.substr(start);
+    const std::string text = start == std::string::npos ? "" : line.substr(start);
+    // A tiny balance below zero is no debt: "0.", not "-0.".
+    return text == "-0." ? "0." : text;
 }
 
 // Whole cents as a lender writes them: "1,264.14", "0.00".

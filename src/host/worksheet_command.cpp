@@ -72,6 +72,10 @@ std::string line_help(const Request& r) {
     text += "\n" + wrapped(solving);
     if (sheet.table == WorksheetTable::depreciation)
         text += "fincalc table takes method=A,B,C,D: the schedules to print, in that order.\n";
+    if (sheet.name == "loan" || sheet.name == "leasing")
+        text += wrapped("fincalc table also takes from=P1 to=P2 or year=N (those payments and their totals), "
+                        "extra=AMOUNT from payment extra-from=P and lump=AMOUNT with payment at=P (extra payments), "
+                        "and --cents or --cents=up (a lender's schedule in whole cents).");
     return text;
 }
 

@@ -271,6 +271,12 @@ TEST(SolveXirr, DatedFlowsOneRootTwoRootsAndNone) {
     // The net present value at 5 % a year.
     const CommandRun npv = command({"solve", "xnpv", "rate=5", three, "--value", "npv", "--precise"});
     EXPECT_EQ(npv.out, "54.73\n");
+    // Days count actual: 29 from 1 February to 1 March 2024, 1 across the
+    // end of February 2023.
+    EXPECT_EQ(command({"solve", "xnpv", "rate=10", "flows=2024-02-01:-1000 2024-03-01:1000", "--value", "npv", "--precise"}).out,
+              "-7.54\n");
+    EXPECT_EQ(command({"solve", "xnpv", "rate=10", "flows=2023-02-28:-1000 2023-03-01:1000", "--value", "npv", "--precise"}).out,
+              "-0.26\n");
     const CommandRun at_root = command({"solve", "xnpv", "rate=10", "flows=1-1-2021:-1000 1-1-2022:2300 1-1-2023:-1320", "--value", "npv", "--precise"});
     EXPECT_EQ(at_root.out, "0\n");
 }

@@ -237,6 +237,20 @@ TEST(AmortizationRange, TotalsAreTheSumsOfTheTablesRowsInBothModes) {
     }
 }
 
+// Three payments of E with no interest: 3 E needs two bits more than a
+// Real40 holds, and for this E the two are exactly a half: the precise sum
+// keeps the even mantissa, the classic one rounds as Real40 addition does.
+TEST(AmortizationRange, APreciseSumOnAHalfWayPointGoesToTheEvenMantissa) {
+    const Real40 e = Real40::from_bytes(0xAE, 0x2A, 0xAE, 0xAA, 0x8B);  // mantissa AAAAAAAE, about 1,365.33
+    AmortizationPlan p{value("1000000"), k::zero, value("1"), value("3"), e, k::zero, false, NumberMode::precise};
+    RangeTotals t;
+    ASSERT_TRUE(range_totals(p, {}, 1, 3, t));
+    const Rational three_e = Rational(3) * exact_value(e);
+    EXPECT_EQ(t.principal, *nearest_real40(three_e));
+    EXPECT_EQ(t.principal.mantissa() & 1u, 0u);
+    EXPECT_EQ(t.payments, t.principal);
+}
+
 TEST(AmortizationRange, RangesOutsideTheScheduleAreRefused) {
     const AmortizationPlan p = plan("200000", "6.5", "12", "30");
     RangeTotals t;
@@ -397,6 +411,8 @@ TEST(AmortizationCents, EveryRowAddsUpAndTheLastBalanceIsZero) {
          0, ""},
         {"a rate of 6.3 % that no Real40 holds", plan("150000", "6.3", "12", "15"), CentsRounding::nearest, {}, "", 180,
          ""},
+        // 201.00 at 0.5 % a month: the first interest is exactly 100.5 cents.
+        {"an interest of exactly half a cent more", plan("201", "6", "12", "1"), CentsRounding::nearest, {}, "17.30", 12, ""},
     };
     for (const Case& c : cases) {
         AmortizationPlan p = c.p;

@@ -34,6 +34,16 @@ TEST(RateConversion, ClassicEffectiveRateIsTheSimpleInterestWorksheets) {
         SimpleInterestSolver(v, PowerRegisters{base, exponent}).compute_effective_rate();
         const ConvertedRate r = convert_rate(RateForm::nominal, value(c[0]), true, value(c[1]), NumberMode::classic);
         EXPECT_EQ(r.effective, v[simple_slot::effective_rate]) << c[0] << " % " << c[1] << " times a year";
+        // The other forms near the precise ones (themselves checked against
+        // the exact model): the classic logarithm of 1 + i, near 1 for a
+        // daily rate, is off by up to a few parts in 10,000 there.
+        const ConvertedRate p = convert_rate(RateForm::nominal, value(c[0]), true, value(c[1]), NumberMode::precise);
+        for (auto [got, want] : {std::pair{r.continuous, p.continuous}, std::pair{r.per_period, p.per_period},
+                                 std::pair{r.nominal, p.nominal}}) {
+            const Rational d = exact_value(got) - exact_value(want);
+            const Rational bound = exact_value(want) * Rational(1, 1000);
+            EXPECT_TRUE(compare(d, bound) <= 0 && compare(-d, bound) <= 0) << c[0] << " % " << c[1] << " times a year";
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "numeric/convert.h"
 #include "numeric/numeric_test_util.h"
+#include "numeric/precise_formula.h"
 #include "numeric/rational_reference.h"
 #include "worksheets/real40_values.h"
 #include "worksheets/framework/rates_of_return.h"
@@ -323,6 +324,24 @@ TEST(RatesOfReturn, WorkedCasesInBothModes) {
         EXPECT_EQ(p, c.precise) << describe(c.plan);
         EXPECT_EQ(k, c.classic) << describe(c.plan);
         EXPECT_EQ(found_rates(c.plan, NumberMode::precise), model_rates(c.plan)) << describe(c.plan);
+    }
+}
+
+// The classic root ends between two neighbours where the classic present
+// value changes sign: of the two, the one whose value is smaller.
+TEST(RatesOfReturn, TheClassicRootIsTheNeighbourNearerZero) {
+    const Plan plans[] = {periodic({"-1000", "1100"}), periodic({"-1570.55", "94.23", "10076.81", "-9873.91"}),
+                          periodic({"-2500", "1000", "1000", "1000"}), periodic({"-100", "0", "0", "0", "250"})};
+    for (const Plan& plan : plans) {
+        const CashFlows cash{plan.flows, 1, true};
+        for (const Real40& r : found_rates(plan, NumberMode::classic)) {
+            const Real40 at = net_present_value(cash, r, NumberMode::classic);
+            if (at.is_zero()) continue;
+            const Real40 up = net_present_value(cash, real40_of_order(real40_order(r) + 1), NumberMode::classic);
+            const Real40 down = net_present_value(cash, real40_of_order(real40_order(r) - 1), NumberMode::classic);
+            const Real40 other = up.is_negative() != at.is_negative() ? up : down;
+            EXPECT_LE(compare(at.magnitude(), other.magnitude()), 0) << describe(plan) << " " << hex_bytes(r);
+        }
     }
 }
 

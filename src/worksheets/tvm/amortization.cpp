@@ -291,18 +291,33 @@ void AmortizationRows::next_precise(AmortizationRow& row) {
     ended_ = paid_off || k >= last_row_ || below_zero(row.balance);
 }
 
-ScheduleSummary summarize_schedule(const AmortizationPlan& plan, const ExtraPayments& extra) {
+namespace {
+
+// Every row of a schedule into its summary; each row's interest also added
+// to (or subtracted from) a difference, when there is one.
+ScheduleSummary summarize(AmortizationRows rows, NumberMode mode, ModeSum* difference = nullptr,
+                          bool subtract = false) {
     ScheduleSummary s;
-    AmortizationRows rows(plan, extra);
     AmortizationRow row;
-    ModeSum interest(plan.mode);
+    ModeSum interest(mode);
     while (rows.next(row)) {
         s.last = row;
         ++s.rows;
         interest.add(row.interest);
+        if (difference == nullptr) continue;
+        if (subtract)
+            difference->subtract(row.interest);
+        else
+            difference->add(row.interest);
     }
     s.interest = interest.value();
     return s;
+}
+
+}  // namespace
+
+ScheduleSummary summarize_schedule(const AmortizationPlan& plan, const ExtraPayments& extra) {
+    return summarize(AmortizationRows(plan, extra), plan.mode);
 }
 
 bool range_totals(const AmortizationPlan& plan, const ExtraPayments& extra, int first, int last, RangeTotals& out) {
@@ -332,25 +347,8 @@ ExtraEffect extra_effect(const AmortizationPlan& plan, const ExtraPayments& extr
     ExtraEffect e;
     // Both schedules' interest row by row, for the one exact difference.
     ModeSum saved(plan.mode);
-    AmortizationRow row;
-    AmortizationRows plain(plan, {}, true);
-    ModeSum plain_interest(plan.mode);
-    while (plain.next(row)) {
-        e.plain.last = row;
-        ++e.plain.rows;
-        plain_interest.add(row.interest);
-        saved.add(row.interest);
-    }
-    AmortizationRows with_extra(plan, extra);
-    ModeSum extra_interest(plan.mode);
-    while (with_extra.next(row)) {
-        e.with_extra.last = row;
-        ++e.with_extra.rows;
-        extra_interest.add(row.interest);
-        saved.subtract(row.interest);
-    }
-    e.plain.interest = plain_interest.value();
-    e.with_extra.interest = extra_interest.value();
+    e.plain = summarize(AmortizationRows(plan, {}, true), plan.mode, &saved);
+    e.with_extra = summarize(AmortizationRows(plan, extra), plan.mode, &saved, true);
     if (plan.mode == NumberMode::precise) {
         e.interest_saved = saved.value();
     } else {
