@@ -138,7 +138,7 @@ private:
     // menu is there (an ESC on the menu would end the run), and the next
     // plan's keys take its place.
     void menu_reached() {
-        if (!returning_ || queue_.size() != 1 || !at_menu()) return;
+        if (!returning_ || !at_menu()) return;
         queue_.clear();
         returning_ = false;
         next_plan();

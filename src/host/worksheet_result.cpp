@@ -14,7 +14,7 @@ constexpr std::string_view kCountLines[] = {"periods", "years", "life", "periods
 
 }  // namespace
 
-bool search_gave_up(const Real40& value) { return value == k::largest || value == k::largest_negative; }
+bool search_gave_up(const Real40& value) { return value == k::largest; }
 
 ResultLine result_line(std::string name, const ShownLine& shown) {
     ResultLine line;

@@ -23,7 +23,7 @@ CommandResult worksheet_result(const WorksheetDescription& sheet, SavedWork& wor
 // year, years, life, number of periods).
 bool is_count_line(const WorksheetLine& line);
 
-// Whether a solved value is the largest magnitude, which a search gives when
+// Whether a solved value is the largest magnitude, which the searches give when
 // it ended at a bound of its range without a value that fits.
 bool search_gave_up(const Real40& value);
 

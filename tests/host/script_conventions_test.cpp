@@ -249,13 +249,16 @@ TEST(CasesOption, EachRowIsTheSameAsARunOfItsOwn) {
     const Answered missing = run(with(base, {"--cases", "/nonexistent/plans.csv"}));
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("cannot read '/nonexistent/plans.csv'"), std::string::npos) << missing.err;
-    // The grid screens take rows too.
-    const Answered irr = run({"solve", "irr", "--cases", "-", "--json"}, "investment,flows\n1000,1100\n1000,300 400;;500\n");
+    // The grid screens take rows too, a row of fewer cells after one of more:
+    // each row starts from a fresh run's work, not from the cells before.
+    const Answered irr = run({"solve", "irr", "--cases", "-", "--json"}, "investment,flows\n1000,300 400;;500\n1000,1100\n");
     EXPECT_EQ(irr.status, 0) << irr.err;
     std::istringstream irr_lines(irr.out);
-    std::string first;
+    std::string first, second;
     std::getline(irr_lines, first);
-    EXPECT_EQ(without_row(first) + "\n", run({"solve", "irr", "investment=1000", "flows=1100", "--json"}).out);
+    std::getline(irr_lines, second);
+    EXPECT_EQ(without_row(first) + "\n", run({"solve", "irr", "investment=1000", "flows=300 400;;500", "--json"}).out);
+    EXPECT_EQ(without_row(second) + "\n", run({"solve", "irr", "investment=1000", "flows=1100", "--json"}).out);
 }
 
 TEST(OptionForms, EveryFormGivesTheSameAnswer) {
