@@ -10,25 +10,17 @@
 #include <vector>
 
 #include "host/worksheet_command.h"
+#include "support/command_run.h"
 #include "support/csv.h"
 #include "support/json.h"
 
 namespace fincalc::host {
 namespace {
 
-struct CommandRun {
-    int status = 0;
-    std::string out, err;
-};
 
-CommandRun command(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    CommandRun run;
-    run.status = run_worksheet_command(args, out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
+using test::CommandRun;
+
+CommandRun command(const std::vector<std::string>& args) { return test::run_command(args); }
 
 // The loan of the examples; an empty word stands for the default mode.
 std::vector<std::string> loan(std::vector<std::string> more) {

@@ -7,23 +7,15 @@
 #include <vector>
 
 #include "host/worksheet_command.h"
+#include "support/command_run.h"
 
 namespace fincalc::host {
 namespace {
 
-struct CommandRun {
-    int status = 0;
-    std::string out, err;
-};
 
-CommandRun run(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    CommandRun r;
-    r.status = run_worksheet_command(args, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
+using test::CommandRun;
+
+CommandRun run(const std::vector<std::string>& args) { return test::run_command(args); }
 
 // n cells of the grid as a flows= list.
 std::string cells(int n) {

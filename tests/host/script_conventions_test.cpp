@@ -12,25 +12,16 @@
 #include "host/subcommand_args.h"
 #include "host/subcommand_keys.h"
 #include "host/worksheet_command.h"
+#include "support/command_run.h"
 #include "support/json.h"
 
 namespace fincalc::host {
 namespace {
 
-struct Answered {
-    int status = 0;
-    std::string out, err;
-};
 
-Answered run(std::vector<std::string> args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    Answered r;
-    r.status = run_worksheet_command(args, in, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
+using Answered = test::CommandRun;
+
+Answered run(const std::vector<std::string>& args, const std::string& input = "") { return test::run_command(args, input); }
 
 std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
     args.insert(args.end(), more.begin(), more.end());

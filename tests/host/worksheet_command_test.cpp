@@ -14,6 +14,7 @@
 
 #include "app/worksheet_lines.h"
 #include "host/worksheet_command.h"
+#include "support/command_run.h"
 #include "support/csv.h"
 #include "support/headless.h"
 #include "support/json.h"
@@ -28,19 +29,10 @@ using test::read_file;
 using test::run_headless;
 using test::temp_path;
 
-struct CommandRun {
-    int status = 0;
-    std::string out, err;
-};
 
-CommandRun command(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    CommandRun run;
-    run.status = run_worksheet_command(args, out, err);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-}
+using test::CommandRun;
+
+CommandRun command(const std::vector<std::string>& args) { return test::run_command(args); }
 
 // The "lines" and "shown" members of a --json answer, read by the tests'
 // own JSON reader: name to number (or "null"), and name to text.
