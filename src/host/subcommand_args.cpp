@@ -265,19 +265,6 @@ std::string wrapped(std::string_view text) {
     return out + line + "\n";
 }
 
-std::string metric_name(int slot) {
-    std::string name(metric_label(slot));
-    for (char& c : name) c = c == ' ' ? '-' : static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return name;
-}
-
-std::string metric_names() {
-    std::string text;
-    for (int s = 0; s < metric_slots; ++s)
-        if (!metric_gap(s)) text += (text.empty() ? "" : ", ") + metric_name(s);
-    return text;
-}
-
 Output output_of(const SubcommandArgs& args) {
     Output o;
     const std::string command = "fincalc " + args.command;

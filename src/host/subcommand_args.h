@@ -97,9 +97,5 @@ bool recomputable(const WorksheetDescription& sheet, const WorksheetLine& line);
 std::string names_of_worksheets(bool with_tables_only = false);
 // A paragraph of help broken between words to lines of at most 79 columns.
 std::string wrapped(std::string_view text);
-// A unit's name: its label in lower case, blanks as "-".
-std::string metric_name(int slot);
-// The names of every unit, comma-separated.
-std::string metric_names();
 
 }  // namespace fincalc::host

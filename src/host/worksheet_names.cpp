@@ -1,7 +1,6 @@
 #include "host/worksheet_names.h"
 
 #include "app/worksheet_lines.h"
-#include "host/subcommand_args.h"
 
 namespace fincalc::host {
 
@@ -28,6 +27,19 @@ std::vector<std::string> OtherScreen::names() const {
         for (int s = 0; s < metric_slots; ++s)
             if (!metric_gap(s)) all.push_back(metric_name(s));
     return all;
+}
+
+std::string metric_name(int slot) {
+    std::string name(metric_label(slot));
+    for (char& c : name) c = c == ' ' ? '-' : static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return name;
+}
+
+std::string metric_names() {
+    std::string text;
+    for (int s = 0; s < metric_slots; ++s)
+        if (!metric_gap(s)) text += (text.empty() ? "" : ", ") + metric_name(s);
+    return text;
 }
 
 std::span<const OtherScreen> other_screens() { return kScreens; }

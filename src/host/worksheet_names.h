@@ -18,5 +18,9 @@ struct OtherScreen {
 
 std::span<const OtherScreen> other_screens();
 const OtherScreen* find_other_screen(std::string_view name);
+// A unit's name: its label in lower case, blanks as "-".
+std::string metric_name(int slot);
+// The names of every unit, comma-separated.
+std::string metric_names();
 
 }  // namespace fincalc::host
