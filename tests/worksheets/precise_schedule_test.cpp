@@ -131,5 +131,22 @@ TEST(PreciseSchedule, TheThirtyYearLoanEndsWithNothingOwedOnlyInPreciseMode) {
               "   360.       1,257.33     1,257.33             6.81     255,088.98");
 }
 
+// A payment that is exactly the interest on the balance (1,000 at 12 % a
+// year, monthly, over 6,000 years: the payment's 10 is the Real40 nearest
+// it, and exactly 1,000 x 1 %): every row pays its interest and no
+// principal, so the balance stays 1,000 and the interest adds up 10 a row,
+// to the table's cut at 65,535 rows as from the first. The difference that
+// the principal is cannot be told zero on balls of wide numbers, however
+// wide, and their rounding drifted (from row 26,403 the balance wandered and
+// the table ended at row 35,668); made from the rows' plain relation, it is
+// the classic table, and quick.
+TEST(PreciseSchedule, APaymentOfExactlyTheInterestRepaysNothingInEveryRow) {
+    const std::string keys = "J1000{ENTER}12{ENTER}12{ENTER}6000{ENTER}{RIGHT}{END}";
+    const std::string last = " 65,535       1,000.              0            10.       655,350.";
+    EXPECT_NE(run_headless(keys).out.find(last), std::string::npos);
+    const std::string precise = run_headless(keys, {"--precise"}).out;
+    EXPECT_NE(precise.find(last), std::string::npos) << precise;
+}
+
 }  // namespace
 }  // namespace fincalc::test

@@ -143,6 +143,25 @@ void ScheduleTable::compute_exact_row() {
     switch (kind_) {
     case ScheduleKind::amortization:
     case ScheduleKind::deposits: {
+        if (k == 1) {
+            // E' 100 C - S B, of Real40 products, is worked exactly.
+            interest_only_ = !b.is_zero() && formula_sign([&]<int N>() {
+                                 return ball<N>(paid) * ball<N>(100) * ball<N>(c) -
+                                        (ball<N>(a) + ball<N>(deposit)) * ball<N>(b);
+                             }) == 0;
+        }
+        if (interest_only_) {
+            // The interest S i every row, no principal, the balance S, and
+            // k S i of interest up to row k.
+            auto interest_of = [&]<int N>() {
+                return (ball<N>(a) + ball<N>(deposit)) * ball<N>(b) / ball<N>(100) / ball<N>(c);
+            };
+            if (k == 1) v_[interest] = formula_value(interest_of);
+            v_[principal] = k::zero;
+            v_[balance] = formula_value([&]<int N>() { return ball<N>(a) + ball<N>(deposit); });
+            v_[cumulative] = formula_value([&]<int N>() { return ball<N>(k) * interest_of.template operator()<N>(); });
+            break;
+        }
         const Ball<2> row_interest = balance_ * rate_;
         const Ball<2> row_principal = ball<2>(paid) - row_interest;
         balance_ = balance_ - row_principal;

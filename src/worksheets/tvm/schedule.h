@@ -96,6 +96,10 @@ private:
     std::int64_t rows_ = 0;
     std::int64_t last_row_ = 0;  // the first whole number not below C * D (0: none below 2^40)
     Ball<2> rate_{}, balance_{}, cumulative_{};
+    // E' is exactly the interest on the starting balance (S i): every row
+    // pays just its interest, which no ball can show exactly as the zero it
+    // leaves, so the rows are made from that instead. Found at the first row.
+    bool interest_only_ = false;
     int line_counter_ = 0;
     bool ended_ = false;
     bool cut_ = false;  // the last row is made, the note of a cut table is next
