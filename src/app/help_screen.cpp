@@ -17,10 +17,6 @@ constexpr const char* leave_hint = "Press any key to return to the screen.";
 // Row 23 stays blank: a terminal of 24 lines leaves it out.
 constexpr std::uint8_t box_bottom_row = 22, hint_row = 24, text_column = 2;
 
-constexpr Position at(int row, int column) {
-    return {static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)};
-}
-
 template <typename Text>
 constexpr std::uint8_t glyph(const Text& text) {
     return static_cast<std::uint8_t>(text[0]);

@@ -71,10 +71,6 @@ constexpr bool is_operator(std::uint8_t c) {
     return c == op::add || c == op::subtract || c == op::multiply || c == op::divide || c == op::power;
 }
 
-constexpr Position at(int row, int column) {
-    return {static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)};
-}
-
 }  // namespace
 
 Calculator::Calculator(Screen& screen, KeyRing& keys, Printer& printer)

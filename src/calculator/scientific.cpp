@@ -17,10 +17,6 @@ inline constexpr auto plus_minus_sign = CP437_TEXT("±");
 
 constexpr std::uint8_t byte_of(const char* text) { return static_cast<std::uint8_t>(text[0]); }
 
-constexpr Position at(int row, int column) {
-    return {static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)};
-}
-
 enum class Function : std::uint8_t { exp, ln, sin, cos, atan, sqrt, reciprocal, percent };
 
 }  // namespace

@@ -6,10 +6,6 @@
 
 namespace fincalc {
 
-namespace {
-Position at(int row, int column) { return {static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)}; }
-}  // namespace
-
 void show_number_in_field(Screen& screen, const Real40& value, int row, int right_end, int left_limit, int places,
                           int base, int function_number, NumberMode mode) {
     if (!screen.print_line().active) screen.clear_window(at(row, left_limit), at(row, right_end), attr::cleared);

@@ -43,10 +43,6 @@ bool is_number_text(const char* text, int n) {
     return true;
 }
 
-constexpr Position at(int row, int column) {
-    return {static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)};
-}
-
 }  // namespace
 
 Printer::Printer(Screen& screen, KeyRing& keys) : screen_(screen), keys_(keys) {}

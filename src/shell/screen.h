@@ -14,6 +14,12 @@ struct Position {
     std::uint8_t column = 0;
 };
 
+// A position from whole numbers, for the screens that work out their rows
+// and columns in int.
+constexpr Position at(int row, int column) {
+    return {static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column)};
+}
+
 enum class DisplayKind : std::uint8_t { monochrome, colour, snow_free };
 
 // Attributes used by the screens.
